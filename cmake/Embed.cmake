@@ -1,0 +1,1 @@
+# Embedding files into the program is provided here (see lumiva_embed).
