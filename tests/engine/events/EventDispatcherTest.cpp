@@ -2,6 +2,7 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/KeyboardEvent.h"
+#include "engine/events/ResizeEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,20 @@ TEST(KeyboardEvent, ConstructorOrderAndData) {
     EXPECT_FALSE(key.isDefaultPrevented());
     key.preventDefault();
     EXPECT_TRUE(key.isDefaultPrevented());
+}
+
+TEST(ResizeEvent, DataIsTheNewSize) {
+    EventDispatcher dispatcher;
+    platform::Point seen;
+    dispatcher.addEventListener(ResizeEvent::RESIZE, makeListener([&](ResizeEvent& e, const std::any& data) {
+                                    seen = std::any_cast<platform::Point>(data);
+                                    EXPECT_EQ(e.width(), 1136);
+                                    EXPECT_EQ(e.height(), 640);
+                                }));
+    ResizeEvent resize(ResizeEvent::RESIZE, 1136, 640);
+    dispatcher.dispatchEvent(resize);
+    EXPECT_EQ(seen.x, 1136);
+    EXPECT_EQ(seen.y, 640);
 }
 
 }  // namespace
