@@ -481,6 +481,7 @@ std::vector<std::uint8_t> ShaderAssembler::assemble(std::string_view mode, std::
         }
         if (verbose) trace("emit opcode=" + opFound->toString());
 
+        const std::size_t tokenEnd = _bytecode.size() + 24;  // opcode, destination, two 8-byte sources
         out.u32(opFound->emitCode());
         ++opCount;
         if (opCount > MAX_OPCODES) {
@@ -496,7 +497,6 @@ std::vector<std::uint8_t> ShaderAssembler::assemble(std::string_view mode, std::
         }
 
         bool badReg = false;
-        std::uint32_t bitsLeft = 160;  // of the 24-byte token after the opcode
         for (std::size_t k = 0; k < regs.size(); ++k) {
             std::string operand = regs[k];
             const std::string kText = std::to_string(k);
@@ -636,7 +636,6 @@ std::vector<std::uint8_t> ShaderAssembler::assemble(std::string_view mode, std::
                 out.u16(regidx);
                 out.u8(regmask);
                 out.u8(regFound->emitCode());
-                bitsLeft -= 32;
             } else if (isSampler) {
                 if (verbose) trace("  emit sampler");
                 std::uint32_t samplerbits = 5;
@@ -657,25 +656,20 @@ std::vector<std::uint8_t> ShaderAssembler::assemble(std::string_view mode, std::
                 out.u8(0);
                 out.u32(samplerbits);
                 if (verbose) trace("    bits: " + std::to_string(samplerbits - 5));
-                bitsLeft -= 64;
             } else {
-                if (k == 0) {
-                    out.u32(0);
-                    bitsLeft -= 32;
-                }
+                if (k == 0) out.u32(0);  // an opcode without destination: zero destination field
                 out.u16(regidx);
                 out.u8(reloffset);
                 out.u8(regmask);
                 out.u8(regFound->emitCode());
                 out.u8(reltype);
                 out.u16(isRelative ? (relsel | (1u << 15)) : 0);
-                bitsLeft -= 64;
             }
         }
 
         // Pad the token to its 24 bytes (also after a failed operand: the
         // buffer is dropped then anyway).
-        for (std::uint32_t b = 0; b < bitsLeft; b += 8) out.u8(0);
+        while (_bytecode.size() < tokenEnd) out.u8(0);
         if (badReg) break;
     }
 

@@ -27,8 +27,8 @@ namespace shader_assembler {
 // the debug log (see setTraceSink). Unknown opcodes are skipped with a warning.
 //
 // Numbers in the text are read saturating at 2^32 - 1, compared with the
-// register ranges as read and written as their low 16 bits, so no input, how
-// ever long or strange, overflows or reads outside the line.
+// register ranges as read and written as their low 16 bits, so no input, however
+// long or strange, overflows or reads outside the line.
 class ShaderAssembler {
 public:
     // Receives every line of the assembler's debug log (errors, warnings and,
