@@ -1,0 +1,73 @@
+#include "platform/ImageDecoder.h"
+
+#include "platform/Assets.h"
+#include "platform/PlatformError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::BitmapData;
+using platform::ImageDecoder;
+
+TEST(ImageDecoder, ValidPngDecodesToItsPixels) {
+    const BitmapData bitmap = ImageDecoder::decodeAsset("test/pixels.png");
+    ASSERT_EQ(bitmap.width(), 3);
+    ASSERT_EQ(bitmap.height(), 2);
+    EXPECT_TRUE(bitmap.transparent());
+    struct Case { int x, y; std::uint32_t argb; };
+    const Case cases[] = {{0, 0, 0xFFFF0000}, {1, 0, 0xFF00FF00}, {2, 0, 0xFF0000FF},
+                          {0, 1, 0x80FFFFFF}, {1, 1, 0xFF000000}, {2, 1, 0x000A141E}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(bitmap.getPixel32(c.x, c.y), c.argb);
+    }
+    // Stored as RGBA bytes, rows top first, alpha not premultiplied.
+    const std::vector<std::uint8_t> firstPixels(bitmap.pixels().begin(), bitmap.pixels().begin() + 4);
+    EXPECT_EQ(firstPixels, (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(bitmap.pixels()[12 + 3], 128);
+}
+
+TEST(ImageDecoder, BrokenImagesGiveAClearError) {
+    const auto png = platform::Assets::get("test/pixels.png");
+    struct Case { const char* label; std::vector<std::uint8_t> bytes; };
+    const Case cases[] = {
+        {"truncated inside the pixel data", std::vector<std::uint8_t>(png.begin(), png.begin() + 50)},
+        {"only the signature", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)},
+        {"not an image", {'h', 'e', 'l', 'l', 'o'}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            (void)ImageDecoder::decode(c.bytes, "logo.png");
+            FAIL() << "decoded";
+        } catch (const platform::PlatformError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Cannot decode logo.png: ", 0), 0U) << error.what();
+        }
+    }
+}
+
+TEST(BitmapData, FillAndPixelsClipToTheBitmap) {
+    BitmapData bitmap(4, 3, true, 0x00000000);
+    bitmap.fillRect(-2, 1, 4, 10, 0xFF112233);
+    bitmap.setPixel32(3, 0, 0x80FFFFFF);
+    bitmap.setPixel32(4, 0, 0xFFFFFFFF);  // outside: ignored
+    EXPECT_EQ(bitmap.getPixel32(0, 1), 0xFF112233U);
+    EXPECT_EQ(bitmap.getPixel32(1, 2), 0xFF112233U);
+    EXPECT_EQ(bitmap.getPixel32(2, 1), 0x00000000U);
+    EXPECT_EQ(bitmap.getPixel32(3, 0), 0x80FFFFFFU);
+    EXPECT_EQ(bitmap.getPixel32(-1, 0), 0U);
+
+    BitmapData opaque(2, 2, false, 0x00ABCDEF);
+    EXPECT_EQ(opaque.getPixel32(1, 1), 0xFFABCDEFU);
+
+    EXPECT_THROW(BitmapData(-1, 5), std::invalid_argument);
+    EXPECT_THROW(BitmapData(2, 2, std::vector<std::uint8_t>(15)), std::invalid_argument);
+}
+
+}  // namespace
