@@ -52,6 +52,37 @@ TEST(ImageDecoder, BrokenImagesGiveAClearError) {
     }
 }
 
+TEST(ImageDecoder, EveryTruncationAndBitFlipFailsCleanlyOrDecodesTheWholeImage) {
+    const auto png = platform::Assets::get("test/pixels.png");
+    int failures = 0;
+    const auto check = [&](const std::vector<std::uint8_t>& bytes) {
+        try {
+            const BitmapData bitmap = ImageDecoder::decode(bytes);
+            EXPECT_EQ(bitmap.width() * bitmap.height() * 4, static_cast<int>(bitmap.pixels().size()));
+        } catch (const platform::PlatformError&) {
+            ++failures;
+        }
+    };
+    for (std::size_t length = 0; length < png.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::vector<std::uint8_t> prefix(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(length));
+        const int before = failures;
+        check(prefix);
+        // Up to the end of the pixel data nothing decodes; only the closing
+        // chunk may be missing.
+        if (length < png.size() - 12) {
+            EXPECT_EQ(failures, before + 1);
+        }
+    }
+    for (std::size_t i = 0; i < png.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::vector<std::uint8_t> flipped(png.begin(), png.end());
+            flipped[i] ^= static_cast<std::uint8_t>(1U << bit);
+            check(flipped);
+        }
+    }
+}
+
 TEST(BitmapData, FillAndPixelsClipToTheBitmap) {
     BitmapData bitmap(4, 3, true, 0x00000000);
     bitmap.fillRect(-2, 1, 4, 10, 0xFF112233);

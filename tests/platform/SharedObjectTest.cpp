@@ -130,7 +130,7 @@ TEST_F(SharedObjectTest, CorruptRecordIsMovedAsideAndTreatedAsEmpty) {
     struct Case { const char* label; std::string bytes; };
     const Case cases[] = {
         {"truncated", R"({"init": true, "levelsUnlocked": [[true, fa)"},
-        {"garbage", std::string("\x00\x01\x02 not json", 14)},
+        {"garbage", std::string("\x00\x01\x02 not json", 12)},
         {"empty file", ""},
         {"array instead of object", "[1, 2, 3]"},
     };
