@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     // the character after it.
     std::ostringstream out;
     out << "// Generated from " << quoted(input) << " by lumiva_embed; do not edit.\n"
-        << "#include \"platform/Assets.h\"\n\n"
+        << "#include \"platform/AssetRegistration.h\"\n\n"
         << "namespace {\n\n"
         << "constexpr unsigned long long SIZE = " << bytes.size() << "ULL;\n"
         << "alignas(16) const char DATA[SIZE + 1] =\n";

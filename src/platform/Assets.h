@@ -36,12 +36,4 @@ public:
     static bool add(std::string_view name, Bytes bytes);
 };
 
-// What the generated code of an embedded file holds: registration at static
-// initialisation, before main runs.
-struct AssetRegistration {
-    AssetRegistration(const char* name, const void* bytes, std::size_t size) {
-        Assets::add(name, Assets::Bytes(static_cast<const std::uint8_t*>(bytes), size));
-    }
-};
-
 }  // namespace platform

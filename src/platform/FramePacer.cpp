@@ -26,8 +26,8 @@ FramePacer::Duration FramePacer::nextWait(Clock::time_point now) {
 void FramePacer::waitForNextFrame() {
     const Clock::time_point now = Clock::now();
     const Clock::time_point due = now + nextWait(now);
-    // Sleep for all but the last 2 ms (sleep granularity), then yield.
-    constexpr auto SLACK = std::chrono::milliseconds(2);
+    // Sleep for all but the last millisecond (sleep overshoot), then yield.
+    constexpr auto SLACK = std::chrono::milliseconds(1);
     if (const auto left = due - Clock::now(); left > SLACK) std::this_thread::sleep_for(left - SLACK);
     while (Clock::now() < due) std::this_thread::yield();
 }
