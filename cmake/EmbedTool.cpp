@@ -1,0 +1,98 @@
+// Build-time helper of lumiva_embed (Embed.cmake): writes a C++ source that
+// holds one file's bytes and registers them with platform::Assets under a
+// name at start-up.
+//
+//   lumiva_embed_tool <output.cpp> <name> <input file>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The name as a C++ string literal body.
+std::string quoted(const std::string& text) {
+    std::string result;
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            result += '\\';
+            result += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\%03o", c);
+            result += buffer;
+        } else {
+            result += static_cast<char>(c);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: lumiva_embed_tool <output.cpp> <name> <input file>\n";
+        return 2;
+    }
+    const std::string output = argv[1];
+    const std::string name = argv[2];
+    const std::string input = argv[3];
+
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        std::cerr << "lumiva_embed_tool: cannot read " << input << "\n";
+        return 1;
+    }
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        std::cerr << "lumiva_embed_tool: error reading " << input << "\n";
+        return 1;
+    }
+
+    // String literals compile much faster than brace lists of numbers; every
+    // byte is an octal escape of exactly three digits, so no escape can swallow
+    // the character after it.
+    std::ostringstream out;
+    out << "// Generated from " << quoted(input) << " by lumiva_embed; do not edit.\n"
+        << "#include \"platform/AssetRegistration.h\"\n\n"
+        << "namespace {\n\n"
+        << "constexpr unsigned long long SIZE = " << bytes.size() << "ULL;\n"
+        << "alignas(16) const char DATA[SIZE + 1] =\n";
+    constexpr std::size_t PER_LINE = 32;
+    if (bytes.empty()) out << "    \"\"";
+    for (std::size_t i = 0; i < bytes.size(); i += PER_LINE) {
+        out << "    \"";
+        for (std::size_t j = i; j < bytes.size() && j < i + PER_LINE; ++j) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\%03o", bytes[j]);
+            out << buffer;
+        }
+        out << "\"";
+        if (i + PER_LINE < bytes.size()) out << "\n";
+    }
+    out << ";\n\n"
+        << "[[maybe_unused]] const platform::AssetRegistration REGISTRATION(\"" << quoted(name) << "\", DATA, SIZE);\n\n"
+        << "}  // namespace\n";
+
+    // Written only when it changed, so an unchanged asset does not recompile.
+    const std::string text = out.str();
+    {
+        std::ifstream existing(output, std::ios::binary);
+        if (existing) {
+            const std::string old((std::istreambuf_iterator<char>(existing)), std::istreambuf_iterator<char>());
+            if (old == text) return 0;
+        }
+    }
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        std::cerr << "lumiva_embed_tool: cannot write " << output << "\n";
+        return 1;
+    }
+    return 0;
+}

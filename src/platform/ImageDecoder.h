@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/BitmapData.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace platform {
+
+// Encoded images (PNG, JPEG, ...) to bitmaps. A corrupt, truncated or
+// oversized image gives a PlatformError naming the image and the reason.
+class ImageDecoder {
+public:
+    ImageDecoder() = delete;
+
+    // `label` names the image in error texts (a file or asset name).
+    [[nodiscard]] static BitmapData decode(std::span<const std::uint8_t> encoded, std::string_view label = "image");
+    // Decodes an embedded file (Assets).
+    [[nodiscard]] static BitmapData decodeAsset(std::string_view name);
+};
+
+}  // namespace platform

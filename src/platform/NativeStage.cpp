@@ -1,0 +1,320 @@
+#include "platform/NativeStage.h"
+
+#include "platform/Clock.h"
+#include "platform/NativeApplication.h"
+#include "platform/NativeEvent.h"
+#include "platform/NativeKeyboardEvent.h"
+#include "platform/PlatformError.h"
+#include "platform/TimerQueue.h"
+#include "platform/UncaughtErrors.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+NativeStage* sCurrent = nullptr;
+
+// SDL key to the runtime's key code (see NativeKeyboardEvent); 0 for keys the
+// runtime's table does not name.
+std::uint32_t keyCodeOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<std::uint32_t>(key - SDLK_a + 'A');
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<std::uint32_t>(key);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + static_cast<std::uint32_t>(key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + static_cast<std::uint32_t>(key - SDLK_KP_1);
+    switch (key) {
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_TAB: return 9;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+        case SDLK_LGUI: case SDLK_RGUI: return 15;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+        case SDLK_LCTRL: case SDLK_RCTRL: return 17;
+        case SDLK_LALT: case SDLK_RALT: return 18;
+        case SDLK_PAUSE: return 19;
+        case SDLK_CAPSLOCK: return 20;
+        case SDLK_ESCAPE: return 27;
+        case SDLK_SPACE: return 32;
+        case SDLK_PAGEUP: return 33;
+        case SDLK_PAGEDOWN: return 34;
+        case SDLK_END: return 35;
+        case SDLK_HOME: return 36;
+        case SDLK_LEFT: return 37;
+        case SDLK_UP: return 38;
+        case SDLK_RIGHT: return 39;
+        case SDLK_DOWN: return 40;
+        case SDLK_INSERT: return 45;
+        case SDLK_DELETE: return 46;
+        case SDLK_KP_0: return 96;
+        case SDLK_KP_MULTIPLY: return 106;
+        case SDLK_KP_PLUS: return 107;
+        case SDLK_KP_MINUS: return 109;
+        case SDLK_KP_PERIOD: return 110;
+        case SDLK_KP_DIVIDE: return 111;
+        case SDLK_SEMICOLON: return 186;
+        case SDLK_EQUALS: return 187;
+        case SDLK_COMMA: return 188;
+        case SDLK_MINUS: return 189;
+        case SDLK_PERIOD: return 190;
+        case SDLK_SLASH: return 191;
+        case SDLK_BACKQUOTE: return 192;
+        case SDLK_LEFTBRACKET: return 219;
+        case SDLK_BACKSLASH: return 220;
+        case SDLK_RIGHTBRACKET: return 221;
+        case SDLK_QUOTE: return 222;
+        default: return 0;
+    }
+}
+
+std::uint32_t locationOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT: case SDLK_LCTRL: case SDLK_LALT: case SDLK_LGUI:
+            return NativeKeyboardEvent::LOCATION_LEFT;
+        case SDLK_RSHIFT: case SDLK_RCTRL: case SDLK_RALT: case SDLK_RGUI:
+            return NativeKeyboardEvent::LOCATION_RIGHT;
+        default: break;
+    }
+    if ((key >= SDLK_KP_DIVIDE && key <= SDLK_KP_PERIOD)) return NativeKeyboardEvent::LOCATION_NUM_PAD;
+    return NativeKeyboardEvent::LOCATION_STANDARD;
+}
+
+// The character a key types on a US layout; 0 for keys that type none.
+std::uint32_t charCodeOf(SDL_Keycode key, bool shift) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<std::uint32_t>(shift ? key - SDLK_a + 'A' : key);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<std::uint32_t>('1' + (key - SDLK_KP_1));
+    switch (key) {
+        case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_TAB: return 9;
+        case SDLK_ESCAPE: return 27;
+        case SDLK_DELETE: return 127;
+        case SDLK_KP_0: return '0';
+        default: break;
+    }
+    if (key >= 32 && key < 127) return shift ? 0 : static_cast<std::uint32_t>(key);  // shifted symbols vary by layout
+    return 0;
+}
+
+bool parseSize(std::string_view text, int& width, int& height) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    const auto parse = [](std::string_view part, int& value) {
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        return error == std::errc() && end == part.data() + part.size() && value >= 1 && value <= 16384;
+    };
+    return parse(text.substr(0, x), width) && parse(text.substr(x + 1), height);
+}
+
+}  // namespace
+
+const char* NativeStage::usage() { return "usage: lumiva [--size WIDTHxHEIGHT] [--fullscreen]"; }
+
+NativeStage::Options NativeStage::parseArguments(int argc, const char* const* argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
+        if (argument == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (argument == "--size" || argument.substr(0, 7) == "--size=") {
+            std::string_view value;
+            if (argument == "--size") {
+                if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                    throw std::invalid_argument(std::string("--size needs WIDTHxHEIGHT\n") + usage());
+                }
+                value = argv[++i];
+            } else {
+                value = argument.substr(7);
+            }
+            if (!parseSize(value, options.width, options.height)) {
+                throw std::invalid_argument("Bad size \"" + std::string(value) +
+                                            "\": expected WIDTHxHEIGHT, each 1 to 16384\n" + usage());
+            }
+        } else {
+            throw std::invalid_argument("Unknown option \"" + std::string(argument) + "\"\n" + usage());
+        }
+    }
+    return options;
+}
+
+NativeStage::NativeStage(const Options& options)
+    : mStageWidth(options.width), mStageHeight(options.height), mPacer(FramePacer::Clock::now()) {
+    if (sCurrent != nullptr) throw PlatformError("A native stage already exists");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw PlatformError(std::string("Cannot start the video system: ") + SDL_GetError());
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    mWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (mWindow == nullptr) {
+        const std::string error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw PlatformError("Cannot open the window: " + error);
+    }
+    // Full screen takes the display's size.
+    SDL_GetWindowSize(mWindow, &mStageWidth, &mStageHeight);
+    sCurrent = this;
+}
+
+NativeStage::~NativeStage() {
+    if (sCurrent == this) sCurrent = nullptr;
+    SDL_DestroyWindow(mWindow);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+NativeStage* NativeStage::current() { return sCurrent; }
+
+int NativeStage::frameRate() const { return Clock::FRAME_RATE; }
+
+bool NativeStage::step() {
+    NativeApplication& application = NativeApplication::nativeApplication();
+    if (application.exitRequested()) return false;
+    pumpEvents();
+    if (application.exitRequested()) return false;
+
+    if (Clock::mode() == ClockMode::Virtual) {
+        Clock::advanceFrame();
+    } else {
+        mPacer.waitForNextFrame();
+    }
+    TimerQueue::runDue();
+    if (application.exitRequested()) return false;
+
+    ++mFrameCount;
+    NativeEvent enterFrame(NativeEvent::ENTER_FRAME);
+    dispatchEvent(enterFrame);
+    return !application.exitRequested();
+}
+
+int NativeStage::run() {
+    while (step()) {
+    }
+    return 0;
+}
+
+void NativeStage::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handleEvent(event);
+        if (mSdlEventHandlers.empty()) continue;
+        // A copy of the list (reused scratch): handlers may add or remove handlers.
+        mSdlHandlerScratch.assign(mSdlEventHandlers.begin(), mSdlEventHandlers.end());
+        for (const SdlEventHandlerPtr& handler : mSdlHandlerScratch) {
+            if (std::find(mSdlEventHandlers.begin(), mSdlEventHandlers.end(), handler) == mSdlEventHandlers.end()) {
+                continue;  // removed by an earlier handler
+            }
+            UncaughtErrors::guard("SDL event handler", [&] { (*handler)(event); });
+        }
+        mSdlHandlerScratch.clear();
+    }
+}
+
+void NativeStage::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            NativeApplication::nativeApplication().exit();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keycode key = event.key.keysym.sym;
+            const Uint16 mods = event.key.keysym.mod;
+            const bool shift = (mods & KMOD_SHIFT) != 0;
+            NativeKeyboardEvent keyEvent(event.type == SDL_KEYDOWN ? NativeEvent::KEY_DOWN : NativeEvent::KEY_UP,
+                                         charCodeOf(key, shift), keyCodeOf(key), locationOf(key),
+                                         (mods & KMOD_CTRL) != 0, (mods & KMOD_ALT) != 0, shift);
+            dispatchEvent(keyEvent);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    mFocused = true;
+                    setActive(mFocused && !mMinimized);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    mFocused = false;
+                    setActive(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    mMinimized = true;
+                    setActive(false);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    mMinimized = false;
+                    setActive(mFocused);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (event.window.data1 > 0 && event.window.data2 > 0 &&
+                        (event.window.data1 != mStageWidth || event.window.data2 != mStageHeight)) {
+                        mStageWidth = event.window.data1;
+                        mStageHeight = event.window.data2;
+                        NativeEvent resize(NativeEvent::RESIZE);
+                        dispatchEvent(resize);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void NativeStage::setActive(bool active) {
+    if (active == mActive) return;
+    mActive = active;
+    const char* type = active ? NativeEvent::ACTIVATE : NativeEvent::DEACTIVATE;
+    NativeEvent onStage(type);
+    dispatchEvent(onStage);
+    NativeEvent onApplication(type);
+    NativeApplication::nativeApplication().dispatchEvent(onApplication);
+}
+
+NativeStage::SdlEventHandlerPtr NativeStage::addSdlEventHandler(SdlEventHandler handler) {
+    auto pointer = std::make_shared<SdlEventHandler>(std::move(handler));
+    mSdlEventHandlers.push_back(pointer);
+    return pointer;
+}
+
+void NativeStage::removeSdlEventHandler(const SdlEventHandlerPtr& handler) {
+    std::erase(mSdlEventHandlers, handler);
+}
+
+NativeStage::BeforePresentPtr NativeStage::addBeforePresent(BeforePresent callback) {
+    auto pointer = std::make_shared<BeforePresent>(std::move(callback));
+    mBeforePresent.push_back(pointer);
+    return pointer;
+}
+
+void NativeStage::removeBeforePresent(const BeforePresentPtr& callback) { std::erase(mBeforePresent, callback); }
+
+void NativeStage::runBeforePresent() {
+    if (mBeforePresent.empty()) return;
+    mBeforePresentScratch.assign(mBeforePresent.begin(), mBeforePresent.end());
+    for (const BeforePresentPtr& callback : mBeforePresentScratch) {
+        if (std::find(mBeforePresent.begin(), mBeforePresent.end(), callback) == mBeforePresent.end()) continue;
+        UncaughtErrors::guard("before-present callback", [&] { (*callback)(); });
+    }
+    mBeforePresentScratch.clear();
+}
+
+}  // namespace platform

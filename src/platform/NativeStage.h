@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/FramePacer.h"
+#include "platform/NativeEventDispatcher.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+// The native stage: the one window of the program and its frame loop.
+//
+// The window is made for an OpenGL ES 2.0 context (RGBA8, no depth or
+// stencil) but no context is created here: the GPU layer creates its own on
+// window() and presents with SDL_GL_SwapWindow, calling runBeforePresent()
+// first so overlays registered with addBeforePresent() are drawn on top.
+//
+// One frame (step()):
+//   1. SDL events are read: keys become "keyDown"/"keyUp", focus and
+//      minimising become "activate"/"deactivate" (also on the application
+//      object), a size change becomes "resize", quitting becomes the
+//      application's "exiting" and ends the loop; every event is then offered
+//      to the registered SDL event handlers (input, later modules).
+//   2. Real clock: wait for the next 1/60 s. Virtual clock: the clock moves by
+//      exactly one frame, no waiting.
+//   3. Due timers fire (TimerQueue).
+//   4. "enterFrame" is dispatched.
+// The stage size is the window size in pixels; no scaling, top-left.
+class NativeStage : public NativeEventDispatcher {
+public:
+    struct Options {
+        int width = 1024;    // pixels
+        int height = 768;    // pixels
+        bool fullscreen = false;
+        bool hidden = false;  // no visible window (tests, tools)
+        std::string title = "Lumiva";
+    };
+
+    // "--size WxH" (or "--size=WxH") and "--fullscreen"; anything else, or a
+    // size outside 1..16384, is a std::invalid_argument with a usage text.
+    [[nodiscard]] static Options parseArguments(int argc, const char* const* argv);
+    [[nodiscard]] static const char* usage();
+
+    // Opens the window (PlatformError when SDL or the window fails). One stage
+    // exists at a time.
+    explicit NativeStage(const Options& options);
+    ~NativeStage() override;
+    NativeStage(const NativeStage&) = delete;
+    NativeStage& operator=(const NativeStage&) = delete;
+
+    // The stage alive now, or null.
+    [[nodiscard]] static NativeStage* current();
+
+    [[nodiscard]] SDL_Window* window() const { return mWindow; }
+    [[nodiscard]] int stageWidth() const { return mStageWidth; }
+    [[nodiscard]] int stageHeight() const { return mStageHeight; }
+    [[nodiscard]] int frameRate() const;
+    [[nodiscard]] bool active() const { return mActive; }
+
+    // The runtime's stage settings: kept and reported; this stage never
+    // scales and always aligns top-left, which is what the game asks for.
+    [[nodiscard]] const std::string& scaleMode() const { return mScaleMode; }
+    void setScaleMode(std::string mode) { mScaleMode = std::move(mode); }
+    [[nodiscard]] const std::string& align() const { return mAlign; }
+    void setAlign(std::string align) { mAlign = std::move(align); }
+    // Background colour 0xRRGGBB; the engine's stage takes it over.
+    [[nodiscard]] std::uint32_t color() const { return mColor; }
+    void setColor(std::uint32_t color) { mColor = color & 0xFFFFFF; }
+
+    // One frame (see above). Returns false once the program is exiting; the
+    // frame's timers and "enterFrame" then do not run.
+    bool step();
+    // Steps until exiting. Returns the process exit code (0).
+    int run();
+    // Number of frames stepped so far.
+    [[nodiscard]] std::uint64_t frameCount() const { return mFrameCount; }
+
+    // Raw SDL events for later modules (touch, mouse, text input). Handlers run
+    // in registration order for every event, after the stage's own handling.
+    using SdlEventHandler = std::function<void(const SDL_Event&)>;
+    using SdlEventHandlerPtr = std::shared_ptr<SdlEventHandler>;
+    SdlEventHandlerPtr addSdlEventHandler(SdlEventHandler handler);
+    void removeSdlEventHandler(const SdlEventHandlerPtr& handler);
+
+    // Drawing right before the frame is presented (the native overlay).
+    using BeforePresent = std::function<void()>;
+    using BeforePresentPtr = std::shared_ptr<BeforePresent>;
+    BeforePresentPtr addBeforePresent(BeforePresent callback);
+    void removeBeforePresent(const BeforePresentPtr& callback);
+    // Called by the GPU layer just before it presents a frame.
+    void runBeforePresent();
+
+private:
+    void pumpEvents();
+    void handleEvent(const SDL_Event& event);
+    void setActive(bool active);
+
+    SDL_Window* mWindow = nullptr;
+    int mStageWidth;
+    int mStageHeight;
+    bool mActive = true;
+    bool mFocused = true;
+    bool mMinimized = false;
+    std::string mScaleMode = "noScale";
+    std::string mAlign = "TL";
+    std::uint32_t mColor = 0x000000;
+    std::uint64_t mFrameCount = 0;
+    std::vector<SdlEventHandlerPtr> mSdlEventHandlers;
+    std::vector<BeforePresentPtr> mBeforePresent;
+    std::vector<SdlEventHandlerPtr> mSdlHandlerScratch;    // copies taken while calling handlers
+    std::vector<BeforePresentPtr> mBeforePresentScratch;
+    FramePacer mPacer;  // real clock only
+};
+
+}  // namespace platform

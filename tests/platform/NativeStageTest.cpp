@@ -1,0 +1,229 @@
+#include "platform/NativeStage.h"
+
+#include "platform/Clock.h"
+#include "platform/EventInjector.h"
+#include "platform/NativeApplication.h"
+#include "platform/NativeEvent.h"
+#include "platform/NativeKeyboardEvent.h"
+#include "platform/PlatformError.h"
+#include "platform/TimerQueue.h"
+#include "platform/UncaughtErrors.h"
+#include "support/LogCapture.h"
+#include "support/PlatformHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::EventInjector;
+using platform::NativeApplication;
+using platform::NativeEvent;
+using platform::NativeStage;
+
+TEST(NativeStage, RunsFramesHeadlessAndFiresEnterFrameOncePerFrame) {
+    test_support::PlatformHarness harness;
+    NativeStage& stage = harness.stage();
+    EXPECT_NE(stage.window(), nullptr);
+    EXPECT_EQ(stage.stageWidth(), 1024);
+    EXPECT_EQ(stage.stageHeight(), 768);
+    EXPECT_EQ(stage.frameRate(), 60);
+    std::vector<int> times;
+    stage.addEventListener(NativeEvent::ENTER_FRAME, [&](NativeEvent&) { times.push_back(platform::getTimer()); });
+    ASSERT_TRUE(harness.step(120));
+    ASSERT_EQ(times.size(), 120U);
+    EXPECT_EQ(times.front(), 16);
+    EXPECT_EQ(times[59], 1000);
+    EXPECT_EQ(times.back(), 2000);
+    EXPECT_EQ(stage.frameCount(), 120U);
+}
+
+TEST(NativeStage, TimersFireBeforeTheFramesEnterFrame) {
+    test_support::PlatformHarness harness;
+    std::vector<std::string> order;
+    harness.stage().addEventListener(NativeEvent::ENTER_FRAME, [&](NativeEvent&) {
+        order.push_back("frame@" + std::to_string(platform::getTimer()));
+    });
+    platform::setTimeout([&] { order.push_back("timer@" + std::to_string(platform::getTimer())); }, 30);
+    harness.step(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"frame@16", "timer@33", "frame@33"}));
+}
+
+TEST(NativeStage, ThrowingFrameHandlerIsLoggedAndTheLoopGoesOn) {
+    test_support::PlatformHarness harness;
+    test_support::LogCapture log;
+    int later = 0;
+    harness.stage().addEventListener(NativeEvent::ENTER_FRAME,
+                                     [](NativeEvent&) { throw std::runtime_error("frame handler failed"); }, 1);
+    harness.stage().addEventListener(NativeEvent::ENTER_FRAME, [&](NativeEvent&) { ++later; });
+    EXPECT_TRUE(harness.step(3));
+    EXPECT_EQ(later, 3);
+    EXPECT_EQ(log.count("frame handler failed"), 3U);
+}
+
+TEST(NativeStage, QuitEventDispatchesExitingOnceAndEndsTheLoop) {
+    test_support::PlatformHarness harness;
+    int exiting = 0;
+    int frames = 0;
+    bool timerRan = false;
+    NativeApplication::nativeApplication().addEventListener(NativeEvent::EXITING, [&](NativeEvent&) { ++exiting; });
+    harness.stage().addEventListener(NativeEvent::ENTER_FRAME, [&](NativeEvent&) { ++frames; });
+    harness.step(2);
+    platform::setTimeout([&] { timerRan = true; }, 1);
+    EventInjector::pushQuit();
+    EXPECT_FALSE(harness.stage().step());
+    EXPECT_FALSE(harness.stage().step());
+    EXPECT_EQ(harness.stage().run(), 0);  // returns at once
+    EXPECT_EQ(exiting, 1);
+    EXPECT_EQ(frames, 2);
+    EXPECT_FALSE(timerRan);
+}
+
+TEST(NativeStage, RunEndsWhenTheApplicationExits) {
+    test_support::PlatformHarness harness;
+    int frames = 0;
+    harness.stage().addEventListener(NativeEvent::ENTER_FRAME, [&](NativeEvent&) {
+        if (++frames == 5) NativeApplication::nativeApplication().exit();
+    });
+    EXPECT_EQ(harness.stage().run(), 0);
+    EXPECT_EQ(frames, 5);
+}
+
+TEST(NativeStage, KeysBecomeKeyboardEvents) {
+    test_support::PlatformHarness harness;
+    struct Seen { std::string type; std::uint32_t charCode, keyCode, location; bool ctrl, alt, shift; };
+    std::vector<Seen> seen;
+    const auto record = [&](NativeEvent& event) {
+        const auto& key = static_cast<platform::NativeKeyboardEvent&>(event);
+        seen.push_back({key.type(), key.charCode(), key.keyCode(), key.keyLocation(), key.ctrlKey(), key.altKey(),
+                        key.shiftKey()});
+    };
+    harness.stage().addEventListener(NativeEvent::KEY_DOWN, record);
+    harness.stage().addEventListener(NativeEvent::KEY_UP, record);
+
+    struct Case { bool down; const char* name; bool shift, ctrl, alt; Seen expected; };
+    const Case cases[] = {
+        {true, "A", false, false, false, {"keyDown", 'a', 65, 0, false, false, false}},
+        {true, "A", true, false, false, {"keyDown", 'A', 65, 0, false, false, true}},
+        {false, "Left Shift", false, false, false, {"keyUp", 0, 16, 1, false, false, false}},
+        {true, "Right Ctrl", false, true, false, {"keyDown", 0, 17, 2, true, false, false}},
+        {true, "Return", false, false, true, {"keyDown", 13, 13, 0, false, true, false}},
+        {true, "Escape", false, false, false, {"keyDown", 27, 27, 0, false, false, false}},
+        {true, "Keypad 5", false, false, false, {"keyDown", '5', 101, 3, false, false, false}},
+        {true, "Left", false, false, false, {"keyDown", 0, 37, 0, false, false, false}},
+        {true, "F1", false, false, false, {"keyDown", 0, 112, 0, false, false, false}},
+        {true, "7", false, false, false, {"keyDown", '7', 55, 0, false, false, false}},
+        {true, "Left GUI", false, false, false, {"keyDown", 0, 15, 1, false, false, false}},
+    };
+    for (const Case& c : cases) EventInjector::pushKey(c.down, c.name, c.shift, c.ctrl, c.alt);
+    harness.step();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Seen& e = cases[i].expected;
+        EXPECT_EQ(seen[i].type, e.type);
+        EXPECT_EQ(seen[i].charCode, e.charCode);
+        EXPECT_EQ(seen[i].keyCode, e.keyCode);
+        EXPECT_EQ(seen[i].location, e.location);
+        EXPECT_EQ(seen[i].ctrl, e.ctrl);
+        EXPECT_EQ(seen[i].alt, e.alt);
+        EXPECT_EQ(seen[i].shift, e.shift);
+    }
+    EXPECT_THROW(EventInjector::pushKey(true, "No Such Key"), platform::PlatformError);
+}
+
+TEST(NativeStage, FocusAndMinimisingBecomeActivateAndDeactivateOnStageAndApplication) {
+    test_support::PlatformHarness harness;
+    std::vector<std::string> stageEvents;
+    std::vector<std::string> appEvents;
+    for (const char* type : {NativeEvent::ACTIVATE, NativeEvent::DEACTIVATE}) {
+        harness.stage().addEventListener(type, [&](NativeEvent& e) { stageEvents.push_back(e.type()); });
+        NativeApplication::nativeApplication().addEventListener(type,
+                                                                [&](NativeEvent& e) { appEvents.push_back(e.type()); });
+    }
+    using Change = EventInjector::WindowChange;
+    for (Change change : {Change::FocusGained,  // already active: nothing
+                          Change::FocusLost, Change::Minimized, Change::FocusGained,  // still minimised
+                          Change::Restored, Change::Minimized, Change::Restored}) {
+        EventInjector::pushWindowChange(change);
+    }
+    harness.step();
+    const std::vector<std::string> expected = {"deactivate", "activate", "deactivate", "activate"};
+    EXPECT_EQ(stageEvents, expected);
+    EXPECT_EQ(appEvents, expected);
+    EXPECT_TRUE(harness.stage().active());
+}
+
+TEST(NativeStage, ResizeUpdatesTheStageSize) {
+    test_support::PlatformHarness harness;
+    std::vector<std::pair<int, int>> sizes;
+    harness.stage().addEventListener(NativeEvent::RESIZE, [&](NativeEvent&) {
+        sizes.emplace_back(harness.stage().stageWidth(), harness.stage().stageHeight());
+    });
+    EventInjector::pushResize(1136, 640);
+    EventInjector::pushResize(1136, 640);  // no change: no event
+    EventInjector::pushResize(800, 600);
+    harness.step();
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1136, 640}, {800, 600}}));
+}
+
+TEST(NativeStage, RawEventsReachRegisteredHandlersAndOverlaysRunBeforePresent) {
+    test_support::PlatformHarness harness;
+    int raw = 0;
+    auto handler = harness.stage().addSdlEventHandler([&](const SDL_Event&) { ++raw; });
+    EventInjector::pushResize(640, 480);
+    EventInjector::pushKey(true, "B");
+    harness.step();
+    EXPECT_EQ(raw, 2);
+    harness.stage().removeSdlEventHandler(handler);
+    EventInjector::pushKey(true, "B");
+    harness.step();
+    EXPECT_EQ(raw, 2);
+
+    std::vector<std::string> drawn;
+    auto overlay = harness.stage().addBeforePresent([&] { drawn.push_back("overlay"); });
+    harness.stage().addBeforePresent([&] { drawn.push_back("stats"); });
+    harness.stage().runBeforePresent();
+    harness.stage().removeBeforePresent(overlay);
+    harness.stage().runBeforePresent();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"overlay", "stats", "stats"}));
+}
+
+TEST(NativeStage, OnlyOneStageAtATime) {
+    test_support::PlatformHarness harness;
+    EXPECT_EQ(NativeStage::current(), &harness.stage());
+    NativeStage::Options options;
+    options.hidden = true;
+    EXPECT_THROW(NativeStage second(options), platform::PlatformError);
+}
+
+TEST(NativeStage, CommandLineOptions) {
+    struct Case { std::vector<const char*> args; int width, height; bool fullscreen; };
+    const Case good[] = {
+        {{"lumiva"}, 1024, 768, false},
+        {{"lumiva", "--size", "1136x640"}, 1136, 640, false},
+        {{"lumiva", "--size=320X480", "--fullscreen"}, 320, 480, true},
+    };
+    for (const Case& c : good) {
+        SCOPED_TRACE(c.args.size());
+        const auto options = NativeStage::parseArguments(static_cast<int>(c.args.size()), c.args.data());
+        EXPECT_EQ(options.width, c.width);
+        EXPECT_EQ(options.height, c.height);
+        EXPECT_EQ(options.fullscreen, c.fullscreen);
+    }
+    const std::vector<std::vector<const char*>> bad = {
+        {"lumiva", "--size"}, {"lumiva", "--size", "1024"}, {"lumiva", "--size", "0x10"},
+        {"lumiva", "--size", "10x-5"}, {"lumiva", "--size", "99999x10"}, {"lumiva", "--size", "12x34x"},
+        {"lumiva", "--bogus"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args.back());
+        EXPECT_THROW((void)NativeStage::parseArguments(static_cast<int>(args.size()), args.data()),
+                     std::invalid_argument);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/NativeStage.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace test_support {
+
+// Starts the platform headless for a test: virtual clock at 0, no pending
+// timers, a fixed random seed, fixed device facts (debugger on, language "en",
+// 132 dpi), a scratch folder for local records, and a hidden native stage on
+// the offscreen video driver. step(n) runs n frames without sleeping.
+// Everything is put back by the destructor. One harness at a time.
+//
+// Later harness parts (touch injection, pixel read-back) build on stage().
+class PlatformHarness {
+public:
+    struct Options {
+        std::uint64_t seed = 1;
+        int width = 1024;   // pixels
+        int height = 768;   // pixels
+        bool withStage = true;
+    };
+
+    PlatformHarness();
+    explicit PlatformHarness(const Options& options);
+    ~PlatformHarness();
+    PlatformHarness(const PlatformHarness&) = delete;
+    PlatformHarness& operator=(const PlatformHarness&) = delete;
+
+    // The native stage; only with Options::withStage.
+    [[nodiscard]] platform::NativeStage& stage();
+    [[nodiscard]] bool hasStage() const { return mStage != nullptr; }
+
+    // Runs n frames (each: events, one virtual frame of time, timers,
+    // "enterFrame"). Without a stage, only the clock and the timers move.
+    // Returns false when the program began exiting on the way.
+    bool step(int frames = 1);
+
+    // The scratch folder that local records are written to.
+    [[nodiscard]] const std::filesystem::path& storeDirectory() const { return mStoreDirectory; }
+
+private:
+    std::unique_ptr<platform::NativeStage> mStage;
+    std::filesystem::path mStoreDirectory;
+};
+
+}  // namespace test_support
