@@ -11,10 +11,7 @@
 #include "engine/utils/HAlign.h"
 #include "engine/utils/MatrixUtil.h"
 #include "engine/utils/VAlign.h"
-#if __has_include("platform/Capabilities.h")
 #include "platform/Capabilities.h"
-#define LUMIVA_HAS_CAPABILITIES 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -68,11 +65,7 @@ DisplayObject::DisplayObject() {
 DisplayObject::~DisplayObject() = default;
 
 bool DisplayObject::refusesAbstractConstruction() {
-#ifdef LUMIVA_HAS_CAPABILITIES
     return platform::Capabilities::isDebugger();
-#else
-    return false;
-#endif
 }
 
 void DisplayObject::dispose() {
