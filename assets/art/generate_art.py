@@ -150,8 +150,15 @@ def handle_icons():
     x0, y0 = C + r * math.cos(a0), C + r * math.sin(a0)
     x1, y1 = C + r * math.cos(a1), C + r * math.sin(a1)
     d = f"M{x0:.1f},{y0:.1f} A{r},{r} 0 1 1 {x1:.1f},{y1:.1f} "
-    d += arrow_head(x1, y1, a1 - math.pi / 2 + 0.25, 22)
-    icon("rotationButton0000", stroke(d))
+    # The arc runs clockwise on screen; its tangent at the end points along a1 + 90 degrees.
+    tangent = a1 + math.pi / 2
+    hx, hy = x1 + 14 * math.cos(tangent), y1 + 14 * math.sin(tangent)
+    head = (
+        f'<path d="M{hx:.1f},{hy:.1f} L{x1 + 20 * math.cos(tangent + 2.3):.1f},{y1 + 20 * math.sin(tangent + 2.3):.1f} '
+        f'L{x1 + 20 * math.cos(tangent - 2.3):.1f},{y1 + 20 * math.sin(tangent - 2.3):.1f} Z" '
+        f'fill="{ICE}" stroke="{ICE}" stroke-width="6" stroke-linejoin="round"/>'
+    )
+    icon("rotationButton0000", stroke(d) + head)
 
     # resize: double arrow along x (the handle turns it to the element's axis)
     d = f"M{C - 62},{C} L{C + 62},{C} " + arrow_head(C + 62, C, 0, 22) + " " + arrow_head(C - 62, C, math.pi, 22)
@@ -205,7 +212,6 @@ def step_icons():
         for k in range(n):
             x = x0 + k * span + 12
             d += f"M{x - 22:.1f},{C - 34} L{x:.1f},{C} L{x - 22:.1f},{C + 34} "
-        d += f"M{C - 66},{C + 52} L{C - 66 + 34 * n},{C + 52}"
         icon(f"speed{s}", stroke(d, 9))
 
     # magnet: rings show the strength, arrows the direction.
@@ -255,26 +261,22 @@ def step_icons():
         icon(f"spread{s}", body)
 
     # lens strength: diverging to converging
-    for s in range(4):
-        bulge = [-18, -7, 8, 20][s]  # pixels; negative is concave
-        t = 8  # half thickness at the centre line for a flat face
+    shapes = [(22, 6, -80), (16, 9, -150), (4, 13, 150), (3, 22, 80)]  # edge and middle half thickness, focal length
+    for s, (edge, middle, focal) in enumerate(shapes):
         h = 58
-        xl, xr = C - t - bulge, C + t + bulge
+        ctrl = 2 * middle - edge  # quadratic control point that puts the face's middle at `middle`
         d = (
-            f"M{C - t},{C - h} Q{xl - bulge:.1f},{C} {C - t},{C + h} "
-            f"L{C + t},{C + h} Q{xr + bulge:.1f},{C} {C + t},{C - h} Z"
+            f"M{C - edge},{C - h} Q{C - ctrl},{C} {C - edge},{C + h} "
+            f"L{C + edge},{C + h} Q{C + ctrl},{C} {C + edge},{C - h} Z"
         )
         body = f'<path d="{d}" fill="{CYAN}" fill-opacity="0.3" stroke="{ICE}" stroke-width="5" stroke-linejoin="round"/>'
-        focus = 64 - s * 10
         rays = ""
         for k in (-1, 1):
-            y = C + k * 30
-            if bulge >= 0:
-                rays += f"M{C - 84},{y} L{C},{y} L{C + focus * 0.7:.1f},{C + k * 30 * (1 - 0.7 * 84 / (focus + 40)):.1f} "
-            else:
-                rays += f"M{C - 84},{y} L{C},{y} L{C + 70},{C + k * (34 - bulge * 0.9):.1f} "
-        body = stroke(rays, 4, GOLD) + body
-        icon(f"ior{s}", body)
+            y0 = C + k * 30
+            # after the lens a ray heads for the focus (converging) or away from it (diverging)
+            y1 = y0 - (y0 - C) * 72 / focal
+            rays += f"M{C - 84},{y0} L{C},{y0} L{C + 72},{y1:.1f} "
+        icon(f"ior{s}", stroke(rays, 4, GOLD) + body)
 
     # flux: a brighter source with more and longer rays
     for s in range(4):
