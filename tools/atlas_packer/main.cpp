@@ -6,6 +6,7 @@
 // clamp, wrapx or wrapxy); empty lines and lines starting with '#' are skipped.
 #include "AtlasPacker.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,6 +36,13 @@ std::vector<tools::AtlasRegion> readList(const std::string& path) {
         fields >> name >> file >> extrude;
         if (name.empty() || file.empty()) {
             throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": expected 'name path [extrusion]'");
+        }
+        // Names go into an XML attribute and are looked up in code: keep them plain.
+        for (char c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') {
+                throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": region name '" + name +
+                                         "' may only use letters, digits, '_' and '-'");
+            }
         }
         if (!names.insert(name).second) {
             throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": region '" + name + "' listed twice");
