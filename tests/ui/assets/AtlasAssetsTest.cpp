@@ -259,6 +259,24 @@ TEST(AtlasAssets, TiledPicturesAreExtrudedByWrapping) {
     }
 }
 
+// Pictures whose edge meets another picture on screen (a lens half meets its
+// twin at the centre, a tip meets its bar) and the opaque background repeat
+// their edge pixels outward, so the join samples no transparency.
+TEST(AtlasAssets, JoiningPicturesAreExtrudedByClamping) {
+    const auto& a = atlases();
+    for (const char* name : {"lens_convex", "lens_concave", "prism", "tip", "lumi_bar_tip", "bg"}) {
+        SCOPED_TRACE(name);
+        const Region& r = a.regions.at(name);
+        const Picture& image = a.images[r.atlas];
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            for (int k = 1; k <= EXTRUSION; ++k) {
+                ASSERT_EQ(std::memcmp(image.at(r.x - k, y), image.at(r.x, y), 4), 0) << y;
+                ASSERT_EQ(std::memcmp(image.at(r.x + r.width - 1 + k, y), image.at(r.x + r.width - 1, y), 4), 0) << y;
+            }
+        }
+    }
+}
+
 // Pictures that colour-matrix filters recolour at run time are drawn red.
 TEST(AtlasAssets, HueShiftedPicturesAreRed) {
     const auto& a = atlases();

@@ -15,6 +15,8 @@ namespace {
 class SoundAssetTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Decoding needs no sound card: the dummy driver unless the environment names one.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_DEFAULT);
         opened = SDL_Init(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
         if (opened) Mix_QuerySpec(&frequency, &format, &channels);
     }
