@@ -77,12 +77,12 @@ void RenderSupport::setProjectionMatrix(const platform::Matrix& matrix) {
 }
 
 void RenderSupport::setBlendMode(std::string_view blendMode) {
-    if (blendMode != "auto") mBlendMode.assign(blendMode);
+    if (blendMode != BlendMode::AUTO) mBlendMode.assign(blendMode);
 }
 
 void RenderSupport::nextFrame() {
     resetMatrix();
-    mBlendMode = "normal";
+    mBlendMode = BlendMode::NORMAL;
     mDrawCount = 0;
 }
 

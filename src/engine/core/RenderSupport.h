@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/display/BlendMode.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Matrix3D.h"
 
@@ -80,7 +81,7 @@ private:
     std::vector<platform::Matrix> mMatrixStack;  // grows, never shrinks
     int mMatrixStackSize = 0;
     int mDrawCount = 0;
-    std::string mBlendMode = "normal";
+    std::string mBlendMode = BlendMode::NORMAL;  // never "auto"
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/animation/IPropertyTarget.h"
+#include "engine/display/BlendMode.h"
 #include "engine/events/EventDispatcher.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
@@ -194,7 +195,7 @@ private:
     double mAlpha = 1.0;
     bool mVisible = true;
     bool mTouchable = true;
-    std::string mBlendMode = "auto";
+    std::string mBlendMode = BlendMode::AUTO;
     std::optional<std::string> mName;
     bool mUseHandCursor = false;
     DisplayObjectContainer* mParent = nullptr;  // not owned; written only by containers
