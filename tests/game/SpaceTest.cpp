@@ -246,6 +246,40 @@ TEST(SpaceEventText, ToStringAndClone) {
               "[SpaceEvent type=\"receivers Not Ready\" eventPhase=2]");
 }
 
+// A level-like world run twice under one seed repeats exactly: photons,
+// receiver values, sounds and announcements.
+TEST(SpaceDeterminism, OneSeedOneRun) {
+    struct Outcome {
+        std::vector<double> numbers;
+        std::vector<std::string> sounds;
+        std::vector<std::string> events;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto run = [](std::uint64_t seed) {
+        GameWorldHarness world({640, 480, seed});
+        Space& space = world.space();
+        space.addOpticPart(std::make_shared<game::Emitter>(100, 240, 40, -std::numbers::pi / 2, 0.1, 3.0, Space::RED, 6));
+        auto receiver = std::make_shared<game::Receiver>(400, 240, 60, Space::RED, 2, false, true);
+        space.addOpticPart(receiver);
+        space.addOpticPart(std::make_shared<game::Receiver>(300, 240, 40, Space::RED, 1, true));
+        world.step(240);
+        Outcome outcome;
+        for (std::uint32_t i = 0; i < space.photons().size(); ++i) {
+            outcome.numbers.push_back(space.photons()[i].x);
+            outcome.numbers.push_back(space.photons()[i].y);
+        }
+        outcome.numbers.push_back(receiver->value);
+        outcome.sounds = world.sounds.names();
+        outcome.events = world.events;
+        return outcome;
+    };
+    const Outcome first = run(11);
+    EXPECT_GT(first.numbers.size(), 100u);
+    EXPECT_FALSE(first.sounds.empty());
+    EXPECT_TRUE(first == run(11));
+    EXPECT_FALSE(first == run(12));
+}
+
 // ---------------------------------------------------------------------------
 // The world's storage against a plain model of the same rules: photons and
 // cluster lists as simple vectors, removals one by one at the flush, a cell
