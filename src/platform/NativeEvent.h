@@ -22,6 +22,7 @@ public:
     static constexpr const char* KEY_UP = "keyUp";
     static constexpr const char* CONTEXT3D_CREATE = "context3DCreate";
     static constexpr const char* ERROR = "error";
+    static constexpr const char* SOUND_COMPLETE = "soundComplete";
 
     explicit NativeEvent(std::string type, bool cancelable = false);
     virtual ~NativeEvent() = default;
