@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <string>
 
 namespace platform {
@@ -18,6 +19,28 @@ void push(SDL_Event& event) {
 Uint32 windowId() {
     NativeStage* stage = NativeStage::current();
     return stage != nullptr && stage->window() != nullptr ? SDL_GetWindowID(stage->window()) : 0;
+}
+
+int stageWidth() {
+    NativeStage* stage = NativeStage::current();
+    return stage != nullptr ? stage->stageWidth() : 1;
+}
+
+int stageHeight() {
+    NativeStage* stage = NativeStage::current();
+    return stage != nullptr ? stage->stageHeight() : 1;
+}
+
+// SDL's mouse coordinates are whole window pixels.
+Sint32 pixel(double value) { return static_cast<Sint32>(std::lround(value)); }
+
+void pushWindowEvent(Uint8 change) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.timestamp = SDL_GetTicks();
+    event.window.windowID = windowId();
+    event.window.event = change;
+    push(event);
 }
 
 }  // namespace
@@ -71,6 +94,63 @@ void EventInjector::pushResize(int width, int height) {
     event.window.data1 = width;
     event.window.data2 = height;
     push(event);
+}
+
+static_assert(EventInjector::MOUSE_ECHO_DEVICE == SDL_MOUSE_TOUCHID);
+
+void EventInjector::pushFinger(FingerAction action, std::int64_t fingerId, double stageX, double stageY,
+                               float pressure, std::int64_t device) {
+    SDL_Event event{};
+    switch (action) {
+        case FingerAction::Down: event.type = SDL_FINGERDOWN; break;
+        case FingerAction::Move: event.type = SDL_FINGERMOTION; break;
+        case FingerAction::Up: event.type = SDL_FINGERUP; break;
+    }
+    event.tfinger.timestamp = SDL_GetTicks();
+    event.tfinger.touchId = device;
+    event.tfinger.fingerId = fingerId;
+    event.tfinger.x = static_cast<float>(stageX / stageWidth());
+    event.tfinger.y = static_cast<float>(stageY / stageHeight());
+    event.tfinger.pressure = pressure;
+    event.tfinger.windowID = windowId();
+    push(event);
+}
+
+void EventInjector::pushMouseButton(bool down, double stageX, double stageY, bool fromTouch) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.timestamp = SDL_GetTicks();
+    event.button.windowID = windowId();
+    event.button.which = fromTouch ? SDL_TOUCH_MOUSEID : 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = pixel(stageX);
+    event.button.y = pixel(stageY);
+    push(event);
+}
+
+void EventInjector::pushMouseMotion(double stageX, double stageY, bool fromTouch) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.timestamp = SDL_GetTicks();
+    event.motion.windowID = windowId();
+    event.motion.which = fromTouch ? SDL_TOUCH_MOUSEID : 0;
+    event.motion.x = pixel(stageX);
+    event.motion.y = pixel(stageY);
+    push(event);
+}
+
+void EventInjector::pushMouseLeave() { pushWindowEvent(SDL_WINDOWEVENT_LEAVE); }
+
+void EventInjector::pushMouseEnter() { pushWindowEvent(SDL_WINDOWEVENT_ENTER); }
+
+void EventInjector::setModifiers(bool shift, bool ctrl, bool alt) {
+    int mods = KMOD_NONE;
+    if (shift) mods |= KMOD_LSHIFT;
+    if (ctrl) mods |= KMOD_LCTRL;
+    if (alt) mods |= KMOD_LALT;
+    SDL_SetModState(static_cast<SDL_Keymod>(mods));
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -10,6 +11,11 @@ namespace platform {
 class EventInjector {
 public:
     enum class WindowChange { FocusGained, FocusLost, Minimized, Restored };
+    enum class FingerAction { Down, Move, Up };
+    // The SDL touch device that injected fingers belong to.
+    static constexpr std::int64_t TOUCH_DEVICE = 1;
+    // The device of the touches SDL makes from the mouse (SDL_MOUSE_TOUCHID).
+    static constexpr std::int64_t MOUSE_ECHO_DEVICE = -1;
 
     EventInjector() = delete;
 
@@ -22,6 +28,23 @@ public:
     static void pushWindowChange(WindowChange change);
     // The window's drawable size changed to width × height pixels.
     static void pushResize(int width, int height);
+
+    // A finger at a point of the native stage (pixels); the point is sent as
+    // SDL does, as 0..1 of the current stage size. fingerId is SDL's id for
+    // the finger, any value; device is SDL's touch device id.
+    static void pushFinger(FingerAction action, std::int64_t fingerId, double stageX, double stageY,
+                           float pressure = 1.0f, std::int64_t device = TOUCH_DEVICE);
+    // The left mouse button at a stage point. fromTouch marks the event as
+    // SDL's echo of a touch (which == SDL_TOUCH_MOUSEID), as SDL adds on a
+    // touch screen.
+    static void pushMouseButton(bool down, double stageX, double stageY, bool fromTouch = false);
+    static void pushMouseMotion(double stageX, double stageY, bool fromTouch = false);
+    // The pointer left or entered the window.
+    static void pushMouseLeave();
+    static void pushMouseEnter();
+    // The modifier keys held from now on, as SDL reports them to readers of
+    // its keyboard state (pushKey does not change that state).
+    static void setModifiers(bool shift, bool ctrl, bool alt);
 };
 
 }  // namespace platform

@@ -3,7 +3,10 @@
 #include "platform/Audio.h"
 #include "platform/Capabilities.h"
 #include "platform/Clock.h"
+#include "platform/EventInjector.h"
 #include "platform/Log.h"
+#include "platform/Mouse.h"
+#include "platform/Multitouch.h"
 #include "platform/NativeApplication.h"
 #include "platform/Random.h"
 #include "platform/SharedObject.h"
@@ -11,6 +14,7 @@
 #include "platform/UncaughtErrors.h"
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -36,6 +40,9 @@ void resetPlatform(std::uint64_t seed) {
     platform::Capabilities::setScreenDPI(132.0);
     platform::NativeApplication::nativeApplication().resetForTest();
     platform::UncaughtErrors::resetCount();
+    platform::Multitouch::resetForTest();
+    platform::Mouse::setSupportsCursor(std::nullopt);
+    platform::EventInjector::setModifiers(false, false, false);
 }
 
 }  // namespace
@@ -55,10 +62,12 @@ PlatformHarness::PlatformHarness(const Options& options) {
         stageOptions.height = options.height;
         stageOptions.hidden = true;
         mStage = std::make_unique<platform::NativeStage>(stageOptions);
+        if (options.withInput) mInput = std::make_unique<platform::Input>(*mStage);
     }
 }
 
 PlatformHarness::~PlatformHarness() {
+    mInput.reset();
     mStage.reset();
     resetPlatform(1);
     platform::Capabilities::resetOverrides();
@@ -71,6 +80,11 @@ PlatformHarness::~PlatformHarness() {
 platform::NativeStage& PlatformHarness::stage() {
     if (!mStage) throw std::logic_error("PlatformHarness was made without a stage");
     return *mStage;
+}
+
+platform::Input& PlatformHarness::input() {
+    if (!mInput) throw std::logic_error("PlatformHarness was made without input");
+    return *mInput;
 }
 
 bool PlatformHarness::step(int frames) {

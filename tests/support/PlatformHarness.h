@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Input.h"
 #include "platform/NativeStage.h"
 
 #include <cstdint>
@@ -14,7 +15,11 @@ namespace test_support {
 // the offscreen video driver. step(n) runs n frames without sleeping.
 // Everything is put back by the destructor. One harness at a time.
 //
-// Later harness parts (touch injection, pixel read-back) build on stage().
+// With the stage comes its Input, so fingers and the mouse pushed with
+// platform::EventInjector (pushFinger, pushMouseButton, ...) become the
+// stage's touch and mouse events at the next step(); InputRecorder reads them
+// back. Multitouch starts in its default "gesture" input mode, the mouse
+// cursor counts as present, and no modifier key is held.
 class PlatformHarness {
 public:
     struct Options {
@@ -22,6 +27,7 @@ public:
         int width = 1024;   // pixels
         int height = 768;   // pixels
         bool withStage = true;
+        bool withInput = true;  // only with a stage
     };
 
     PlatformHarness();
@@ -33,6 +39,8 @@ public:
     // The native stage; only with Options::withStage.
     [[nodiscard]] platform::NativeStage& stage();
     [[nodiscard]] bool hasStage() const { return mStage != nullptr; }
+    // The stage's input; only with Options::withStage and withInput.
+    [[nodiscard]] platform::Input& input();
 
     // Runs n frames (each: events, one virtual frame of time, timers, sound
     // completions, "enterFrame"). Without a stage, only the clock, the timers
@@ -45,6 +53,7 @@ public:
 
 private:
     std::unique_ptr<platform::NativeStage> mStage;
+    std::unique_ptr<platform::Input> mInput;  // destroyed before the stage
     std::filesystem::path mStoreDirectory;
 };
 

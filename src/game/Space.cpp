@@ -1,0 +1,235 @@
+#include "game/Space.h"
+
+#include "engine/errors/ArgumentError.h"
+#include "engine/errors/Error.h"
+#include "game/GameServices.h"
+#include "game/SpaceEvent.h"
+#include "game/optics/AbstractOpt.h"
+#include "game/optics/Emitter.h"
+#include "game/optics/Receiver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace game {
+
+namespace {
+
+constexpr std::uint32_t REMOVED = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
+Space* Space::INSTANCE = nullptr;
+
+Space::Space() {
+    if (INSTANCE) throw engine::Error("Can't create another instance of Space class, use Space.INSTANCE instead");
+    INSTANCE = this;
+}
+
+Space::~Space() {
+    for (const auto& o : mOptics) o->dispose();
+    if (INSTANCE == this) INSTANCE = nullptr;
+}
+
+void Space::init(std::uint32_t width, std::uint32_t height) {
+    clustersize = 64;
+    clusterBitSize = 6;
+    w = width;
+    h = height;
+    wc = (w >> 6) + 1;
+    hc = (h >> 6) + 1;
+    const double ww = w;
+    const double hh = h;
+    diag = static_cast<std::uint32_t>(std::sqrt(ww * ww + hh * hh));
+    initialiseClusters();
+    mPhotons.clear();
+    mPhotonsToDestroy.clear();
+    mReceivers.clear();
+    for (const auto& o : mOptics) o->dispose();
+    initialiseOptics();
+}
+
+void Space::initialiseClusters() {
+    mClusters.clear();
+    mClusters.reserve(static_cast<std::size_t>(wc) * hc);
+    for (std::uint32_t i = 0; i < wc; ++i) {
+        for (std::uint32_t j = 0; j < hc; ++j) mClusters.emplace_back(static_cast<int>(i), static_cast<int>(j));
+    }
+    mStaleClusters.clear();
+    mStaleClusters.reserve(mClusters.size());
+}
+
+void Space::initialiseOptics() { mOptics.clear(); }
+
+void Space::addOpticPart(std::shared_ptr<AbstractOpt> o) {
+    if (!o) throw engine::ArgumentError("Space.addOpticPart: the element must not be null");
+    if (auto receiver = std::dynamic_pointer_cast<Receiver>(o)) mReceivers.push_back(std::move(receiver));
+    mOptics.push_back(std::move(o));
+}
+
+void Space::removeOpticPart(const AbstractOpt* o) {
+    const auto receiver = std::find_if(mReceivers.begin(), mReceivers.end(),
+                                       [o](const auto& r) { return r.get() == o; });
+    if (receiver != mReceivers.end()) mReceivers.erase(receiver);
+    const auto element = std::find_if(mOptics.begin(), mOptics.end(), [o](const auto& e) { return e.get() == o; });
+    if (element != mOptics.end()) mOptics.erase(element);
+}
+
+void Space::removePhoton(Photon& p) {
+    if (p.queuedForRemoval) return;
+    p.queuedForRemoval = true;
+    mPhotonsToDestroy.push_back(p.listIndex);
+}
+
+Photon& Space::createPhoton(double x, double y, double a, double s, std::uint32_t c) {
+    const std::uint32_t index = mPhotons.size();
+    Photon& p = mPhotons.append();
+    p.init(x, y, a, s, c, index);
+    return p;
+}
+
+void Space::clearRemovePhotonsList() {
+    if (mPhotonsToDestroy.empty()) return;
+    for (auto it = mPhotonsToDestroy.rbegin(); it != mPhotonsToDestroy.rend(); ++it) {
+        GameServices::removePhotonSprite(mPhotons[*it]);
+    }
+    mPhotonsToDestroy.clear();
+
+    const std::uint32_t n = mPhotons.size();
+    mNewIndex.resize(n);
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < n; ++i) mNewIndex[i] = mPhotons[i].queuedForRemoval ? REMOVED : next++;
+
+    // While every pointer still names the photon it was made for.
+    for (Cluster& cluster : mClusters) {
+        std::vector<Photon*>& list = cluster.photons;
+        std::size_t kept = 0;
+        for (Photon* p : list) {
+            const std::uint32_t to = mNewIndex[p->listIndex];
+            if (to != REMOVED) list[kept++] = &mPhotons[to];
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    }
+
+    std::uint32_t first = 0;
+    while (first < n && mNewIndex[first] == first) ++first;
+    for (std::uint32_t i = first; i < n; ++i) {
+        const std::uint32_t to = mNewIndex[i];
+        if (to == REMOVED) continue;
+        mPhotons[to] = mPhotons[i];
+        mPhotons[to].listIndex = to;
+    }
+    mPhotons.truncate(next);
+}
+
+void Space::movePhotons() {
+    const std::uint32_t n = mPhotons.size();
+    const double width = w;
+    const double height = h;
+    const int bits = clusterBitSize;
+    const std::size_t rows = hc;
+    Cluster* const grid = mClusters.data();
+    for (std::uint32_t start = 0; start < n; start += PhotonList::CHUNK_SIZE) {
+        Photon* const run = mPhotons.chunk(start >> PhotonList::CHUNK_BITS);
+        const std::uint32_t count = std::min(PhotonList::CHUNK_SIZE, n - start);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            Photon& p = run[k];
+            p.oldx = p.x;
+            p.oldy = p.y;
+            p.x += p.vx;
+            p.y += p.vy;
+            // Outside, or not a number (which would otherwise never leave).
+            if (!(p.x >= 0 && p.y >= 0 && p.x <= width && p.y <= height)) {
+                removePhoton(p);
+                continue;
+            }
+            p.cx = static_cast<int>(p.x) >> bits;
+            p.cy = static_cast<int>(p.y) >> bits;
+            if (p.cx != p.oldcx || p.cy != p.oldcy) {
+                Cluster* from = p.cluster;
+                if (from && !from->stale) {
+                    from->stale = true;
+                    mStaleClusters.push_back(from);
+                }
+                p.cluster = grid + static_cast<std::size_t>(p.cx) * rows + p.cy;
+                p.cluster->photons.push_back(&p);
+            }
+            p.oldcx = p.cx;
+            p.oldcy = p.cy;
+        }
+    }
+    dropStaleClusterEntries();
+}
+
+void Space::dropStaleClusterEntries() {
+    for (Cluster* cluster : mStaleClusters) {
+        std::vector<Photon*>& list = cluster->photons;
+        std::size_t kept = 0;
+        for (Photon* p : list) {
+            if (p->cluster == cluster) list[kept++] = p;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+        cluster->stale = false;
+    }
+    mStaleClusters.clear();
+}
+
+void Space::update() {
+    clearRemovePhotonsList();
+
+    for (std::size_t i = 0; i < mOptics.size(); ++i) mOptics[i]->update();
+
+    clearRemovePhotonsList();
+
+    movePhotons();
+
+    GameServices::updatePhotonRenderer();
+
+    std::size_t ready = 0;
+    for (const auto& receiver : mReceivers) {
+        if (receiver->ready) ++ready;
+        if (receiver->broken) {
+            ready = 0;
+            break;
+        }
+    }
+    SpaceEvent event(!mReceivers.empty() && ready == mReceivers.size() ? SpaceEvent::ALL_RECEIVERS_READY
+                                                                       : SpaceEvent::RECEIVERS_NOT_READY);
+    dispatchEvent(event);
+
+    clearRemovePhotonsList();
+}
+
+void Space::reset() {
+    clearRemovePhotonsList();
+    for (std::uint32_t i = 0; i < mPhotons.size(); ++i) mPhotons[i].destroy();
+    mReceivers.clear();
+    while (!mOptics.empty()) {
+        const std::shared_ptr<AbstractOpt> element = mOptics.front();
+        element->dispose();
+        removeOpticPart(element.get());
+    }
+}
+
+void Space::extinguish() {
+    const std::size_t n = mOptics.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (auto* emitter = dynamic_cast<Emitter*>(mOptics[i].get())) emitter->enabled = false;
+    }
+    for (std::uint32_t i = 0; i < mPhotons.size(); ++i) mPhotons[i].destroy();
+}
+
+void Space::ignite() {
+    const std::size_t n = mOptics.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (auto* emitter = dynamic_cast<Emitter*>(mOptics[i].get())) emitter->enabled = true;
+    }
+}
+
+void Space::applyRandomValues() {
+    const std::size_t n = mOptics.size();
+    for (std::size_t i = 0; i < n; ++i) mOptics[i]->applyRandomValues();
+}
+
+}  // namespace game

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/geom/Point.h"
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+class Cluster;
+class Photon;
+
+// Base of every optical element: a centre and radius (pixels), the grid
+// clusters that the square around its circle covers, a bounding box, and the
+// level's limits on moving, turning, resizing and re-parameterising it.
+//
+// Once per step the world calls update(), which by default hands every photon
+// of the covered clusters to processPhoton(). applyRandomValues() scrambles
+// the element within its locks when a level starts.
+//
+// Elements need an initialised world (Space::INSTANCE): they read its size and
+// grid when they rebuild their clusters.
+class AbstractOpt {
+public:
+    static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    // Every retry loop of the scrambling gives up after this many draws and
+    // keeps the value it had (a lock no candidate can satisfy would otherwise
+    // never end).
+    static constexpr int MAX_RANDOM_TRIES = 1000;
+
+    AbstractOpt(double x, double y, double radius);
+    virtual ~AbstractOpt() = default;
+    AbstractOpt(const AbstractOpt&) = delete;
+    AbstractOpt& operator=(const AbstractOpt&) = delete;
+
+    // Every photon of every covered cluster to processPhoton(), cluster by
+    // cluster, each list up to the length it had when its turn came.
+    virtual void update();
+    // The element's optics; nothing in the base.
+    virtual void processPhoton(Photon& p);
+
+    [[nodiscard]] double y() const { return _y; }
+    // Rebuilds the clusters when the integer part changes.
+    virtual void setY(double value);
+    [[nodiscard]] double x() const { return _x; }
+    virtual void setX(double value);
+    [[nodiscard]] double radius() const { return _radius; }
+    // Also radius2; rebuilds the clusters.
+    virtual void setRadius(double value);
+    virtual void updateClusters();
+    virtual void updateBounds();
+    // Position, size, angle and parameter, each when locked, in that order.
+    // Throws "Unhandled parameter: " + type for an unknown parameter type
+    // (after the earlier steps have been applied).
+    virtual void applyRandomValues();
+
+    // The class's simple name ("Emitter", "Receiver", ...): the views pick
+    // their class by it, and the level documents name classes the same way.
+    [[nodiscard]] virtual std::string toString() const { return "AbstractOpt"; }
+    // Releases what outlives a step (timers). The world calls it when it drops
+    // the element; safe to call twice.
+    virtual void dispose() {}
+
+    // Values by name ("x", "y", "radius" here; each class adds its own):
+    // nullopt for a name the element does not have.
+    [[nodiscard]] virtual std::optional<double> getProperty(std::string_view name) const;
+    // False (nothing changed) for a name the element does not have or cannot write.
+    virtual bool setProperty(std::string_view name, double value);
+
+    double radius2 = NaN;  // radius squared
+    int cx = 0;            // int(x) at the last cluster rebuild caused by x (a pixel, not a cluster index)
+    int cy = 0;
+    std::vector<Cluster*> clusters;  // covered clusters, column by column
+    double right = NaN;              // bounding box
+    double bottom = NaN;
+    double left = NaN;
+    double top = NaN;
+    bool positionLocked = false;
+    bool diameterLocked = false;
+    bool rotationLocked = false;
+    bool parameterLocked = false;
+    platform::Point lockedPositionCenter;      // pixels
+    double lockedPositionRadius = NaN;         // fraction of Space::diag
+    double lockedMaxDiameter = NaN;            // radius up to diag * max * 0.25 pixels
+    double lockedMinDiameter = NaN;            // radius down to diag * min * 0.25 pixels
+    double lockedMaxDeltaRotation = NaN;       // units of pi radians around originalAngle
+    std::string lockedParameterType;           // empty when none
+    double lockedParameterMax = NaN;
+    double lockedParameterMin = NaN;
+    std::array<double, 4> lockedParameterValues{0, 0, 0, 0};  // min, min + d, min + 2d, max
+    double originalAngle = NaN;                // segment elements: the angle they were built with
+    int currentValueID = 0;                    // current choice among the locked values (or colours)
+
+private:
+    void applyRandomValue(std::string_view name);
+
+    double _radius = NaN;
+    double _x = NaN;
+    double _y = NaN;
+};
+
+}  // namespace game

@@ -1,0 +1,128 @@
+#include "game/optics/Receiver.h"
+
+#include "game/Cluster.h"
+#include "game/GameServices.h"
+#include "game/Photon.h"
+#include "game/Space.h"
+#include "game/optics/ElementProperties.h"
+#include "game/toInt32.h"
+#include "platform/NativeEvent.h"
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+constexpr int SOUND_INTERVAL = 250;  // milliseconds between two requests of one sound
+
+// The runtime's max and min: not-a-number wins.
+double maxOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a > b ? a : b); }
+double minOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a < b ? a : b); }
+
+const ElementProperties<Receiver> kProperties = {
+    {"color", [](const Receiver& r) { return static_cast<double>(r.color); },
+     [](Receiver& r, double v) { r.color = toUint32(v); }},
+};
+
+}  // namespace
+
+Receiver::Receiver(double x, double y, double radius, std::uint32_t color, double targetPhotonsPerFrame,
+                   bool transparent, bool breakable, bool speedSensitive)
+    : AbstractOpt(x, y, radius),
+      color(color),
+      transparent(transparent),
+      speedSensitive(speedSensitive),
+      targetPhotonsPerFrame(targetPhotonsPerFrame),
+      breakable(breakable) {
+    updateBounds();
+    updateClusters();
+    brokenTimerListener =
+        brokenTimer.addEventListener(platform::NativeEvent::TIMER, [this](platform::NativeEvent& e) { onBrokenTimer(e); });
+}
+
+bool Receiver::matches(const Photon& p) const { return p.c == color || color == Space::WHITE; }
+
+void Receiver::processPhotonNonTransparentNonSpeedS(Photon& p) {
+    if (!inBox(p) || !inCircle(p)) return;
+    if (matches(p)) photonsPerFrame += 1;
+    p.destroy();
+}
+
+void Receiver::processPhotonNonTransparent(Photon& p) {
+    if (!inBox(p) || !inCircle(p)) return;
+    if (matches(p)) photonsPerFrame += p.s();
+    p.destroy();
+}
+
+void Receiver::processPhotonTransparentNonSpeedS(Photon& p) {
+    if (!inBox(p) || !matches(p) || !inCircle(p)) return;
+    photonsPerFrame += Space::INSTANCE->screenSizeCorrectionFactor;
+}
+
+void Receiver::processPhotonTransparent(Photon& p) {
+    if (!inBox(p) || !matches(p) || !inCircle(p)) return;
+    const double counted = p.s() * Space::INSTANCE->screenSizeCorrectionFactor;
+    photonsPerFrame += counted * counted;
+}
+
+template <void (Receiver::*Rule)(Photon&)>
+void Receiver::countPhotons() {
+    for (std::size_t i = 0; i < clusters.size(); ++i) {
+        Cluster& cluster = *clusters[i];
+        for (std::size_t k = 0; k < cluster.photons.size(); ++k) (this->*Rule)(*cluster.photons[k]);
+    }
+}
+
+void Receiver::update() {
+    photonsPerFrame = 0;
+    if (speedSensitive) {
+        if (transparent) countPhotons<&Receiver::processPhotonTransparent>();
+        else countPhotons<&Receiver::processPhotonNonTransparent>();
+    } else {
+        if (transparent) countPhotons<&Receiver::processPhotonTransparentNonSpeedS>();
+        else countPhotons<&Receiver::processPhotonNonTransparentNonSpeedS>();
+    }
+
+    const bool wasReady = ready;
+    if (value > OVERLOAD_THRESH && breakable && !broken) {
+        broken = true;
+        ready = false;
+        GameServices::playSound("crash", SOUND_INTERVAL, false);
+        brokenTimer.reset();
+        brokenTimer.start();
+    } else {
+        smoothing = (1000 - value + 1) / -1035 + 1;
+        smoothing = maxOf(0.03, smoothing);
+        smoothing = minOf(0.98, smoothing);
+        value += (photonsPerFrame / targetPhotonsPerFrame - value) * smoothing;
+        ready = value > READY_THRESH;
+    }
+
+    if (ready != wasReady && !broken) GameServices::playSound(ready ? "powerup" : "powerdown", SOUND_INTERVAL, false);
+}
+
+void Receiver::onBrokenTimer(platform::NativeEvent&) {
+    if (!broken) {
+        brokenTimer.stop();
+    } else if (value < RECOVERY_THRESH) {
+        broken = false;
+        value = 0;
+        GameServices::playSound("powerup", SOUND_INTERVAL, false);
+        brokenTimer.stop();
+    }
+}
+
+void Receiver::dispose() { brokenTimer.reset(); }
+
+std::optional<double> Receiver::getProperty(std::string_view name) const {
+    if (auto value = kProperties.get(*this, name)) return value;
+    return AbstractOpt::getProperty(name);
+}
+
+bool Receiver::setProperty(std::string_view name, double value) {
+    if (auto done = kProperties.set(*this, name, value)) return *done;
+    return AbstractOpt::setProperty(name, value);
+}
+
+}  // namespace game
