@@ -24,6 +24,8 @@ public:
     static constexpr const char* ERROR = "error";
     // The pointer left the window (native stage); see Input.
     static constexpr const char* MOUSE_LEAVE = "mouseLeave";
+    // A sound channel played to its end (see Audio).
+    static constexpr const char* SOUND_COMPLETE = "soundComplete";
 
     explicit NativeEvent(std::string type, bool cancelable = false);
     virtual ~NativeEvent() = default;

@@ -1,5 +1,6 @@
 #include "platform/NativeStage.h"
 
+#include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/NativeApplication.h"
 #include "platform/NativeEvent.h"
@@ -195,6 +196,7 @@ bool NativeStage::step() {
         mPacer.waitForNextFrame();
     }
     TimerQueue::runDue();
+    Audio::dispatchCompletions();
     if (application.exitRequested()) return false;
 
     ++mFrameCount;

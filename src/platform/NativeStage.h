@@ -29,7 +29,8 @@ namespace platform {
 //      to the registered SDL event handlers (input, later modules).
 //   2. Real clock: wait for the next 1/60 s. Virtual clock: the clock moves by
 //      exactly one frame, no waiting.
-//   3. Due timers fire (TimerQueue).
+//   3. Due timers fire (TimerQueue), then sound channels that played to their
+//      end receive "soundComplete" (Audio).
 //   4. "enterFrame" is dispatched.
 // The stage size is the window size in pixels; no scaling, top-left.
 class NativeStage : public NativeEventDispatcher {

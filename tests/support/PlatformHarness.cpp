@@ -1,5 +1,6 @@
 #include "support/PlatformHarness.h"
 
+#include "platform/Audio.h"
 #include "platform/Capabilities.h"
 #include "platform/Clock.h"
 #include "platform/EventInjector.h"
@@ -29,6 +30,7 @@ std::filesystem::path makeScratchDirectory() {
 }
 
 void resetPlatform(std::uint64_t seed) {
+    platform::Audio::setBackend(nullptr);  // silence what the last test left playing
     platform::Clock::reset(platform::ClockMode::Virtual);
     platform::TimerQueue::clear();
     platform::Random::seed(seed);
@@ -92,6 +94,7 @@ bool PlatformHarness::step(int frames) {
         } else {
             platform::Clock::advanceFrame();
             platform::TimerQueue::runDue();
+            platform::Audio::dispatchCompletions();
         }
     }
     return true;

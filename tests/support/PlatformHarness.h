@@ -10,7 +10,7 @@
 namespace test_support {
 
 // Starts the platform headless for a test: virtual clock at 0, no pending
-// timers, a fixed random seed, fixed device facts (debugger on, language "en",
+// timers, no sound playing (the default audio back end, opened at first use), a fixed random seed, fixed device facts (debugger on, language "en",
 // 132 dpi), a scratch folder for local records, and a hidden native stage on
 // the offscreen video driver. step(n) runs n frames without sleeping.
 // Everything is put back by the destructor. One harness at a time.
@@ -42,8 +42,9 @@ public:
     // The stage's input; only with Options::withStage and withInput.
     [[nodiscard]] platform::Input& input();
 
-    // Runs n frames (each: events, one virtual frame of time, timers,
-    // "enterFrame"). Without a stage, only the clock and the timers move.
+    // Runs n frames (each: events, one virtual frame of time, timers, sound
+    // completions, "enterFrame"). Without a stage, only the clock, the timers
+    // and the sound completions move.
     // Returns false when the program began exiting on the way.
     bool step(int frames = 1);
 
