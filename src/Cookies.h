@@ -54,6 +54,12 @@ public:
     // Clears the store, then saves the fields again.
     void reset();
 
+    // The mute switches as the sound manager reads them at each request
+    // (false while there is no save record). Start-up installs them with
+    // ui::SoundMan::setSwitches(&Cookies::musicMuted, &Cookies::effectsMuted).
+    [[nodiscard]] static bool musicMuted() { return INSTANCE != nullptr && INSTANCE->mmuted; }
+    [[nodiscard]] static bool effectsMuted() { return INSTANCE != nullptr && INSTANCE->smuted; }
+
     // Reading beyond a row's end (or a missing pack) gives false.
     [[nodiscard]] bool isLevelUnlocked(std::size_t pack, std::size_t level) const;
     [[nodiscard]] bool isLevelPassed(std::size_t pack, std::size_t level) const;
