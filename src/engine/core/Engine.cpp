@@ -2,6 +2,7 @@
 
 #include "engine/animation/Juggler.h"
 #include "engine/core/RenderSupport.h"
+#include "engine/core/StatsDisplay.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Stage.h"
 #include "engine/errors/ArgumentError.h"
@@ -12,7 +13,10 @@
 #include "engine/events/KeyboardEvent.h"
 #include "engine/events/ResizeEvent.h"
 #include "engine/events/TouchProcessor.h"
+#include "engine/utils/HAlign.h"
 #include "engine/utils/RectangleUtil.h"
+#include "engine/utils/VAlign.h"
+#include "engine/utils/toInt32.h"
 #include "platform/Capabilities.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -32,6 +36,7 @@
 #include "platform/gpu/Program3D.h"
 #include "platform/gpu/Stage3D.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -245,6 +250,7 @@ void Engine::render() {
                                         mClippedViewPort->width / scaleX, mClippedViewPort->height / scaleY);
     mStage->render(*mSupport, 1.0);
     mSupport->finishQuadBatch();
+    if (mStatsDisplay) mStatsDisplay->setDrawCount(mSupport->drawCount());
     if (!mShareContext) mContext->present();
 }
 
@@ -479,6 +485,60 @@ void Engine::setTouchProcessor(std::unique_ptr<TouchProcessor> value) {
     if (value.get() == mTouchProcessor.get()) return;
     mTouchProcessor->dispose();
     mTouchProcessor = std::move(value);
+}
+
+// --- statistics overlay -------------------------------------------------------
+
+bool Engine::showStats() const {
+    return mStatsDisplay && mStatsDisplay->parent();
+}
+
+void Engine::setShowStats(bool value) {
+    if (value == showStats()) return;
+    if (value) {
+        if (mStatsDisplay) mStage->addChild(mStatsDisplay);
+        else showStatsAt();
+    } else {
+        mStatsDisplay->removeFromParent();
+    }
+}
+
+void Engine::showStatsAt(std::string_view hAlign, std::string_view vAlign, double scale) {
+    if (!mContext) {
+        // Once the root exists, show it with the same arguments; the listener removes itself.
+        auto self = std::make_shared<const EventListener*>(nullptr);
+        EventListenerPtr listener =
+            makeListener([this, h = std::string(hAlign), v = std::string(vAlign), scale, self] {
+                const auto it = std::find_if(mShowStatsListeners.begin(), mShowStatsListeners.end(),
+                                             [&](const EventListenerPtr& l) { return l.get() == *self; });
+                if (it != mShowStatsListeners.end()) {
+                    const EventListenerPtr keep = *it;
+                    mShowStatsListeners.erase(it);
+                    removeEventListener(Event::ROOT_CREATED, keep);
+                }
+                showStatsAt(h, v, scale);
+            });
+        *self = listener.get();
+        mShowStatsListeners.push_back(listener);
+        addEventListener(Event::ROOT_CREATED, listener);
+        return;
+    }
+    if (!mStatsDisplay) {
+        mStatsDisplay = std::make_shared<StatsDisplay>();
+        mStatsDisplay->setTouchable(false);
+        mStage->addChild(mStatsDisplay);
+    }
+    mStatsDisplay->setScaleX(scale);
+    mStatsDisplay->setScaleY(scale);
+
+    const double stageWidth = mStage->stageWidth();
+    const double stageHeight = mStage->stageHeight();
+    if (hAlign == HAlign::LEFT) mStatsDisplay->setX(0);
+    else if (hAlign == HAlign::RIGHT) mStatsDisplay->setX(stageWidth - mStatsDisplay->width());
+    else mStatsDisplay->setX(toInt32((stageWidth - mStatsDisplay->width()) / 2));
+    if (vAlign == VAlign::TOP) mStatsDisplay->setY(0);
+    else if (vAlign == VAlign::BOTTOM) mStatsDisplay->setY(stageHeight - mStatsDisplay->height());
+    else mStatsDisplay->setY(toInt32((stageHeight - mStatsDisplay->height()) / 2));
 }
 
 // --- programs ----------------------------------------------------------------

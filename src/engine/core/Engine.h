@@ -30,6 +30,7 @@ class DisplayObject;
 class Juggler;
 class RenderSupport;
 class Stage;
+class StatsDisplay;
 class TouchProcessor;
 
 // The class of the engine's root object: a name (for messages) and a factory
@@ -132,6 +133,16 @@ public:
     // refused with ArgumentError.
     void setTouchProcessor(std::unique_ptr<TouchProcessor> value);
     [[nodiscard]] RenderSupport& renderSupport() const { return *mSupport; }
+    // Whether the statistics overlay exists and is shown. Writing true shows
+    // it (made at the top-left when there is none yet); false removes it from
+    // the stage and keeps it for later.
+    [[nodiscard]] bool showStats() const;
+    void setShowStats(bool value);
+    // Shows the statistics overlay at one of nine places of the stage
+    // ("left", "center", "right" x "top", "center", "bottom"), scaled. Before
+    // the GPU context exists, it waits for the root to be created.
+    void showStatsAt(std::string_view hAlign = "left", std::string_view vAlign = "top", double scale = 1.0);
+    [[nodiscard]] const std::shared_ptr<StatsDisplay>& statsDisplay() const { return mStatsDisplay; }
 
     // --- statics -----------------------------------------------------------
     [[nodiscard]] static Engine* current() { return sCurrent; }
@@ -203,6 +214,9 @@ private:
     platform::NativeListenerPtr mStage3DErrorListener;
     unsigned mShareTimer = 0;
     bool mDisposed = false;
+    std::shared_ptr<StatsDisplay> mStatsDisplay;
+    // One-shot "rootCreated" listeners of showStatsAt calls made before the context.
+    std::vector<EventListenerPtr> mShowStatsListeners;
 
     static constexpr const char* PROGRAM_DATA_NAME = "Engine.programs";
     static Engine* sCurrent;
