@@ -226,3 +226,32 @@ TEST_F(LevelFiles, ProvesAWinnableLevelAndRefusesOneThatWinsAtItsStart) {
 }
 
 }  // namespace
+
+#ifdef LUMIVA_LEVELS_DIR
+#include "platform/Assets.h"
+
+namespace {
+
+// Every level document in the source tree is in the program under the name
+// the level manager asks for, byte for byte; its sidecar solutions are not.
+TEST(LevelDocuments, AreEmbeddedUnderTheirLevelNames) {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(LUMIVA_LEVELS_DIR)) {
+        const std::string path = entry.path().string();
+        const int id = level_runner::levelIdOfPath(path);
+        if (id < 0) continue;
+        SCOPED_TRACE(path);
+        ++found;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string name = "level" + std::to_string(id);
+        ASSERT_TRUE(platform::Assets::has(name));
+        EXPECT_EQ(platform::Assets::text(name), text.str());
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_FALSE(platform::Assets::has("solutions/level1"));
+}
+
+}  // namespace
+#endif

@@ -167,7 +167,13 @@ void LevelPicture::drawElement(const game::Space& space, std::size_t index) {
         ring(x, y, r, receiver.transparent ? 2 : 4, colour, false);
         if (receiver.breakable) ring(x, y, r + 5, 2, {255, 80, 80}, true);
         if (receiver.speedSensitive) ring(x, y, r * 0.5, 2, colour, true);
-        if (receiver.ready) dot(x, y, std::max(2.0, r * 0.2), colour);
+        if (receiver.broken) {
+            const double k = r * 0.5;
+            line(x - k, y - k, x + k, y + k, 3, {255, 80, 80});
+            line(x - k, y + k, x + k, y - k, 3, {255, 80, 80});
+        } else if (receiver.ready) {
+            dot(x, y, std::max(2.0, r * 0.2), colour);
+        }
     } else if (name == "Magnet") {
         const double force = e.getProperty("force").value_or(0);
         const Rgb colour = force >= 0 ? Rgb{190, 110, 255} : Rgb{255, 150, 70};

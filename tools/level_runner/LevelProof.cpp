@@ -17,6 +17,9 @@ namespace level_runner {
 
 namespace {
 
+// Level 0 introduces the game: the receiver lights up by itself.
+constexpr int INTRODUCTION_LEVEL = 0;
+
 nlohmann::json readDocument(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw InputError("cannot read the level document " + path);
@@ -48,13 +51,14 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
     RunOptions run;
     run.levelPath = options.levelPath;
     run.quiet = true;
-    if (fixed) {
-        run.solutionPath = sidecarSolutionPath(options.levelPath);
-        if (!std::filesystem::exists(run.solutionPath)) {
-            out << "problem: level " << id << " starts as written, so it needs its solution in " << run.solutionPath
-                << "\n";
-            return false;
-        }
+    // A sidecar holds the solution of a fixed level, and on a scrambled one
+    // the values the scrambling leaves as written (the back-side buttons).
+    const std::string sidecar = sidecarSolutionPath(options.levelPath);
+    if (std::filesystem::exists(sidecar)) {
+        run.solutionPath = sidecar;
+    } else if (fixed) {
+        out << "problem: level " << id << " starts as written, so it needs its solution in " << sidecar << "\n";
+        return false;
     }
 
     unsigned peak = 0;
@@ -74,11 +78,15 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
         out << ", at most " << won.peakPhotons << " photons\n";
     }
 
+    // The introduction is only watched: the player adjusts nothing there.
+    if (id == INTRODUCTION_LEVEL) {
+        out << "level " << id << " is the introduction; its start is its solution\n";
+    }
     RunOptions start = run;
     start.solutionPath.clear();
     start.scramble = true;
     start.steps = options.startSteps;
-    for (int seed = 1; seed <= options.seeds; ++seed) {
+    for (int seed = 1; id != INTRODUCTION_LEVEL && seed <= options.seeds; ++seed) {
         start.seed = static_cast<std::uint64_t>(seed);
         const RunResult begun = runLevel(start, out);
         peak = std::max(peak, begun.peakPhotons);

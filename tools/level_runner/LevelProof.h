@@ -20,9 +20,12 @@ struct ProofOptions {
 //   1. the document passes checkDocument;
 //   2. with its solution it is won for every seed: the document values for a
 //      scrambled level, the sidecar solutions/levelN.json next to the
-//      document for a fixed one;
+//      document for a fixed one (required there); a scrambled level may have
+//      a sidecar too, for the values the scrambling leaves as written (the
+//      back-side buttons), applied over the document values;
 //   3. its start (scrambled for every seed, or as written on a fixed level)
-//      is not won within startSteps;
+//      is not won within startSteps; level 0, the introduction the player
+//      only watches, is exempt;
 //   4. no run keeps more than PHOTON_BUDGET photons alive at once.
 // Prints one line per finding and per run to `out`; true when everything
 // holds. InputError when the document cannot be read or built at all.
