@@ -50,6 +50,16 @@ TEST(LevelCheck, AcceptsAGoodLevel) {
     EXPECT_TRUE(report.valid()) << joined(report);
 }
 
+TEST(LevelCheck, AcceptsTheSharpPrismStep) {
+    // The top separation step, 10, is stored as the sharp value by the prism.
+    json level = goodLevel();
+    level["optics"].push_back(json::parse(R"({"partClassName": "Prism", "x": 0.3, "y": 0.3, "radius": 0.04,
+        "angle": 0, "spread": 0.2, "separation": 10,
+        "lockedParameterType": "UI_Separator", "lockedParameterMin": 1, "lockedParameterMax": 10})"));
+    const level_runner::CheckReport report = checkDocument(level);
+    EXPECT_TRUE(report.valid()) << joined(report);
+}
+
 TEST(LevelCheck, RefusesWhatWouldHangAbortOrBreakALevel) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 #include "game/levelpacks/LevelMan.h"
 #include "game/optics/AbstractOpt.h"
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/Prism.h"
 #include "game/toInt32.h"
 
 #include <nlohmann/json.hpp>
@@ -208,12 +209,18 @@ private:
         for (int k = 0; k < 4; ++k) steps[static_cast<std::size_t>(k)] = min + (max - min) / 3 * k;
         steps[3] = max;
         const bool whole = *property == "flux";
+        // The value as the element stores it after the handle set the step.
+        const auto stored = [&](double step) {
+            if (whole) return static_cast<double>(game::toUint32(step));
+            if (*property == "separation" && step == game::Prism::PRISM_MAX_SEP) return game::Prism::SHARP_SEPARATION;
+            return step;
+        };
         bool found = false;
         std::string offered;
         for (std::size_t k = 0; k < steps.size(); ++k) {
-            const double step = whole ? game::toUint32(steps[k]) : steps[k];
+            const double step = stored(steps[k]);
             if (std::fabs(step - value) <= 1e-9 * std::max(1.0, std::fabs(step))) found = true;
-            offered += (k ? ", " : "") + number(step);
+            offered += (k ? ", " : "") + number(whole ? step : steps[k]);
         }
         if (!found) {
             problem("\"" + *property + "\" " + number(value) + " is not one of the values its handle offers (" +
