@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/display/Sprite.h"
+#include "engine/display/Stage.h"
+#include "engine/events/EventListener.h"
+#include "engine/events/Touch.h"
+#include "engine/events/TouchEvent.h"
+#include "support/TestBox.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumiva_test {
+
+// A small touchable tree on a 480 × 320 stage:
+//   stage
+//   └── parent (Sprite at 0, 0)
+//       ├── a: 100 × 100 box at (10, 10)
+//       └── b: 100 × 100 box at (200, 10)
+// and a log of the "touch" events each of them hears: one line per event
+// per object, "<object>: <id>:<phase> ..." listing the touches that concern
+// the object (TouchEvent::getTouches), in the event's order.
+struct TouchScene {
+    static constexpr int WIDTH = 480;
+    static constexpr int HEIGHT = 320;
+
+    std::shared_ptr<engine::Stage> stage = std::make_shared<engine::Stage>(WIDTH, HEIGHT);
+    std::shared_ptr<engine::Sprite> parent = std::make_shared<engine::Sprite>();
+    std::shared_ptr<TestBox> a = std::make_shared<TestBox>(100, 100, "a");
+    std::shared_ptr<TestBox> b = std::make_shared<TestBox>(100, 100, "b");
+    std::vector<std::string> log;
+    std::vector<engine::EventListenerPtr> listeners;
+
+    TouchScene() {
+        engine::Stage::setCurrent(stage.get());
+        a->setX(10);
+        a->setY(10);
+        b->setX(200);
+        b->setY(10);
+        parent->addChild(a);
+        parent->addChild(b);
+        stage->addChild(parent);
+        listen(*a, "a");
+        listen(*b, "b");
+        listen(*parent, "parent");
+    }
+    ~TouchScene() { engine::Stage::setCurrent(nullptr); }
+    TouchScene(const TouchScene&) = delete;
+    TouchScene& operator=(const TouchScene&) = delete;
+
+    // Logs the events `object` hears under `name`.
+    void listen(engine::DisplayObject& object, const std::string& name) {
+        engine::DisplayObject* self = &object;
+        auto listener = engine::makeListener([this, self, name](engine::TouchEvent& event) {
+            std::string line = name + ":";
+            for (const auto& touch : event.getTouches(self))
+                line += " " + std::to_string(touch->id()) + ":" + touch->phase();
+            log.push_back(line);
+        });
+        object.addEventListener(engine::TouchEvent::TOUCH, listener);
+        listeners.push_back(listener);
+    }
+
+    // The log so far, emptied.
+    std::vector<std::string> takeLog() {
+        std::vector<std::string> taken;
+        taken.swap(log);
+        return taken;
+    }
+};
+
+}  // namespace lumiva_test
