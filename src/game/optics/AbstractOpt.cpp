@@ -175,29 +175,45 @@ void AbstractOpt::applyRandomValues() {
     }
 
     if (parameterLocked) {
-        const std::string& type = lockedParameterType;
-        const std::string name = toString();
-        if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
-            applyRandomValue("color");
-        } else if (type == "UI_Force") {
-            if (dynamic_cast<AbstractSegmOpt*>(this)) applyRandomValue("speed");
-            else if (name == "Magnet") applyRandomValue("force");
-        } else if (type == "UI_Diffuser") {
-            applyRandomValue(name == "Emitter" ? "spread" : "diffuse");
-        } else if (type == "UI_Flux") {
-            applyRandomValue("flux");
-        } else if (type == "UI_IOR") {
-            applyRandomValue(name == "Prism" ? "spread" : "ior");
-        } else if (type == "UI_EmittingWidth") {
-            applyRandomValue("concentrationWidthPerc");
-        } else if (type == "UI_Separator") {
-            applyRandomValue("separation");
-        } else if (type == "UI_BackBlack" || type == "UI_OnewayBlackBack") {
-            // The back face is chosen by the player only.
-        } else {
-            throw engine::Error("Unhandled parameter: " + type);
+        const std::optional<std::string> property =
+            parameterProperty(lockedParameterType, toString(), dynamic_cast<AbstractSegmOpt*>(this) != nullptr);
+        if (!property) throw engine::Error("Unhandled parameter: " + lockedParameterType);
+        if (lockedParameterType == "UI_Concentrator" || lockedParameterType == "UI_Transparent") {
+            applyRandomToggle(*property);
+        } else if (!property->empty()) {
+            applyRandomValue(*property);
         }
     }
+}
+
+std::optional<std::string> AbstractOpt::parameterProperty(std::string_view type, std::string_view className,
+                                                          bool straight) {
+    if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") return "color";
+    if (type == "UI_Force") {
+        if (straight) return "speed";
+        if (className == "Magnet") return "force";
+        return "";
+    }
+    if (type == "UI_Diffuser") return className == "Emitter" ? "spread" : "diffuse";
+    if (type == "UI_Flux") return "flux";
+    if (type == "UI_IOR") return className == "Prism" ? "spread" : "ior";
+    if (type == "UI_EmittingWidth") return "concentrationWidthPerc";
+    if (type == "UI_Separator") return "separation";
+    // The player alone chooses the back face.
+    if (type == "UI_BackBlack" || type == "UI_OnewayBlackBack") return "";
+    // Flags the parameter handle toggles.
+    if (type == "UI_Concentrator") return "isConcentrator";
+    if (type == "UI_Transparent") return "transparent";
+    return std::nullopt;
+}
+
+void AbstractOpt::applyRandomToggle(std::string_view name) {
+    const std::optional<double> current = getProperty(name);
+    if (!current) {
+        throw engine::Error("Property " + std::string(name) + " not found on " + toString());
+    }
+    // As one tap of the handle would, half of the time.
+    if (uniform() >= 0.5) setProperty(name, *current != 0 ? 0 : 1);
 }
 
 void AbstractOpt::applyRandomValue(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/animation/IPropertyTarget.h"
 #include "platform/geom/Point.h"
 
 #include <array>
@@ -24,7 +25,7 @@ class Photon;
 //
 // Elements need an initialised world (Space::INSTANCE): they read its size and
 // grid when they rebuild their clusters.
-class AbstractOpt {
+class AbstractOpt : public engine::IPropertyTarget {
 public:
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     // Every retry loop of the scrambling gives up after this many draws and
@@ -33,7 +34,7 @@ public:
     static constexpr int MAX_RANDOM_TRIES = 1000;
 
     AbstractOpt(double x, double y, double radius);
-    virtual ~AbstractOpt() = default;
+    ~AbstractOpt() override = default;
     AbstractOpt(const AbstractOpt&) = delete;
     AbstractOpt& operator=(const AbstractOpt&) = delete;
 
@@ -54,6 +55,9 @@ public:
     virtual void updateClusters();
     virtual void updateBounds();
     // Position, size, angle and parameter, each when locked, in that order.
+    // Continuous parameters move to another of their four values, colours to
+    // another colour; the flags the handles toggle ("UI_Concentrator",
+    // "UI_Transparent") are toggled on a fresh draw u >= 0.5.
     // Throws "Unhandled parameter: " + type for an unknown parameter type
     // (after the earlier steps have been applied).
     virtual void applyRandomValues();
@@ -67,9 +71,17 @@ public:
 
     // Values by name ("x", "y", "radius" here; each class adds its own):
     // nullopt for a name the element does not have.
-    [[nodiscard]] virtual std::optional<double> getProperty(std::string_view name) const;
+    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
     // False (nothing changed) for a name the element does not have or cannot write.
-    virtual bool setProperty(std::string_view name, double value);
+    bool setProperty(std::string_view name, double value) override;
+
+    // The property that the start-of-level scrambling and the parameter handle
+    // drive for a locked parameter type on an element of this class: "" for a
+    // type that changes nothing here ("UI_BackBlack", "UI_OnewayBlackBack",
+    // "UI_Force" on a round element other than a magnet), nullopt for a type
+    // outside the table.
+    [[nodiscard]] static std::optional<std::string> parameterProperty(std::string_view type, std::string_view className,
+                                                                      bool straight);
 
     double radius2 = NaN;  // radius squared
     int cx = 0;            // int(x) at the last cluster rebuild caused by x (a pixel, not a cluster index)
@@ -97,6 +109,7 @@ public:
 
 private:
     void applyRandomValue(std::string_view name);
+    void applyRandomToggle(std::string_view name);
 
     double _radius = NaN;
     double _x = NaN;

@@ -23,6 +23,8 @@ double minOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? Abstr
 const ElementProperties<Receiver> kProperties = {
     {"color", [](const Receiver& r) { return static_cast<double>(r.color); },
      [](Receiver& r, double v) { r.color = toUint32(v); }},
+    {"transparent", [](const Receiver& r) { return r.transparent ? 1.0 : 0.0; },
+     [](Receiver& r, double v) { r.transparent = v != 0 && !std::isnan(v); }},
 };
 
 }  // namespace

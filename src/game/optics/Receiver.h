@@ -42,7 +42,7 @@ public:
     // recovers nor asks for a sound afterwards.
     void dispose() override;
 
-    // Adds "color" (truncated to unsigned).
+    // Adds "color" (truncated to unsigned) and "transparent" (1 / 0).
     [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
     bool setProperty(std::string_view name, double value) override;
 

@@ -1,0 +1,172 @@
+#include "Cookies.h"
+
+#include "engine/errors/Error.h"
+#include "game/levelpacks/LevelMan.h"
+#include "platform/Log.h"
+#include "platform/NativeApplication.h"
+#include "platform/NativeEvent.h"
+#include "platform/SharedObject.h"
+#include "platform/TimerQueue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+using json = nlohmann::json;
+using Table = std::vector<std::vector<bool>>;
+
+constexpr std::size_t PACKS = LevelMan::TOTAL_LEVEL_PACKS;
+
+std::size_t packSize(std::size_t pack) { return static_cast<std::size_t>(LevelMan::LEVELPACK_TOTAL_LEVELS[pack]); }
+
+// The runtime's truth test of a stored value.
+bool truthy(const json& v) {
+    if (v.is_null()) return false;
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        return d != 0 && !std::isnan(d);
+    }
+    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
+    return true;
+}
+
+bool storedFlag(const json& data, const char* key) {
+    const auto it = data.find(key);
+    return it != data.end() && truthy(*it);
+}
+
+// Level 0 of every pack playable; the other levels as given; nothing passed.
+void buildDefaults(Table& unlocked, Table& passed, bool othersUnlocked) {
+    unlocked.assign(PACKS, {});
+    passed.assign(PACKS, {});
+    for (std::size_t i = 0; i < PACKS; ++i) {
+        unlocked[i].assign(packSize(i), othersUnlocked && i > 0);
+        passed[i].assign(packSize(i), false);
+        unlocked[i][0] = true;
+    }
+}
+
+// A stored table over the defaults: each stored row that is a list replaces
+// the default row of its pack (flags by the truth test, the stored length
+// kept); rows beyond the defaults are kept as well. Nothing usable keeps the
+// defaults. The number of stored rows is returned (-1 when the table itself is
+// missing or not a list).
+long readTable(const json& data, const char* key, Table& table) {
+    const auto it = data.find(key);
+    if (it == data.end() || !it->is_array()) return -1;
+    const json& rows = *it;
+    if (rows.size() > table.size()) table.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].is_array()) continue;
+        std::vector<bool> row;
+        row.reserve(rows[i].size());
+        for (const json& v : rows[i]) row.push_back(truthy(v));
+        table[i] = std::move(row);
+    }
+    return static_cast<long>(rows.size());
+}
+
+json toJson(const Table& table) {
+    json rows = json::array();
+    for (const std::vector<bool>& row : table) {
+        json list = json::array();
+        for (bool v : row) list.push_back(v);
+        rows.push_back(std::move(list));
+    }
+    return rows;
+}
+
+bool read(const Table& table, std::size_t pack, std::size_t level) {
+    return pack < table.size() && level < table[pack].size() && table[pack][level];
+}
+
+void write(Table& table, std::size_t pack, std::size_t level, bool value) {
+    if (pack >= table.size()) table.resize(pack + 1);
+    std::vector<bool>& row = table[pack];
+    if (level >= row.size()) row.resize(level + 1, false);
+    row[level] = value;
+}
+
+}  // namespace
+
+Cookies* Cookies::INSTANCE = nullptr;
+
+Cookies::Cookies() {
+    if (INSTANCE) throw engine::Error("Singleton can only be accessed through Singleton.INSTANCE");
+    INSTANCE = this;
+    init();
+}
+
+Cookies::~Cookies() {
+    platform::clearInterval(saveInterval);
+    if (exitListener) platform::NativeApplication::nativeApplication().removeEventListener(platform::NativeEvent::EXITING, exitListener);
+    if (INSTANCE == this) INSTANCE = nullptr;
+}
+
+void Cookies::init() {
+    so = platform::SharedObject::getLocal(STORE_NAME);
+    buildDefaults(levelsUnlocked, levelsPassed, true);
+    if (storedFlag(so->data(), "init")) {
+        loadCookies();
+    } else {
+        so->clear();
+        saveCookies();
+    }
+    exitListener = platform::NativeApplication::nativeApplication().addEventListener(
+        platform::NativeEvent::EXITING, [this](platform::NativeEvent&) { onExit(); });
+    saveInterval = platform::setInterval([this] { saveCookies(); }, SAVE_INTERVAL);
+}
+
+void Cookies::saveCookies() {
+    json& data = so->data();
+    data["init"] = true;
+    data["mmute"] = mmuted;
+    data["smute"] = smuted;
+    data["levelsUnlocked"] = toJson(levelsUnlocked);
+    data["levelsPassed"] = toJson(levelsPassed);
+    if (!so->flush()) platform::trace("Cookies: the save record could not be written; the next save tries again");
+}
+
+void Cookies::loadCookies() {
+    const json& data = so->data();
+    mmuted = storedFlag(data, "mmute");
+    smuted = storedFlag(data, "smute");
+
+    Table unlocked;
+    Table passed;
+    buildDefaults(unlocked, passed, true);
+    const long unlockedRows = readTable(data, "levelsUnlocked", unlocked);
+    readTable(data, "levelsPassed", passed);
+    levelsUnlocked = std::move(unlocked);
+    levelsPassed = std::move(passed);
+    // A record made for another set of packs: its progress cannot be mapped.
+    if (unlockedRows >= 0 && static_cast<std::size_t>(unlockedRows) != PACKS) resetProgress();
+}
+
+void Cookies::resetProgress() { buildDefaults(levelsUnlocked, levelsPassed, false); }
+
+void Cookies::reset() {
+    so->clear();
+    saveCookies();
+}
+
+void Cookies::onExit() { saveCookies(); }
+
+bool Cookies::isLevelUnlocked(std::size_t pack, std::size_t level) const { return read(levelsUnlocked, pack, level); }
+
+bool Cookies::isLevelPassed(std::size_t pack, std::size_t level) const { return read(levelsPassed, pack, level); }
+
+void Cookies::setLevelUnlocked(std::size_t pack, std::size_t level, bool value) {
+    write(levelsUnlocked, pack, level, value);
+}
+
+void Cookies::setLevelPassed(std::size_t pack, std::size_t level, bool value) {
+    write(levelsPassed, pack, level, value);
+}
+
+}  // namespace game

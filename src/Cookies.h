@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/NativeListener.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class SharedObject;
+}
+
+namespace game {
+
+// The save record: which levels of each pack may be played and which have
+// been won, and whether music and sound effects are muted. It lives in the
+// local store "lumiva_1" as five keys: "init" (always true), "mmute",
+// "smute", "levelsUnlocked" and "levelsPassed" (one list of flags per pack).
+//
+// It is loaded when the instance is made (a first start writes the defaults
+// at once), and saved every 30 seconds, when the application exits, and when
+// a screen calls saveCookies() (after a win or a mute switch).
+//
+// A stored record is repaired as it is read, never trusted blindly: a
+// "levelsUnlocked" with another number of packs than the game's loses its
+// progress (resetProgress); a table that is missing or not a list of lists,
+// or a "levelsPassed" with fewer rows than packs, is completed from the
+// first-start defaults, keeping every value present. Rows keep their stored
+// length; the setters below grow a row that is too short.
+//
+// One instance (INSTANCE), owned by whoever starts the game (or a test).
+class Cookies {
+public:
+    static constexpr const char* STORE_NAME = "lumiva_1";
+    static constexpr double SAVE_INTERVAL = 30000;  // milliseconds
+
+    static Cookies* INSTANCE;
+
+    // Becomes INSTANCE and loads the record; a second one throws
+    // "Singleton can only be accessed through Singleton.INSTANCE".
+    Cookies();
+    ~Cookies();
+    Cookies(const Cookies&) = delete;
+    Cookies& operator=(const Cookies&) = delete;
+
+    // Writes everything but skipTutorial to the store and flushes it; a
+    // failed write is logged and the next save tries again.
+    void saveCookies();
+    // Reads the store into the fields (repairing it, see above).
+    void loadCookies();
+    // Only level 0 of each pack playable, nothing passed. Not saved until the
+    // next save.
+    void resetProgress();
+    // Clears the store, then saves the fields again.
+    void reset();
+
+    // The mute switches as the sound manager reads them at each request
+    // (false while there is no save record). Start-up installs them with
+    // ui::SoundMan::setSwitches(&Cookies::musicMuted, &Cookies::effectsMuted).
+    [[nodiscard]] static bool musicMuted() { return INSTANCE != nullptr && INSTANCE->mmuted; }
+    [[nodiscard]] static bool effectsMuted() { return INSTANCE != nullptr && INSTANCE->smuted; }
+
+    // Reading beyond a row's end (or a missing pack) gives false.
+    [[nodiscard]] bool isLevelUnlocked(std::size_t pack, std::size_t level) const;
+    [[nodiscard]] bool isLevelPassed(std::size_t pack, std::size_t level) const;
+    // Writing beyond a row's end grows the row with false first.
+    void setLevelUnlocked(std::size_t pack, std::size_t level, bool value = true);
+    void setLevelPassed(std::size_t pack, std::size_t level, bool value = true);
+
+    bool skipTutorial = false;  // the player skipped the tutorial in this run; never stored
+    bool mmuted = false;        // music muted
+    bool smuted = false;        // sound effects muted
+    std::vector<std::vector<bool>> levelsUnlocked;  // per pack, per level
+    std::vector<std::vector<bool>> levelsPassed;
+
+private:
+    void init();
+    void onExit();
+
+    std::shared_ptr<platform::SharedObject> so;
+    platform::NativeListenerPtr exitListener;
+    unsigned saveInterval = 0;  // TimerQueue id of the 30-second save
+};
+
+}  // namespace game

@@ -1,0 +1,474 @@
+#include "game/levelpacks/LevelMan.h"
+
+#include "Cookies.h"
+#include "engine/errors/Error.h"
+#include "game/GameServices.h"
+#include "game/IElementLayers.h"
+#include "game/IGameScreens.h"
+#include "game/Space.h"
+#include "game/levelpacks/ElementRegistry.h"
+#include "game/optics/AbstractOpt.h"
+#include "game/toInt32.h"
+#include "platform/Assets.h"
+#include "platform/TimerQueue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace game {
+
+namespace {
+
+using json = nlohmann::json;
+using Kind = ElementRegistry::Kind;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int FIXED_LEVELS[] = {1, 3, 10, 12, 15};
+constexpr double DEFAULT_SCREEN_HEIGHT = 600;
+
+LevelMan::DocumentSource& documentSource() {
+    static LevelMan::DocumentSource source;
+    return source;
+}
+
+std::optional<std::string> embeddedDocument(int id) {
+    const std::string name = "level" + std::to_string(id);
+    if (!platform::Assets::has(name)) return std::nullopt;
+    return platform::Assets::text(name);
+}
+
+// The runtime's truth test of a document value: false, 0, not-a-number, "",
+// null and a missing key are false, everything else true.
+bool truthy(const json* v) {
+    if (v == nullptr || v->is_null()) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) {
+        const double d = v->get<double>();
+        return d != 0 && !std::isnan(d);
+    }
+    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
+    return true;
+}
+
+const json* member(const json& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// Reads one element entry, checking each value as it goes. Every problem is
+// an engine::Error naming the element and the key.
+class EntryReader {
+public:
+    EntryReader(const json& entry, std::size_t index) : mEntry(entry), mIndex(index) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        std::string where = "Level document: element " + std::to_string(mIndex);
+        if (!mClassName.empty()) where += " (" + mClassName + ")";
+        throw engine::Error(where + ": " + what);
+    }
+
+    void setClassName(std::string name) { mClassName = std::move(name); }
+
+    [[nodiscard]] const json* get(const char* key) const { return member(mEntry, key); }
+
+    // A value meant as a number: a JSON number (finite), null (0) or missing
+    // (not-a-number); anything else is refused.
+    [[nodiscard]] double number(const char* key) const {
+        const json* v = get(key);
+        if (v == nullptr) return NaN;
+        if (v->is_null()) return 0;
+        if (!v->is_number()) fail("\"" + std::string(key) + "\" must be a number");
+        const double d = v->get<double>();
+        if (!std::isfinite(d)) fail("\"" + std::string(key) + "\" must be a finite number");
+        return d;
+    }
+
+    // A flag of the element's class: a boolean, a number or null.
+    void checkFlag(const char* key) const {
+        const json* v = get(key);
+        if (v != nullptr && !v->is_boolean() && !v->is_number() && !v->is_null()) {
+            fail("\"" + std::string(key) + "\" must be true or false");
+        }
+    }
+
+private:
+    const json& mEntry;
+    std::size_t mIndex;
+    std::string mClassName;
+};
+
+// One constructor value as the document gives it, before its parameter's
+// conversion: not given, null, a flag or a number.
+struct Argument {
+    enum class Type { Missing, Null, Flag, Number } type = Type::Missing;
+    double value = 0;
+
+    static Argument of(const json* v) {
+        if (v == nullptr) return {};
+        if (v->is_null()) return {Type::Null, 0};
+        if (v->is_boolean()) return {Type::Flag, v->get<bool>() ? 1.0 : 0.0};
+        return {Type::Number, v->get<double>()};
+    }
+
+    // The runtime's conversion to the parameter's type.
+    [[nodiscard]] double as(Kind kind) const {
+        switch (type) {
+            case Type::Missing:
+                return kind == Kind::Number ? NaN : 0;
+            case Type::Null:
+                return 0;
+            case Type::Flag:
+                return value;
+            case Type::Number:
+                switch (kind) {
+                    case Kind::Number:
+                        return value;
+                    case Kind::Int:
+                        return toInt32(value);
+                    case Kind::Uint:
+                        return toUint32(value);
+                    case Kind::Boolean:
+                        return value != 0 && !std::isnan(value) ? 1 : 0;
+                }
+        }
+        return NaN;
+    }
+};
+
+// An element as checked and converted, waiting to be built.
+struct PlannedElement {
+    const ElementRegistry::ElementClass* type = nullptr;
+    std::vector<double> arguments;  // one per constructor parameter, converted
+
+    bool parameterLocked = false;
+    std::string lockedParameterType;
+    double lockedParameterMin = NaN;
+    double lockedParameterMax = NaN;
+    bool rotationLocked = false;
+    double lockedMaxDeltaRotation = NaN;
+    bool positionLocked = false;
+    double lockedPositionRadius = NaN;
+    double lockedPositionX = NaN;
+    double lockedPositionY = NaN;
+    bool diameterLocked = false;
+    double lockedMaxDiameter = NaN;
+    double lockedMinDiameter = NaN;
+};
+
+struct DesignArea {
+    double width;   // W: the 4:3 area's width in pixels
+    double height;  // H: the stage height in pixels
+    double diagonal;  // D
+};
+
+// The class keys' values in constructor order, then the flux limits.
+void readClassKeys(const EntryReader& reader, const ElementRegistry::ElementClass& type,
+                   std::vector<Argument>& arguments) {
+    for (std::size_t k = 0; k < type.keys.size(); ++k) {
+        const std::string key(type.keys[k]);
+        if (type.keyKind(k) == Kind::Boolean) {
+            reader.checkFlag(key.c_str());
+        } else {
+            (void)reader.number(key.c_str());  // refuses anything but a number or null
+        }
+        arguments.push_back(Argument::of(reader.get(key.c_str())));
+    }
+    if (type.name == "Emitter") {
+        // A negative flux wraps to four billion photons a step; far fewer
+        // than that already stall the world.
+        const double flux = reader.number("flux");
+        if (!std::isnan(flux) && (flux < 0 || flux > LevelMan::MAX_FLUX)) {
+            reader.fail("\"flux\" must lie between 0 and " + std::to_string(static_cast<int>(LevelMan::MAX_FLUX)) +
+                        " photons per step");
+        }
+    }
+}
+
+void readLocks(const EntryReader& reader, const ElementRegistry::ElementClass& type, PlannedElement& plan) {
+    const json* parameterType = reader.get("lockedParameterType");
+    if (truthy(parameterType)) {
+        if (!parameterType->is_string()) throw engine::Error("Unhandled parameter: " + parameterType->dump());
+        plan.parameterLocked = true;
+        plan.lockedParameterType = parameterType->get<std::string>();
+        const std::optional<std::string> property =
+            AbstractOpt::parameterProperty(plan.lockedParameterType, type.name, type.straight);
+        if (!property) throw engine::Error("Unhandled parameter: " + plan.lockedParameterType);
+        if (!property->empty() && !type.hasProperty(*property)) {
+            reader.fail("the parameter type " + plan.lockedParameterType + " needs a property \"" + *property +
+                        "\", which this class does not have");
+        }
+        plan.lockedParameterMin = reader.number("lockedParameterMin");
+        plan.lockedParameterMax = reader.number("lockedParameterMax");
+        if (*property == "flux") {
+            for (double limit : {plan.lockedParameterMin, plan.lockedParameterMax}) {
+                if (limit < 0 || limit > LevelMan::MAX_FLUX) {
+                    reader.fail("the flux range must lie between 0 and " +
+                                std::to_string(static_cast<int>(LevelMan::MAX_FLUX)) + " photons per step");
+                }
+            }
+        }
+    }
+    if (truthy(reader.get("rotationLocked"))) {
+        plan.rotationLocked = true;
+        plan.lockedMaxDeltaRotation = reader.number("maxDeltaRotation");
+    }
+    if (truthy(reader.get("positionLocked"))) {
+        plan.positionLocked = true;
+        plan.lockedPositionRadius = reader.number("positionRadius");
+        plan.lockedPositionX = reader.number("lockedPositionX");
+        plan.lockedPositionY = reader.number("lockedPositionY");
+    }
+    if (truthy(reader.get("diameterLocked"))) {
+        plan.diameterLocked = true;
+        plan.lockedMaxDiameter = reader.number("maxDiameter");
+        plan.lockedMinDiameter = reader.number("minDiameter");
+    }
+}
+
+PlannedElement planElement(const json& entry, std::size_t index, const DesignArea& area, const Space& space) {
+    EntryReader reader(entry, index);
+    if (!entry.is_object()) reader.fail("must be an object");
+
+    const json* className = reader.get("partClassName");
+    const std::string name = className == nullptr ? "null"
+                             : className->is_string() ? className->get<std::string>()
+                                                      : className->dump();
+    const ElementRegistry::ElementClass* type = ElementRegistry::find(name);
+    if (type == nullptr) reader.fail("unknown element class \"" + name + "\"");
+    reader.setClassName(name);
+
+    // Design units to pixels: x across the 4:3 area centred in the world, y
+    // down the world, radius in diagonals of the area.
+    std::vector<Argument> given;
+    given.push_back({Argument::Type::Number, space.w / 2.0 + area.width * (reader.number("x") - 0.5)});
+    given.push_back({Argument::Type::Number, area.height * reader.number("y")});
+    given.push_back({Argument::Type::Number, area.diagonal * reader.number("radius")});
+    const json* angle = reader.get("angle");
+    if (angle != nullptr && !angle->is_null()) {
+        if (!angle->is_number()) reader.fail("\"angle\" must be a number");
+        given.push_back({Argument::Type::Number, reader.number("angle")});
+    }
+    readClassKeys(reader, *type, given);
+
+    const std::size_t count = given.size();
+    const std::size_t most = std::min(type->parameters.size(), ElementRegistry::MAX_ARGUMENTS);
+    if (count < type->required || count > most) {
+        std::string what = "gives " + std::to_string(count) + " constructor values where the class takes " +
+                           std::to_string(type->required) + " to " + std::to_string(most);
+        if (!type->straight && angle != nullptr && !angle->is_null()) what += " (a round element has no \"angle\")";
+        reader.fail(what);
+    }
+
+    PlannedElement plan;
+    plan.type = type;
+    for (std::size_t i = 0; i < type->parameters.size(); ++i) {
+        plan.arguments.push_back(i < count ? given[i].as(type->parameters[i]) : type->defaults[i]);
+    }
+    readLocks(reader, *type, plan);
+    return plan;
+}
+
+std::shared_ptr<AbstractOpt> build(const PlannedElement& plan, const Space& space) {
+    std::shared_ptr<AbstractOpt> element = plan.type->make(plan.arguments);
+    if (plan.parameterLocked) {
+        element->parameterLocked = true;
+        element->lockedParameterType = plan.lockedParameterType;
+        element->lockedParameterMin = plan.lockedParameterMin;
+        element->lockedParameterMax = plan.lockedParameterMax;
+        const double min = plan.lockedParameterMin;
+        const double max = plan.lockedParameterMax;
+        const double d = (max - min) / 3;
+        element->lockedParameterValues = {min, min + d, min + 2 * d, max};
+    }
+    if (plan.rotationLocked) {
+        element->rotationLocked = true;
+        element->lockedMaxDeltaRotation = plan.lockedMaxDeltaRotation;
+    }
+    if (plan.positionLocked) {
+        element->positionLocked = true;
+        element->lockedPositionRadius = plan.lockedPositionRadius;
+        element->lockedPositionCenter = platform::Point(space.w * plan.lockedPositionX, space.h * plan.lockedPositionY);
+    }
+    if (plan.diameterLocked) {
+        element->diameterLocked = true;
+        element->lockedMaxDiameter = plan.lockedMaxDiameter;
+        element->lockedMinDiameter = plan.lockedMinDiameter;
+    }
+    return element;
+}
+
+}  // namespace
+
+LevelMan* LevelMan::INSTANCE = nullptr;
+
+LevelMan::LevelMan() {
+    if (INSTANCE) return;
+    INSTANCE = this;
+    init();
+}
+
+LevelMan::~LevelMan() {
+    if (INSTANCE == this) INSTANCE = nullptr;
+}
+
+void LevelMan::init() {
+    if (initialised) return;
+    initialised = true;
+    int total = 0;
+    for (int size : LEVELPACK_TOTAL_LEVELS) total += size;
+    totalLevels = total;
+}
+
+void LevelMan::setLevelPackID(int id) {
+    if (id < 0 || id >= TOTAL_LEVEL_PACKS) throw engine::Error("Level pack selection error:" + std::to_string(id));
+    currentLevelPackID = id;
+    if (IGameScreens* screens = GameServices::screens()) {
+        const std::string title = screens->getStringByID("LEVELPACK_" + std::to_string(id));
+        screens->showLevelPack(LEVELPACK_TOTAL_LEVELS[static_cast<std::size_t>(id)], firstLevelOfPack(id), title);
+    }
+}
+
+void LevelMan::loadLevel(int id) {
+    Space& space = *Space::INSTANCE;
+    space.reset();
+    const DocumentSource& source = documentSource();
+    const std::optional<std::string> text = source ? source(id) : embeddedDocument(id);
+    if (!text) throw engine::Error("CAN'T FIND LEVEL WITH ID " + std::to_string(id));
+    loadFromString(*text);
+
+    currentLevelIDAbs = id;
+    currentLevelID = id;
+    for (int n = currentLevelPackID - 1; n >= 0; --n) currentLevelID -= LEVELPACK_TOTAL_LEVELS[static_cast<std::size_t>(n)];
+
+    IGameScreens* screens = GameServices::screens();
+    if (currentLevelPackID != 0) {
+        if (screens) screens->hideTutorial();
+    } else {
+        const bool skip = Cookies::INSTANCE != nullptr && Cookies::INSTANCE->skipTutorial;
+        if (!skip && screens) screens->showHelp(currentLevelIDAbs);
+    }
+    if (isScrambled(currentLevelIDAbs)) space.applyRandomValues();
+    if (screens) screens->focus();
+}
+
+void LevelMan::loadNextLevel() {
+    currentLevelIDAbs += 1;
+    const int a = currentLevelIDAbs;
+    if (a < totalLevels) {
+        const int n = packOfLevel(a);
+        if (n != currentLevelPackID) {
+            currentLevelPackID = n;
+            if (IGameScreens* screens = GameServices::screens()) {
+                screens->showUnlockedLevelPackTitle("LEVELPACK_" + std::to_string(n));
+            }
+        }
+        loadLevel(a);
+        return;
+    }
+    IGameScreens* screens = GameServices::screens();
+    if (screens) screens->showBackground(false);
+    Space::INSTANCE->reset();
+    if (IElementLayers* layers = GameServices::elementLayers()) {
+        layers->hideControllers();
+        layers->hideOptics();
+    }
+    if (screens) {
+        screens->hideTopMenuGameplay();
+        screens->placeTitleButtons(false);
+    }
+    platform::setTimeout(
+        [] {
+            if (IGameScreens* s = GameServices::screens()) s->showAbout();
+        },
+        CREDITS_DELAY);
+}
+
+int LevelMan::levelsClearedInPack(int pack) const {
+    if (pack < 0 || pack >= TOTAL_LEVEL_PACKS || Cookies::INSTANCE == nullptr) return 0;
+    const auto& passed = Cookies::INSTANCE->levelsPassed;
+    if (static_cast<std::size_t>(pack) >= passed.size()) return 0;
+    const std::vector<bool>& row = passed[static_cast<std::size_t>(pack)];
+    int sum = 0;
+    const int count = LEVELPACK_TOTAL_LEVELS[static_cast<std::size_t>(pack)];
+    for (int i = 0; i < count && static_cast<std::size_t>(i) < row.size(); ++i) {
+        if (row[static_cast<std::size_t>(i)]) ++sum;
+    }
+    return sum;
+}
+
+void LevelMan::loadFromString(const std::string& text) {
+    json data;
+    try {
+        data = json::parse(text);
+    } catch (const json::exception& e) {
+        throw engine::Error(std::string("Level document is not valid JSON: ") + e.what());
+    }
+    loadFromObject(data);
+}
+
+void LevelMan::loadFromObject(const nlohmann::json& data) {
+    Space& space = *Space::INSTANCE;
+    space.reset();
+
+    const double stageHeight = space.h;
+    DesignArea area{};
+    area.height = stageHeight;
+    area.width = toInt32(stageHeight * DEFAULT_EDITOR_SCREEN_RATIO);
+    area.diagonal = toInt32(std::sqrt(area.width * area.width + area.height * area.height));
+
+    if (!data.is_object()) throw engine::Error("Level document: the top level must be an object");
+    std::vector<PlannedElement> plans;
+    if (const json* optics = member(data, "optics"); optics != nullptr && !optics->is_null()) {
+        if (!optics->is_array()) throw engine::Error("Level document: \"optics\" must be a list of elements");
+        plans.reserve(optics->size());
+        for (std::size_t i = 0; i < optics->size(); ++i) plans.push_back(planElement((*optics)[i], i, area, space));
+    }
+    double screenHeight = DEFAULT_SCREEN_HEIGHT;
+    if (const json* given = member(data, "screenHeight"); truthy(given)) {
+        if (!given->is_number() || !std::isfinite(given->get<double>())) {
+            throw engine::Error("Level document: \"screenHeight\" must be a number");
+        }
+        screenHeight = given->get<double>();
+    }
+
+    try {
+        for (const PlannedElement& plan : plans) space.addOpticPart(build(plan, space));
+    } catch (...) {
+        space.reset();
+        throw;
+    }
+    space.screenSizeCorrectionFactor = screenHeight / space.h;
+}
+
+bool LevelMan::isScrambled(int id) {
+    for (int fixed : FIXED_LEVELS) {
+        if (id == fixed) return false;
+    }
+    return true;
+}
+
+int LevelMan::packOfLevel(int id) {
+    if (id < 0) return -1;
+    int end = 0;
+    for (int n = 0; n < TOTAL_LEVEL_PACKS; ++n) {
+        end += LEVELPACK_TOTAL_LEVELS[static_cast<std::size_t>(n)];
+        if (id < end) return n;
+    }
+    return -1;
+}
+
+int LevelMan::firstLevelOfPack(int pack) {
+    int start = 0;
+    for (int n = 0; n < pack && n < TOTAL_LEVEL_PACKS; ++n) start += LEVELPACK_TOTAL_LEVELS[static_cast<std::size_t>(n)];
+    return start;
+}
+
+void LevelMan::setDocumentSource(DocumentSource source) { documentSource() = std::move(source); }
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#include "game/optics/LensMirror.h"
+
+#include "game/optics/ElementProperties.h"
+#include "game/toInt32.h"
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+const ElementProperties<LensMirror> kProperties = {
+    {"ior", [](const LensMirror& m) { return m.ior; }, [](LensMirror& m, double v) { m.ior = v; }},
+    {"backState", [](const LensMirror& m) { return static_cast<double>(m.backState); },
+     [](LensMirror& m, double v) { m.backState = toInt32(v); }},
+};
+
+}  // namespace
+
+LensMirror::LensMirror(double x, double y, double radius, double angle, double ior, int backState)
+    : AbstractSegmOpt(x, y, radius, angle), backState(backState), ior(ior) {}
+
+void LensMirror::processPhoton(Photon& p) {
+    const int r = intersects(p);
+    if (r == INTERSECTS_NONE) return;
+    if (r == INTERSECTS_RIGHTTOLEFT && backState != 1) {
+        if (backState == 2) p.destroy();
+        return;
+    }
+    const double px = p.x;
+    const double py = p.y;
+    const double cx0 = x() - px;
+    const double cy0 = y() - py;
+    const double d = std::sqrt(cx0 * cx0 + cy0 * cy0);
+    const double k = ior * d / radius();
+    const double ax = px - A.x;
+    const double ay = py - A.y;
+    const double bx = px - B.x;
+    const double by = py - B.y;
+    const bool nearA = ax * ax + ay * ay <= bx * bx + by * by;
+    double s;
+    if (r == INTERSECTS_LEFTTORIGHT) s = nearA ? 1 : -1;
+    else s = nearA ? -1 : 1;
+    p.setA(p.a() + (s * k - 2 * (p.a() - angle())));
+    p.x += 2 * p.vx;
+    p.y += 2 * p.vy;
+    p.oldx = p.x;
+    p.oldy = p.y;
+}
+
+std::optional<double> LensMirror::getProperty(std::string_view name) const {
+    if (auto value = kProperties.get(*this, name)) return value;
+    return AbstractSegmOpt::getProperty(name);
+}
+
+bool LensMirror::setProperty(std::string_view name, double value) {
+    if (auto done = kProperties.set(*this, name, value)) return *done;
+    return AbstractSegmOpt::setProperty(name, value);
+}
+
+}  // namespace game

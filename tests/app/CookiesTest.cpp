@@ -1,0 +1,208 @@
+#include "Cookies.h"
+
+#include "engine/errors/Error.h"
+#include "game/levelpacks/LevelMan.h"
+#include "platform/NativeApplication.h"
+#include "platform/SharedObject.h"
+#include "support/LogCapture.h"
+#include "support/PlatformHarness.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using game::Cookies;
+using game::LevelMan;
+using json = nlohmann::json;
+
+constexpr int FRAMES_PER_30_S = 1800;
+
+class CookiesTest : public ::testing::Test {
+protected:
+    CookiesTest() : platform(options()) {}
+    ~CookiesTest() override { platform::NativeApplication::nativeApplication().resetForTest(); }
+
+    static test_support::PlatformHarness::Options options() {
+        test_support::PlatformHarness::Options o;
+        o.withStage = false;
+        return o;
+    }
+
+    [[nodiscard]] std::filesystem::path recordPath() const {
+        return platform.storeDirectory() / (std::string(Cookies::STORE_NAME) + ".json");
+    }
+    // The record as it is on the device now.
+    [[nodiscard]] json onDisk() const {
+        std::ifstream in(recordPath());
+        if (!in) return json();
+        return json::parse(in);
+    }
+    void writeRecord(const json& record) const {
+        std::ofstream out(recordPath());
+        out << record.dump();
+    }
+    static json packs(std::size_t count, bool value) {
+        json rows = json::array();
+        for (std::size_t i = 0; i < count; ++i) rows.push_back(json::array({value, value, value}));
+        return rows;
+    }
+
+    test_support::PlatformHarness platform;
+};
+
+TEST_F(CookiesTest, FirstStartWritesTheDefaultsAtOnce) {
+    Cookies cookies;
+    const json record = onDisk();
+    EXPECT_EQ(record["init"], true);
+    EXPECT_EQ(record["mmute"], false);
+    EXPECT_EQ(record["smute"], false);
+    ASSERT_EQ(record["levelsUnlocked"].size(), 11u);
+    ASSERT_EQ(record["levelsPassed"].size(), 11u);
+    for (std::size_t pack = 0; pack < 11; ++pack) {
+        SCOPED_TRACE(pack);
+        const json& unlocked = record["levelsUnlocked"][pack];
+        ASSERT_EQ(unlocked.size(), static_cast<std::size_t>(LevelMan::LEVELPACK_TOTAL_LEVELS[pack]));
+        for (std::size_t level = 0; level < unlocked.size(); ++level) {
+            EXPECT_EQ(unlocked[level], level == 0 || pack > 0);
+            EXPECT_EQ(record["levelsPassed"][pack][level], false);
+        }
+    }
+    EXPECT_FALSE(cookies.skipTutorial);
+    EXPECT_THROW(Cookies(), engine::Error);
+    EXPECT_EQ(Cookies::INSTANCE, &cookies);
+}
+
+TEST_F(CookiesTest, ProgressAndSwitchesSurviveARestartButSkipTutorialDoesNot) {
+    {
+        Cookies cookies;
+        cookies.mmuted = true;
+        cookies.setLevelPassed(0, 0);
+        cookies.setLevelUnlocked(0, 1);
+        cookies.skipTutorial = true;
+        cookies.saveCookies();
+    }
+    Cookies cookies;
+    EXPECT_TRUE(cookies.mmuted);
+    EXPECT_FALSE(cookies.smuted);
+    EXPECT_TRUE(cookies.isLevelPassed(0, 0));
+    EXPECT_TRUE(cookies.isLevelUnlocked(0, 1));
+    EXPECT_FALSE(cookies.isLevelUnlocked(0, 2));
+    EXPECT_FALSE(cookies.skipTutorial);
+}
+
+TEST_F(CookiesTest, ARecordOfAnotherPackCountLosesItsProgressButNotItsSwitches) {
+    writeRecord({{"init", true}, {"mmute", true}, {"smute", 1}, {"levelsUnlocked", packs(10, true)},
+                 {"levelsPassed", packs(10, true)}});
+    Cookies cookies;
+    EXPECT_TRUE(cookies.mmuted);
+    EXPECT_TRUE(cookies.smuted);
+    ASSERT_EQ(cookies.levelsUnlocked.size(), 11u);
+    ASSERT_EQ(cookies.levelsPassed.size(), 11u);
+    for (std::size_t pack = 0; pack < 11; ++pack) {
+        SCOPED_TRACE(pack);
+        EXPECT_EQ(cookies.levelsUnlocked[pack].size(), static_cast<std::size_t>(LevelMan::LEVELPACK_TOTAL_LEVELS[pack]));
+        EXPECT_TRUE(cookies.isLevelUnlocked(pack, 0));
+        EXPECT_FALSE(cookies.isLevelUnlocked(pack, 1));
+        for (bool passed : cookies.levelsPassed[pack]) EXPECT_FALSE(passed);
+    }
+}
+
+TEST_F(CookiesTest, BrokenTablesAreCompletedFromTheDefaultsKeepingWhatIsThere) {
+    struct Case {
+        const char* what;
+        json unlocked, passed;  // null: key missing
+        bool pack3Level1Unlocked, pack2Level2Passed;
+    };
+    json shortPassed = packs(8, true);
+    json mixedUnlocked = packs(11, false);
+    mixedUnlocked[3] = "all";                      // not a row: the default row (all playable)
+    mixedUnlocked[0] = json::array({1, 0, 1, 0});  // flags by truth, stored length kept
+    const Case kCases[] = {
+        {"tables missing", nullptr, nullptr, true, false},
+        {"tables not lists", 5, "none", true, false},
+        {"passed short, rows not lists", mixedUnlocked, shortPassed, true, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        json record = {{"init", true}};
+        if (!c.unlocked.is_null()) record["levelsUnlocked"] = c.unlocked;
+        if (!c.passed.is_null()) record["levelsPassed"] = c.passed;
+        writeRecord(record);
+        Cookies cookies;
+        EXPECT_EQ(cookies.levelsUnlocked.size(), 11u);
+        EXPECT_EQ(cookies.levelsPassed.size(), 11u);
+        EXPECT_EQ(cookies.isLevelUnlocked(3, 1), c.pack3Level1Unlocked);
+        EXPECT_EQ(cookies.isLevelPassed(2, 2), c.pack2Level2Passed);
+        EXPECT_FALSE(cookies.isLevelPassed(9, 0));  // padded from the defaults
+        if (c.unlocked.is_array()) {
+            EXPECT_EQ(cookies.levelsUnlocked[0], (std::vector<bool>{true, false, true, false}));
+            EXPECT_EQ(cookies.levelsUnlocked[1].size(), 3u);
+        }
+    }
+}
+
+TEST_F(CookiesTest, AWinBeyondAShortRowGrowsTheRow) {
+    writeRecord({{"init", true}, {"levelsUnlocked", packs(11, true)}, {"levelsPassed", packs(11, false)}});
+    Cookies cookies;
+    ASSERT_EQ(cookies.levelsPassed[4].size(), 3u);
+    cookies.setLevelPassed(4, 9);
+    cookies.setLevelUnlocked(4, 10);
+    EXPECT_EQ(cookies.levelsPassed[4].size(), 10u);
+    EXPECT_TRUE(cookies.isLevelPassed(4, 9));
+    EXPECT_FALSE(cookies.isLevelPassed(4, 5));
+    EXPECT_TRUE(cookies.isLevelUnlocked(4, 10));
+    cookies.saveCookies();
+    EXPECT_EQ(onDisk()["levelsPassed"][4].size(), 10u);
+}
+
+TEST_F(CookiesTest, ResetProgressReachesTheDeviceOnlyWithTheNextSave) {
+    Cookies cookies;
+    cookies.setLevelPassed(1, 3);
+    cookies.saveCookies();
+    cookies.resetProgress();
+    EXPECT_FALSE(cookies.isLevelUnlocked(1, 1));
+    EXPECT_FALSE(cookies.isLevelPassed(1, 3));
+    EXPECT_EQ(onDisk()["levelsPassed"][1][3], true);
+    EXPECT_EQ(onDisk()["levelsUnlocked"][1][1], true);
+    cookies.saveCookies();
+    EXPECT_EQ(onDisk()["levelsPassed"][1][3], false);
+    EXPECT_EQ(onDisk()["levelsUnlocked"][1][1], false);
+}
+
+TEST_F(CookiesTest, SavesEveryThirtySecondsAndOnExit) {
+    Cookies cookies;
+    cookies.smuted = true;
+    platform.step(FRAMES_PER_30_S - 1);
+    EXPECT_EQ(onDisk()["smute"], false);
+    platform.step(1);
+    EXPECT_EQ(onDisk()["smute"], true);
+
+    cookies.mmuted = true;
+    platform.step(FRAMES_PER_30_S - 1);
+    EXPECT_EQ(onDisk()["mmute"], false);
+    platform::NativeApplication::nativeApplication().dispatchExiting();
+    EXPECT_EQ(onDisk()["mmute"], true);
+}
+
+TEST_F(CookiesTest, AFailedSaveIsLoggedAndKeepsTheFields) {
+    Cookies cookies;
+    // The store's folder becomes a plain file: nothing can be written there.
+    std::filesystem::remove_all(platform.storeDirectory());
+    std::ofstream(platform.storeDirectory()) << "in the way";
+    test_support::LogCapture log;
+    cookies.mmuted = true;
+    cookies.saveCookies();
+    EXPECT_EQ(log.count("the save record could not be written"), 1u);
+    EXPECT_TRUE(cookies.mmuted);
+    std::filesystem::remove(platform.storeDirectory());
+    std::filesystem::create_directories(platform.storeDirectory());
+}
+
+}  // namespace

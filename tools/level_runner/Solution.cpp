@@ -1,0 +1,229 @@
+#include "Solution.h"
+
+#include "LevelRun.h"
+
+#include "game/Space.h"
+#include "game/levelpacks/LevelMan.h"
+#include "game/optics/AbstractSegmOpt.h"
+#include "game/toInt32.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace level_runner {
+
+namespace {
+
+using json = nlohmann::json;
+using game::AbstractOpt;
+using game::Space;
+
+constexpr double PI = std::numbers::pi;
+// The move handle keeps elements this share of the stage height from its
+// edges (the handle size of a desktop screen).
+constexpr double HANDLE_MARGIN_SHARE = 0.06;
+
+class ElementEditor {
+public:
+    ElementEditor(AbstractOpt& element, std::size_t index, std::ostream& out)
+        : mElement(element), mIndex(index), mOut(out), mSegment(dynamic_cast<game::AbstractSegmOpt*>(&element)) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw InputError("solution: element " + std::to_string(mIndex) + " (" + mElement.toString() + "): " + what);
+    }
+    void note(const std::string& what) const {
+        mOut << "note: element " << mIndex << " (" << mElement.toString() << "): " << what << "\n";
+    }
+
+    void apply(const json& values) {
+        if (!values.is_object()) fail("its values must be an object");
+        const json* x = find(values, "x");
+        const json* y = find(values, "y");
+        if (x || y) movePosition(x, y);
+        if (const json* angle = find(values, "angle")) turn(number(*angle, "angle"));
+        if (const json* radius = find(values, "radius")) resize(number(*radius, "radius"));
+        for (const auto& [key, value] : values.items()) {
+            if (key == "x" || key == "y" || key == "angle" || key == "radius") continue;
+            setParameter(key, value);
+        }
+    }
+
+private:
+    static const json* find(const json& object, const char* key) {
+        const auto it = object.find(key);
+        return it == object.end() ? nullptr : &*it;
+    }
+
+    double number(const json& value, const std::string& key) const {
+        if (!value.is_number() || !std::isfinite(value.get<double>())) fail("\"" + key + "\" must be a number");
+        return value.get<double>();
+    }
+
+    bool flag(const json& value, const std::string& key) const {
+        if (value.is_boolean()) return value.get<bool>();
+        if (value.is_number()) return value.get<double>() != 0;
+        fail("\"" + key + "\" must be true or false");
+    }
+
+    // As the move handle: whole pixels, pulled onto the lock circle, then
+    // kept the margin away from the screen edges (the margin wins).
+    void movePosition(const json* xValue, const json* yValue) {
+        if (!mElement.positionLocked) fail("its position is not adjustable");
+        const Space& space = *Space::INSTANCE;
+        const double stageHeight = space.h;
+        const double designWidth = game::toInt32(stageHeight * game::LevelMan::DEFAULT_EDITOR_SCREEN_RATIO);
+        const double px = xValue ? space.w / 2.0 + designWidth * (number(*xValue, "x") - 0.5) : mElement.x();
+        const double py = yValue ? stageHeight * number(*yValue, "y") : mElement.y();
+        const int wantedX = game::toInt32(px);
+        const int wantedY = game::toInt32(py);
+        double t = wantedX;
+        double v = wantedY;
+        const platform::Point& centre = mElement.lockedPositionCenter;
+        const double allowed = space.diag * mElement.lockedPositionRadius;
+        if (std::hypot(t - centre.x, v - centre.y) > allowed) {
+            const double theta = std::atan2(v - centre.y, t - centre.x);
+            t = game::toInt32(centre.x + allowed * std::cos(theta));
+            v = game::toInt32(centre.y + allowed * std::sin(theta));
+        }
+        const double m = game::toInt32(stageHeight * HANDLE_MARGIN_SHARE);
+        double x = t < m ? m : t;
+        if (x > space.w - m) x = space.w - m;
+        double y = v < m ? m : v;
+        if (y > space.h - m) y = space.h - m;
+        if (x != wantedX || y != wantedY) {
+            std::ostringstream text;
+            text << "position (" << wantedX << ", " << wantedY << ") px pulled in to (" << x << ", " << y << ")";
+            note(text.str());
+        }
+        mElement.setX(x);
+        mElement.setY(y);
+    }
+
+    // As the rotate handle: within maxDeltaRotation * pi of the document angle.
+    void turn(double wanted) {
+        if (!mSegment) fail("a round element has no angle");
+        if (!mElement.rotationLocked) fail("its angle is not adjustable");
+        const double original = mElement.originalAngle;
+        const double limit = mElement.lockedMaxDeltaRotation * PI;
+        double d = wanted - original;
+        if (d > PI) d -= 2 * PI;
+        if (d < -PI) d += 2 * PI;
+        double angle = wanted;
+        if (d > limit) angle = original + limit;
+        else if (d < -limit) angle = original - limit;
+        if (angle != wanted) note("angle " + std::to_string(wanted) + " pulled in to " + std::to_string(angle));
+        mSegment->setAngle(angle);
+    }
+
+    // As the scale handle: the maximum first, then the minimum (which wins).
+    void resize(double wanted) {
+        if (!mElement.diameterLocked) fail("its size is not adjustable");
+        const Space& space = *Space::INSTANCE;
+        const double stageHeight = space.h;
+        const double designWidth = game::toInt32(stageHeight * game::LevelMan::DEFAULT_EDITOR_SCREEN_RATIO);
+        const double designDiagonal =
+            game::toInt32(std::sqrt(designWidth * designWidth + stageHeight * stageHeight));
+        const double want = designDiagonal * wanted;
+        double rho = want;
+        const double most = space.diag * mElement.lockedMaxDiameter * 0.25;
+        const double least = space.diag * mElement.lockedMinDiameter * 0.25;
+        if (rho > most) rho = most;
+        if (rho < least) rho = least;
+        if (rho != want) note("radius " + std::to_string(want) + " px pulled in to " + std::to_string(rho));
+        mElement.setRadius(rho);
+    }
+
+    // As the parameter handle: only the values its taps cycle through.
+    void setParameter(const std::string& key, const json& value) {
+        if (!mElement.parameterLocked) fail("\"" + key + "\" is not adjustable");
+        const std::string& type = mElement.lockedParameterType;
+        const std::optional<std::string> property =
+            AbstractOpt::parameterProperty(type, mElement.toString(), mSegment != nullptr);
+        if (!property || *property != key) {
+            fail("\"" + key + "\" is not what its handle (" + type + ") adjusts");
+        }
+        if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
+            const std::vector<std::uint32_t> colours =
+                type == "UI_ColorPicker3" ? std::vector<std::uint32_t>{Space::RED, Space::BLUE, Space::GREEN}
+                                          : std::vector<std::uint32_t>{Space::RED, Space::BLUE, Space::GREEN,
+                                                                       Space::WHITE};
+            const double wanted = number(value, key);
+            for (std::size_t k = 0; k < colours.size(); ++k) {
+                if (wanted == colours[k]) {
+                    mElement.setProperty("color", colours[k]);
+                    mElement.currentValueID = static_cast<int>(k);
+                    return;
+                }
+            }
+            fail("colour " + std::to_string(wanted) + " is not offered by " + type);
+        }
+        if (type == "UI_OnewayBlackBack") {
+            const double wanted = number(value, key);
+            if (wanted != 1 && wanted != 2 && wanted != 3) fail("backState must be 1, 2 or 3");
+            mElement.setProperty("backState", wanted);
+            mElement.currentValueID = static_cast<int>(wanted) - 1;
+            return;
+        }
+        if (type == "UI_BackBlack" || type == "UI_Concentrator" || type == "UI_Transparent") {
+            mElement.setProperty(key, flag(value, key) ? 1 : 0);
+            return;
+        }
+        const double wanted = number(value, key);
+        const double min = mElement.lockedParameterMin;
+        const double max = mElement.lockedParameterMax;
+        const bool cycles = (min != 0 && !std::isnan(min)) || (max != 0 && !std::isnan(max));
+        if (!cycles) fail("its handle has no values to cycle through (range " + std::to_string(min) + " to " +
+                          std::to_string(max) + ")");
+        std::string offered;
+        for (int k = 0; k < 4; ++k) {
+            const double step = min + (max - min) * k / 3;
+            const double tolerance = 1e-9 * std::max(1.0, std::fabs(step));
+            const bool whole = key == "flux" && wanted == game::toUint32(step);
+            if (std::fabs(wanted - step) <= tolerance || whole) {
+                mElement.setProperty(key, step);
+                mElement.currentValueID = k;
+                return;
+            }
+            offered += (k ? ", " : "") + std::to_string(step);
+        }
+        fail(key + " " + std::to_string(wanted) + " is not one of the values its handle offers (" + offered + ")");
+    }
+
+    AbstractOpt& mElement;
+    std::size_t mIndex;
+    std::ostream& mOut;
+    game::AbstractSegmOpt* mSegment;
+};
+
+}  // namespace
+
+void applySolution(const json& solution, std::ostream& out) {
+    if (!solution.is_object()) throw InputError("solution: the top level must be an object of element indices");
+    const auto& optics = Space::INSTANCE->optics();
+    for (const auto& [key, values] : solution.items()) {
+        std::size_t index = 0;
+        std::size_t used = 0;
+        try {
+            index = std::stoul(key, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != key.size()) throw InputError("solution: \"" + key + "\" is not an element index");
+        if (index >= optics.size()) {
+            throw InputError("solution: the level has no element " + key + " (it has " +
+                             std::to_string(optics.size()) + ")");
+        }
+        ElementEditor(*optics[index], index, out).apply(values);
+    }
+}
+
+}  // namespace level_runner
