@@ -4,9 +4,11 @@
 
 #include "engine/animation/Juggler.h"
 #include "engine/animation/Tween.h"
+#include "engine/core/Engine.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
+#include "platform/NativeStage.h"
 
 #include "../tests/support/TestBox.h"
 
@@ -19,8 +21,12 @@ namespace {
 using namespace engine;
 
 void BM_EnterFrameBroadcast(benchmark::State& state) {
-    auto stage = std::make_shared<Stage>(1024, 768);
-    Stage::setCurrent(stage.get());
+    // The broadcast reaches the objects registered with the current engine's stage.
+    platform::NativeStage::Options options;
+    options.hidden = true;
+    platform::NativeStage nativeStage(options);
+    auto engineObject = std::make_shared<Engine>(RootClass::of<Sprite>("Sprite"), &nativeStage);
+    const std::shared_ptr<Stage>& stage = engineObject->stage();
     auto layer = std::make_shared<Sprite>();
     stage->addChild(layer);
     long frames = 0;
@@ -32,7 +38,7 @@ void BM_EnterFrameBroadcast(benchmark::State& state) {
     }
     for (auto _ : state) stage->advanceTime(1.0 / 60.0);
     benchmark::DoNotOptimize(frames);
-    Stage::setCurrent(nullptr);
+    engineObject->dispose();
 }
 BENCHMARK(BM_EnterFrameBroadcast)->Arg(100)->Arg(2000);
 

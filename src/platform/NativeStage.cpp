@@ -1,5 +1,7 @@
 #include "platform/NativeStage.h"
 
+#include "platform/gpu/Stage3D.h"
+
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/NativeApplication.h"
@@ -175,12 +177,21 @@ NativeStage::NativeStage(const Options& options)
 }
 
 NativeStage::~NativeStage() {
+    mStage3Ds.clear();
     if (sCurrent == this) sCurrent = nullptr;
     SDL_DestroyWindow(mWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 NativeStage* NativeStage::current() { return sCurrent; }
+
+Stage3D& NativeStage::stage3D(int index) {
+    if (index < 0 || index > 3) throw std::out_of_range("NativeStage::stage3D: index must be 0..3");
+    if (mStage3Ds.size() <= static_cast<std::size_t>(index)) mStage3Ds.resize(static_cast<std::size_t>(index) + 1);
+    auto& slot = mStage3Ds[static_cast<std::size_t>(index)];
+    if (!slot) slot = std::make_unique<Stage3D>(*this);
+    return *slot;
+}
 
 int NativeStage::frameRate() const { return Clock::FRAME_RATE; }
 

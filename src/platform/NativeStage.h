@@ -14,6 +14,8 @@ union SDL_Event;
 
 namespace platform {
 
+class Stage3D;
+
 // The native stage: the one window of the program and its frame loop.
 //
 // The window is made for an OpenGL ES 2.0 context (RGBA8, no depth or
@@ -79,6 +81,10 @@ public:
     bool step();
     // Steps until exiting. Returns the process exit code (0).
     int run();
+    // The stage's GPU layers (index 0..3), made on first use; they go with
+    // the stage. The engine draws with the first one unless told otherwise.
+    [[nodiscard]] Stage3D& stage3D(int index = 0);
+
     // Number of frames stepped so far.
     [[nodiscard]] std::uint64_t frameCount() const { return mFrameCount; }
 
@@ -117,6 +123,7 @@ private:
     std::vector<SdlEventHandlerPtr> mSdlHandlerScratch;    // copies taken while calling handlers
     std::vector<BeforePresentPtr> mBeforePresentScratch;
     FramePacer mPacer;  // real clock only
+    std::vector<std::unique_ptr<Stage3D>> mStage3Ds;  // destroyed before the window
 };
 
 }  // namespace platform

@@ -33,7 +33,6 @@ struct TouchScene {
     std::vector<engine::EventListenerPtr> listeners;
 
     TouchScene() {
-        engine::Stage::setCurrent(stage.get());
         a->setX(10);
         a->setY(10);
         b->setX(200);
@@ -45,7 +44,7 @@ struct TouchScene {
         listen(*b, "b");
         listen(*parent, "parent");
     }
-    ~TouchScene() { engine::Stage::setCurrent(nullptr); }
+    ~TouchScene() = default;
     TouchScene(const TouchScene&) = delete;
     TouchScene& operator=(const TouchScene&) = delete;
 

@@ -16,7 +16,9 @@ namespace engine {
 //     std::optional<double> Lens::getProperty(std::string_view n) const { return kTable.get(*this, n); }
 //
 // A subclass with more properties keeps its own table and falls back to its
-// base class's getProperty / setProperty for names it does not hold.
+// base class's getProperty / setProperty for names it does not hold (trySet
+// tells "not mine" apart from "read-only"). Values travel as numbers: flags
+// read as 1 / 0; colours and counts go through their class's setter.
 template <typename T>
 class PropertyTable {
 public:
@@ -44,9 +46,14 @@ public:
     }
 
     // False when the name is unknown or read-only.
-    bool set(T& object, std::string_view name, double value) const {
+    bool set(T& object, std::string_view name, double value) const { return trySet(object, name, value).value_or(false); }
+
+    // nullopt when the table has no such name (so a subclass can hand the
+    // name to its base class); false when it is read-only.
+    [[nodiscard]] std::optional<bool> trySet(T& object, std::string_view name, double value) const {
         const Entry* entry = find(name);
-        if (!entry || !entry->set) return false;
+        if (!entry) return std::nullopt;
+        if (!entry->set) return false;
         entry->set(object, value);
         return true;
     }

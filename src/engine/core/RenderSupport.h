@@ -4,23 +4,41 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Matrix3D.h"
 
+#include "platform/geom/Rectangle.h"
+
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class Program3D;
+}
+
 namespace engine {
 
 class DisplayObject;
+class Quad;
+class QuadBatch;
+class Texture;
 
 // The render state carried through one walk of the display tree: the
 // projection and model-view matrices with a stack of saved model-views, and
 // the blend mode in force. Every display object's render(support, parentAlpha)
 // receives it.
 //
-// This class holds the CPU side only: the matrix stack and blend-mode rules
-// that the tree's traversal relies on. Quad batching, clipping, render
-// targets and GPU clears are added by the renderer on top of these members;
-// until then finishQuadBatch() is a hook with nothing to draw.
+// Drawing is deferred: a quad asks batchQuad to join the current batch of
+// the pool; only when the next quad cannot join (another texture, smoothing,
+// tint or blend mode, or a full batch), when the clip, projection or render
+// target changes, or at the end of the frame is the batch drawn
+// (finishQuadBatch), with one draw call, and the next batch of the pool
+// becomes current. The pool keeps its batches (and their GPU buffers) from
+// frame to frame and is trimmed only when it has grown past 15 batches and
+// more than half of them stayed idle.
+//
+// Clip rectangles are in target coordinates; each pushed one is intersected
+// with the one below and applied as the scissor rectangle in target pixels.
 class RenderSupport {
 public:
     RenderSupport();
@@ -62,11 +80,51 @@ public:
     [[nodiscard]] const std::string& blendMode() const { return mBlendMode; }
     virtual void setBlendMode(std::string_view blendMode);
 
-    // Draws the quads collected so far. Nothing is collected yet on the CPU side.
-    virtual void finishQuadBatch() {}
-    // Starts a frame: empty matrix stack, identity model-view, blend mode
-    // "normal", draw count 0.
+    // premultipliedAlpha: the factors of the blend mode in force.
+    virtual void applyBlendMode(bool premultipliedAlpha);
+    // Sets the context's blend factors for the mode ("Invalid blend mode"
+    // for an unknown name); needs a GPU context (MissingContextError).
+    static void setBlendFactors(bool premultipliedAlpha, std::string_view blendMode = "normal");
+    static void setDefaultBlendFactors(bool premultipliedAlpha);
+
+    // Null: the back buffer. Setting draws the pending batch into the old
+    // target first.
+    [[nodiscard]] Texture* renderTarget() const { return mRenderTarget.get(); }
+    virtual void setRenderTarget(std::shared_ptr<Texture> target);
+
+    // Returns the stored, intersected rectangle (owned by the stack).
+    virtual const platform::Rectangle& pushClipRect(const platform::Rectangle& rectangle);
+    virtual void popClipRect();
+    virtual void applyClipRect();
+    [[nodiscard]] int clipRectStackSize() const { return mClipRectStackSize; }
+
+    // Adds the quad, transformed by the model-view matrix, to the current
+    // batch; finishes the batch first when the quad cannot join it.
+    virtual void batchQuad(Quad& quad, double parentAlpha, Texture* texture = nullptr,
+                           std::string_view smoothing = {});
+    virtual void batchQuadBatch(QuadBatch& quadBatch, double parentAlpha);
+    // Draws the current batch if it holds quads and moves on to the next.
+    virtual void finishQuadBatch();
+    // Starts a frame: empty matrix stack, identity model-view, pool trimmed
+    // and rewound, blend mode "normal", draw count 0.
     virtual void nextFrame();
+    // Clears the current render target of the engine's context; colour
+    // 0xRRGGBB, alpha 0..1. MissingContextError without a context.
+    static void clear(std::uint32_t color = 0, double alpha = 0.0);
+    // Assembles both texts (shader assembly) and uploads them into `program`,
+    // or into a new program of the engine's context when none is given.
+    // MissingContextError without a context; Error with the assembler's
+    // message for bad text.
+    static std::unique_ptr<platform::Program3D> assembleShader(std::string_view vertexShader,
+                                                               std::string_view fragmentShader,
+                                                               platform::Program3D* program = nullptr);
+    // "<2d,clamp,linear,mipnone>" and its like.
+    [[nodiscard]] static std::string getTextureLookupFlags(std::string_view format, bool mipMapping,
+                                                           bool repeat = false,
+                                                           std::string_view smoothing = "bilinear");
+    // Releases the pool's batches.
+    virtual void dispose();
+    [[nodiscard]] int numQuadBatches() const { return static_cast<int>(mQuadBatches.size()); }
 
     virtual void raiseDrawCount(int count = 1) { mDrawCount += count; }
     [[nodiscard]] int drawCount() const { return mDrawCount; }
@@ -82,6 +140,13 @@ private:
     int mMatrixStackSize = 0;
     int mDrawCount = 0;
     std::string mBlendMode = BlendMode::NORMAL;  // never "auto"
+    std::shared_ptr<Texture> mRenderTarget;      // null: the back buffer
+    std::vector<platform::Rectangle> mClipRectStack;  // grows, never shrinks
+    int mClipRectStackSize = 0;
+    std::vector<std::shared_ptr<QuadBatch>> mQuadBatches;
+    int mCurrentQuadBatchID = 0;
+
+    void trimQuadBatches();
 };
 
 }  // namespace engine

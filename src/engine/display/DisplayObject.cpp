@@ -3,6 +3,7 @@
 #include "engine/animation/PropertyTable.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Stage.h"
+#include "engine/core/Engine.h"
 #include "engine/errors/AbstractClassError.h"
 #include "engine/errors/AbstractMethodError.h"
 #include "engine/errors/ArgumentError.h"
@@ -23,6 +24,17 @@
 #include <string>
 
 namespace engine {
+
+namespace {
+
+// The stage of the current engine object, with which display objects keep
+// their enter-frame registration; null while there is no engine.
+Stage* currentStage() {
+    Engine* engine = Engine::current();
+    return engine ? engine->stage().get() : nullptr;
+}
+
+}  // namespace
 
 namespace {
 
@@ -438,11 +450,11 @@ void DisplayObject::unsubscribeEnterFrameHooks() {
 
 void DisplayObject::addEnterFrameListenerToStage() {
     // No engine (and so no current stage) yet: nothing to register with.
-    if (Stage* current = Stage::current()) current->addEnterFrameListener(*this);
+    if (Stage* current = currentStage()) current->addEnterFrameListener(*this);
 }
 
 void DisplayObject::removeEnterFrameListenerFromStage() {
-    if (Stage* current = Stage::current()) current->removeEnterFrameListener(*this);
+    if (Stage* current = currentStage()) current->removeEnterFrameListener(*this);
 }
 
 std::optional<double> DisplayObject::getProperty(std::string_view name) const {

@@ -1,11 +1,14 @@
 #include "engine/display/Stage.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/RenderSupport.h"
 #include "engine/errors/IllegalOperationError.h"
+#include "engine/errors/MissingContextError.h"
+#include "platform/BitmapData.h"
+#include "platform/gpu/Context3D.h"
 #include "engine/events/Event.h"
 
 namespace engine {
-
-Stage* Stage::sCurrent = nullptr;
 
 Stage::Stage(int width, int height, std::uint32_t color)
     : DisplayObjectContainer(SubclassTag{}),
@@ -14,8 +17,29 @@ Stage::Stage(int width, int height, std::uint32_t color)
       mColor(color),
       mEnterFrameEvent(Event::ENTER_FRAME, 0.0) {}
 
-Stage::~Stage() {
-    if (sCurrent == this) sCurrent = nullptr;
+Stage::~Stage() = default;
+
+std::shared_ptr<platform::BitmapData> Stage::drawToBitmapData(std::shared_ptr<platform::BitmapData> destination) {
+    Engine* engine = Engine::current();
+    platform::Context3D* context = Engine::currentContext();
+    if (!engine || !context || !engine->contextValid()) throw MissingContextError("Engine context is missing");
+    RenderSupport support;
+    try {
+        if (!destination)
+            destination = std::make_shared<platform::BitmapData>(engine->backBufferWidth(), engine->backBufferHeight());
+        support.setRenderTarget(nullptr);
+        support.setOrthographicProjection(0.0, 0.0, mWidth, mHeight);
+        RenderSupport::clear(mColor, 1.0);
+        render(support, 1.0);
+        support.finishQuadBatch();
+        context->drawToBitmapData(*destination);
+        context->present();
+    } catch (...) {
+        support.dispose();
+        throw;
+    }
+    support.dispose();
+    return destination;
 }
 
 void Stage::advanceTime(double passedTime) {

@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class BitmapData;
+}
+
 namespace engine {
 
 // Root of the engine's display tree: the stage size in points, the background
@@ -60,12 +64,11 @@ public:
     void setSkewY(double value) override;
     void setFilter(std::shared_ptr<FragmentFilter> value) override;
 
-    // engine-internal seam: the stage of the current engine object, with
-    // which display objects keep their enter-frame registration. The engine
-    // object sets it when it makes its stage; null while there is no engine
-    // (then registration does nothing). A stage clears it when destroyed.
-    [[nodiscard]] static Stage* current() { return sCurrent; }
-    static void setCurrent(Stage* stage) { sCurrent = stage; }
+    // Draws the stage into the back buffer, copies it into `destination`
+    // (a new bitmap of the back buffer's size when null) and presents it.
+    // MissingContextError "Engine context is missing" without a GPU context;
+    // the temporary render state is released in every case.
+    std::shared_ptr<platform::BitmapData> drawToBitmapData(std::shared_ptr<platform::BitmapData> destination = nullptr);
 
 protected:
     [[nodiscard]] Stage* asStage() override { return this; }
@@ -86,7 +89,6 @@ private:
     EnterFrameEvent mEnterFrameEvent;
     std::vector<EnterFrameEntry> mEnterFrameListeners;  // registration order; duplicates kept
 
-    static Stage* sCurrent;  // not owned
 };
 
 }  // namespace engine

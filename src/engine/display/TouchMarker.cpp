@@ -1,6 +1,9 @@
 #include "engine/display/TouchMarker.h"
 
+#include "engine/core/Engine.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Image.h"
+#include "engine/textures/Texture.h"
 
 #include <array>
 #include <cmath>
@@ -18,9 +21,6 @@ constexpr double MARKER_THICKNESS = 1.5;
 
 // Subsamples per pixel side for the anti-aliased coverage.
 constexpr int SUBSAMPLES = 8;
-
-// Pixels per point of the picture.
-double markerScale() { return 1.0; }
 
 // One layer of the picture: a ring between two radii (a disc when the inner
 // radius is 0), one colour and opacity.
@@ -65,15 +65,12 @@ double coverage(const Ring& ring, double centre, int px, int py) {
 
 }  // namespace
 
-TouchMarker::TouchMarker() {
-    createTexture();
-    // Both markers centred on their position: pivot at half the picture's
-    // size in points.
-    const double half = mTexture->width() / markerScale() / 2.0;
+TouchMarker::TouchMarker() : mTexture(createTexture()) {
+    // Both markers centred on their position.
     for (int i = 0; i < 2; ++i) {
-        auto marker = std::make_shared<Sprite>();
-        marker->setPivotX(half);
-        marker->setPivotY(half);
+        auto marker = std::make_shared<Image>(mTexture);
+        marker->setPivotX(mTexture->width() / 2.0);
+        marker->setPivotY(mTexture->height() / 2.0);
         marker->setTouchable(false);
         addChild(marker);
     }
@@ -82,7 +79,7 @@ TouchMarker::TouchMarker() {
 TouchMarker::~TouchMarker() = default;
 
 void TouchMarker::dispose() {
-    mTexture.reset();
+    if (mTexture) mTexture->dispose();
     Sprite::dispose();
 }
 
@@ -112,8 +109,9 @@ double TouchMarker::mockY() const { return mockMarker().y(); }
 DisplayObject& TouchMarker::realMarker() const { return *getChildAt(0); }
 DisplayObject& TouchMarker::mockMarker() const { return *getChildAt(1); }
 
-void TouchMarker::createTexture() {
-    mTexture = std::make_unique<platform::BitmapData>(drawMarkerBitmap(markerScale()));
+std::shared_ptr<Texture> TouchMarker::createTexture() {
+    const double scale = Engine::currentContentScaleFactor();
+    return Texture::fromBitmapData(drawMarkerBitmap(scale), false, false, scale, "bgra");
 }
 
 platform::BitmapData TouchMarker::drawMarkerBitmap(double scale) {

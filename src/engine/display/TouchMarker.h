@@ -9,6 +9,7 @@
 namespace engine {
 
 class DisplayObject;
+class Texture;
 
 // The two circles that show the mouse (the real marker, child 0) and the
 // simulated second finger (the mock marker, child 1) while ctrl simulates
@@ -18,7 +19,9 @@ class DisplayObject;
 //
 // The picture: a white disc of radius 12 points at 40 % opacity with an
 // opaque white rim 1.5 points wide and a faint dark ring just outside it, on
-// a transparent square of 32 points, drawn at the content scale factor.
+// a transparent square of 32 points, drawn at the current engine's content
+// scale factor into a bitmap and uploaded as the texture both images show.
+// Construction needs a GPU context (MissingContextError without one).
 class TouchMarker : public Sprite {
 public:
     TouchMarker();
@@ -43,13 +46,13 @@ public:
     [[nodiscard]] static platform::BitmapData drawMarkerBitmap(double scale);
 
 private:
-    void createTexture();
+    [[nodiscard]] static std::shared_ptr<Texture> createTexture();
     [[nodiscard]] DisplayObject& realMarker() const;
     [[nodiscard]] DisplayObject& mockMarker() const;
 
     platform::Point mCenter;  // stage points
-    // The picture both markers show; owned, released by dispose.
-    std::unique_ptr<platform::BitmapData> mTexture;
+    // The texture both markers show; owned, disposed by dispose.
+    std::shared_ptr<Texture> mTexture;
 };
 
 }  // namespace engine

@@ -78,10 +78,10 @@ void TouchProcessor::advanceTime(double passedTime) {
             if (touch->phase() == TouchPhase::BEGAN || touch->phase() == TouchPhase::MOVED)
                 touch->setPhase(TouchPhase::STATIONARY);
 
-        while (!mQueue.empty() && !containsTouchWithID(sUpdatedTouches, mQueue.back().id)) {
-            const TouchReport report = std::move(mQueue.back());
+        while (!mQueue.empty() && !containsTouchWithID(sUpdatedTouches, mQueue.back().touchID)) {
+            const Report report = std::move(mQueue.back());
             mQueue.pop_back();
-            sUpdatedTouches.push_back(createOrUpdateTouch(report.id, report.phase, report.globalX, report.globalY,
+            sUpdatedTouches.push_back(createOrUpdateTouch(report.touchID, report.phase, report.globalX, report.globalY,
                                                           report.pressure, report.width, report.height));
         }
 

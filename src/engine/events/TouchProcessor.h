@@ -42,8 +42,8 @@ class TouchMarker;
 class TouchProcessor {
 public:
     // A queued report: the values of one native touch or mouse event.
-    struct TouchReport {
-        std::int32_t id = 0;
+    struct Report {
+        std::int32_t touchID = 0;
         std::string phase;
         double globalX = 0.0;  // stage points
         double globalY = 0.0;
@@ -91,6 +91,8 @@ public:
     void setRoot(std::shared_ptr<DisplayObject> value) { mRoot = std::move(value); }
     [[nodiscard]] Stage& stage() const { return *mStage; }
 
+    // Reports waiting for the next advanceTime.
+    [[nodiscard]] int numQueued() const { return static_cast<int>(mQueue.size()); }
     // Seconds of advanceTime since construction; every touch timestamp is a value of it.
     [[nodiscard]] double elapsedTime() const { return mElapsedTime; }
 
@@ -105,7 +107,7 @@ protected:
     [[nodiscard]] static bool containsTouchWithID(const TouchList& touches, std::int32_t touchID);
 
     // Reports, newest at the front; processing takes from the back.
-    std::deque<TouchReport> mQueue;
+    std::deque<Report> mQueue;
     // The touches known now, in order of creation. Shared with the pass's
     // TouchEvent, which sees it as it changes.
     std::shared_ptr<TouchList> mCurrentTouches;

@@ -5,7 +5,7 @@
 #include "game/Space.h"
 #include "game/math.h"
 #include "game/optics/AbstractSegmOpt.h"
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 #include "game/toInt32.h"
 #include "platform/Random.h"
 
@@ -21,7 +21,7 @@ constexpr double PI = std::numbers::pi;
 
 double uniform() { return platform::Random::uniform(); }
 
-const ElementProperties<AbstractOpt> kProperties = {
+const engine::PropertyTable<AbstractOpt> kProperties = {
     {"x", [](const AbstractOpt& o) { return o.x(); }, [](AbstractOpt& o, double v) { o.setX(v); }},
     {"y", [](const AbstractOpt& o) { return o.y(); }, [](AbstractOpt& o, double v) { o.setY(v); }},
     {"radius", [](const AbstractOpt& o) { return o.radius(); }, [](AbstractOpt& o, double v) { o.setRadius(v); }},
@@ -106,7 +106,7 @@ void AbstractOpt::updateBounds() {
 std::optional<double> AbstractOpt::getProperty(std::string_view name) const { return kProperties.get(*this, name); }
 
 bool AbstractOpt::setProperty(std::string_view name, double value) {
-    return kProperties.set(*this, name, value).value_or(false);
+    return kProperties.trySet(*this, name, value).value_or(false);
 }
 
 void AbstractOpt::applyRandomValues() {

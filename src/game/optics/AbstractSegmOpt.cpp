@@ -1,7 +1,7 @@
 #include "game/optics/AbstractSegmOpt.h"
 
 #include "game/math.h"
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@ constexpr double LARGE_ANGLE = 1.0e4;
 double maxOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a > b ? a : b); }
 double minOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a < b ? a : b); }
 
-const ElementProperties<AbstractSegmOpt> kProperties = {
+const engine::PropertyTable<AbstractSegmOpt> kProperties = {
     {"angle", [](const AbstractSegmOpt& o) { return o.angle(); },
      [](AbstractSegmOpt& o, double v) { o.setAngle(v); }},
 };
@@ -98,7 +98,7 @@ std::optional<double> AbstractSegmOpt::getProperty(std::string_view name) const 
 }
 
 bool AbstractSegmOpt::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractOpt::setProperty(name, value);
 }
 

@@ -1,7 +1,7 @@
 #include "game/optics/Director.h"
 
 #include "game/math.h"
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ namespace game {
 
 namespace {
 
-const ElementProperties<Director> kProperties = {
+const engine::PropertyTable<Director> kProperties = {
     {"isConcentrator", [](const Director& d) { return d.isConcentrator ? 1.0 : 0.0; },
      [](Director& d, double v) { d.isConcentrator = v != 0 && !std::isnan(v); }},
     {"concentrationWidthPerc", [](const Director& d) { return d.concentrationWidthPerc(); },
@@ -83,7 +83,7 @@ std::optional<double> Director::getProperty(std::string_view name) const {
 }
 
 bool Director::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

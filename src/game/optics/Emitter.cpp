@@ -3,7 +3,7 @@
 #include "game/GameServices.h"
 #include "game/Space.h"
 #include "game/math.h"
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 #include "game/toInt32.h"
 #include "platform/Random.h"
 
@@ -13,7 +13,7 @@ namespace game {
 
 namespace {
 
-const ElementProperties<Emitter> kProperties = {
+const engine::PropertyTable<Emitter> kProperties = {
     {"color", [](const Emitter& e) { return static_cast<double>(e.color); },
      [](Emitter& e, double v) { e.color = toUint32(v); }},
     {"flux", [](const Emitter& e) { return static_cast<double>(e.flux); },
@@ -75,7 +75,7 @@ std::optional<double> Emitter::getProperty(std::string_view name) const {
 }
 
 bool Emitter::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

@@ -1,6 +1,6 @@
 #include "game/optics/Lens.h"
 
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace game {
 
 namespace {
 
-const ElementProperties<Lens> kProperties = {
+const engine::PropertyTable<Lens> kProperties = {
     {"ior", [](const Lens& l) { return l.ior; }, [](Lens& l, double v) { l.ior = v; }},
 };
 
@@ -44,7 +44,7 @@ std::optional<double> Lens::getProperty(std::string_view name) const {
 }
 
 bool Lens::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

@@ -1,6 +1,6 @@
 #include "game/optics/LensMirror.h"
 
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 #include "game/toInt32.h"
 
 #include <cmath>
@@ -9,7 +9,7 @@ namespace game {
 
 namespace {
 
-const ElementProperties<LensMirror> kProperties = {
+const engine::PropertyTable<LensMirror> kProperties = {
     {"ior", [](const LensMirror& m) { return m.ior; }, [](LensMirror& m, double v) { m.ior = v; }},
     {"backState", [](const LensMirror& m) { return static_cast<double>(m.backState); },
      [](LensMirror& m, double v) { m.backState = toInt32(v); }},
@@ -54,7 +54,7 @@ std::optional<double> LensMirror::getProperty(std::string_view name) const {
 }
 
 bool LensMirror::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

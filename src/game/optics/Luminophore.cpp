@@ -1,14 +1,14 @@
 #include "game/optics/Luminophore.h"
 
 #include "game/math.h"
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 #include "game/toInt32.h"
 
 namespace game {
 
 namespace {
 
-const ElementProperties<Luminophore> kProperties = {
+const engine::PropertyTable<Luminophore> kProperties = {
     {"color", [](const Luminophore& l) { return static_cast<double>(l.color); },
      [](Luminophore& l, double v) { l.color = toUint32(v); }},
     {"diffuse", [](const Luminophore& l) { return l.diffuse(); }, [](Luminophore& l, double v) { l.setDiffuse(v); }},
@@ -45,7 +45,7 @@ std::optional<double> Luminophore::getProperty(std::string_view name) const {
 }
 
 bool Luminophore::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

@@ -2,7 +2,7 @@
 
 #include "game/Photon.h"
 #include "game/Space.h"
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 
-const ElementProperties<Magnet> kProperties = {
+const engine::PropertyTable<Magnet> kProperties = {
     {"force", [](const Magnet& m) { return m.force; }, [](Magnet& m, double v) { m.force = v; }},
 };
 
@@ -35,7 +35,7 @@ std::optional<double> Magnet::getProperty(std::string_view name) const {
 }
 
 bool Magnet::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractOpt::setProperty(name, value);
 }
 

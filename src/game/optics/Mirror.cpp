@@ -1,6 +1,6 @@
 #include "game/optics/Mirror.h"
 
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 #include "game/toInt32.h"
 #include "platform/Random.h"
 
@@ -8,7 +8,7 @@ namespace game {
 
 namespace {
 
-const ElementProperties<Mirror> kProperties = {
+const engine::PropertyTable<Mirror> kProperties = {
     {"backState", [](const Mirror& m) { return static_cast<double>(m.backState); },
      [](Mirror& m, double v) { m.backState = toInt32(v); }},
 };
@@ -45,7 +45,7 @@ std::optional<double> Mirror::getProperty(std::string_view name) const {
 }
 
 bool Mirror::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

@@ -1,12 +1,12 @@
 #include "game/optics/Moderator.h"
 
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 
 namespace game {
 
 namespace {
 
-const ElementProperties<Moderator> kProperties = {
+const engine::PropertyTable<Moderator> kProperties = {
     {"speed", [](const Moderator& m) { return m.speed; }, [](Moderator& m, double v) { m.speed = v; }},
 };
 
@@ -28,7 +28,7 @@ std::optional<double> Moderator::getProperty(std::string_view name) const {
 }
 
 bool Moderator::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

@@ -2,7 +2,7 @@
 
 #include "game/GameServices.h"
 #include "game/Space.h"
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 #include "platform/Random.h"
 
 #include <cmath>
@@ -11,7 +11,7 @@ namespace game {
 
 namespace {
 
-const ElementProperties<Prism> kProperties = {
+const engine::PropertyTable<Prism> kProperties = {
     {"spread", [](const Prism& p) { return p.spread; }, [](Prism& p, double v) { p.spread = v; }},
     {"separation", [](const Prism& p) { return p.separation(); }, [](Prism& p, double v) { p.setSeparation(v); }},
 };
@@ -100,7 +100,7 @@ std::optional<double> Prism::getProperty(std::string_view name) const {
 }
 
 bool Prism::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

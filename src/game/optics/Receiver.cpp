@@ -4,7 +4,7 @@
 #include "game/GameServices.h"
 #include "game/Photon.h"
 #include "game/Space.h"
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 #include "game/toInt32.h"
 #include "platform/NativeEvent.h"
 
@@ -20,7 +20,7 @@ constexpr int SOUND_INTERVAL = 250;  // milliseconds between two requests of one
 double maxOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a > b ? a : b); }
 double minOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a < b ? a : b); }
 
-const ElementProperties<Receiver> kProperties = {
+const engine::PropertyTable<Receiver> kProperties = {
     {"color", [](const Receiver& r) { return static_cast<double>(r.color); },
      [](Receiver& r, double v) { r.color = toUint32(v); }},
     {"transparent", [](const Receiver& r) { return r.transparent ? 1.0 : 0.0; },
@@ -123,7 +123,7 @@ std::optional<double> Receiver::getProperty(std::string_view name) const {
 }
 
 bool Receiver::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractOpt::setProperty(name, value);
 }
 

@@ -1,6 +1,6 @@
 #include "game/optics/SegmentBlackBody.h"
 
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace game {
 
 namespace {
 
-const ElementProperties<SegmentBlackBody> kProperties = {
+const engine::PropertyTable<SegmentBlackBody> kProperties = {
     {"oneway", [](const SegmentBlackBody& b) { return b.oneway ? 1.0 : 0.0; },
      [](SegmentBlackBody& b, double v) { b.oneway = v != 0 && !std::isnan(v); }},
 };
@@ -29,7 +29,7 @@ std::optional<double> SegmentBlackBody::getProperty(std::string_view name) const
 }
 
 bool SegmentBlackBody::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

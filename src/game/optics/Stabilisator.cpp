@@ -1,12 +1,12 @@
 #include "game/optics/Stabilisator.h"
 
-#include "game/optics/ElementProperties.h"
+#include "engine/animation/PropertyTable.h"
 
 namespace game {
 
 namespace {
 
-const ElementProperties<Stabilisator> kProperties = {
+const engine::PropertyTable<Stabilisator> kProperties = {
     {"speed", [](const Stabilisator& m) { return m.speed; }, [](Stabilisator& m, double v) { m.speed = v; }},
 };
 
@@ -26,7 +26,7 @@ std::optional<double> Stabilisator::getProperty(std::string_view name) const {
 }
 
 bool Stabilisator::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.set(*this, name, value)) return *done;
+    if (auto done = kProperties.trySet(*this, name, value)) return *done;
     return AbstractSegmOpt::setProperty(name, value);
 }
 

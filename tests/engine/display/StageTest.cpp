@@ -4,6 +4,7 @@
 #include "engine/errors/IllegalOperationError.h"
 #include "engine/events/EnterFrameEvent.h"
 #include "engine/events/Event.h"
+#include "support/EngineHarness.h"
 #include "support/TestBox.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,25 @@ using platform::Point;
 
 using Log = std::vector<std::string>;
 
-// A stage that is the current engine's stage for the length of a test.
+// The stage of a current engine object (400 × 300, colour 0x336699), not started.
 class StageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        stage = std::make_shared<Stage>(400, 300, 0x336699);
-        Stage::setCurrent(stage.get());
+        test_support::EngineHarness::Options options;
+        options.width = 400;
+        options.height = 300;
+        options.color = 0x336699;
+        options.waitForContext = false;
+        options.start = false;
+        harness = std::make_unique<test_support::EngineHarness>(options);
+        stage = harness->engine().stage();
     }
-    void TearDown() override { Stage::setCurrent(nullptr); }
+    void TearDown() override {
+        stage.reset();
+        harness.reset();
+    }
+
+    std::unique_ptr<test_support::EngineHarness> harness;
 
     // Logs "<name> <passed time>" for each enter-frame event the object gets.
     EventListenerPtr frameLogger(const std::string& name) {
@@ -215,7 +227,7 @@ TEST_F(StageFixture, ARegistrationWhoseObjectIsGoneIsSkipped) {
 // Fault: with no engine (no current stage) enter-frame registration and
 // disposal dereferenced a missing stage.
 TEST(StageWithoutEngine, EnterFrameListenersAndDisposeNeedNoCurrentStage) {
-    ASSERT_EQ(Stage::current(), nullptr);
+    ASSERT_EQ(Engine::current(), nullptr);
     auto stage = std::make_shared<Stage>(100, 100);
     auto box = std::make_shared<TestBox>(1, 1);
     stage->addChild(box);
@@ -230,12 +242,14 @@ TEST(StageWithoutEngine, EnterFrameListenersAndDisposeNeedNoCurrentStage) {
     EXPECT_EQ(stage->numEnterFrameListeners(), 0);
 }
 
-TEST(StageWithoutEngine, DestroyedStageIsNoLongerCurrent) {
-    {
-        auto stage = std::make_shared<Stage>(10, 10);
-        Stage::setCurrent(stage.get());
-    }
-    EXPECT_EQ(Stage::current(), nullptr);
+TEST(StageWithoutEngine, DisposedEngineIsNoLongerCurrent) {
+    test_support::EngineHarness::Options options;
+    options.waitForContext = false;
+    options.start = false;
+    test_support::EngineHarness harness(options);
+    ASSERT_EQ(Engine::current(), &harness.engine());
+    harness.engine().dispose();
+    EXPECT_EQ(Engine::current(), nullptr);
 }
 
 }  // namespace

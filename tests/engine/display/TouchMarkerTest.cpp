@@ -1,7 +1,12 @@
 #include "engine/display/TouchMarker.h"
 
+#include "engine/display/Image.h"
 #include "engine/display/Stage.h"
+#include "engine/errors/MissingContextError.h"
+#include "engine/textures/Texture.h"
 #include "platform/BitmapData.h"
+#include "support/EngineHarness.h"
+#include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,7 @@ TEST(TouchMarker, PictureSizeFollowsTheScale) {
 }
 
 TEST(TouchMarker, MockMarkerMirrorsTheRealOneThroughTheCentre) {
+    test_support::EngineHarness harness;
     TouchMarker marker;
     ASSERT_EQ(marker.numChildren(), 2);
     marker.moveCenter(240, 160);
@@ -112,6 +118,7 @@ TEST(TouchMarker, MockMarkerMirrorsTheRealOneThroughTheCentre) {
 }
 
 TEST(TouchMarker, MarkersAreCentredAndNeverHit) {
+    test_support::EngineHarness harness;
     auto stage = std::make_shared<Stage>(480, 320);
     auto marker = std::make_shared<TouchMarker>();
     stage->addChild(marker);
@@ -124,8 +131,35 @@ TEST(TouchMarker, MarkersAreCentredAndNeverHit) {
         EXPECT_FALSE(child->touchable());
     }
     EXPECT_EQ(stage->hitTest({100, 100}, true), stage.get());
+    // Both images share the one texture; dispose releases it.
+    auto real = std::dynamic_pointer_cast<Image>(marker->getChildAt(0));
+    auto mock = std::dynamic_pointer_cast<Image>(marker->getChildAt(1));
+    ASSERT_TRUE(real && mock);
+    EXPECT_EQ(real->texture(), mock->texture());
+    EXPECT_EQ(real->texture()->width(), 32);
+    ASSERT_NE(real->texture()->base(), nullptr);
     marker->dispose();
+    EXPECT_EQ(real->texture()->base(), nullptr);
     marker->dispose();  // twice is fine
+}
+
+TEST(TouchMarker, NeedsAGpuContext) {
+    EXPECT_THROW(TouchMarker{}, MissingContextError);
+}
+
+TEST(TouchMarker, MarkerIsDrawnCentredOnItsPosition) {
+    test_support::EngineHarness harness;  // 64 × 64, black
+    auto marker = std::make_shared<TouchMarker>();
+    harness.root()->addChild(marker);
+    marker->moveCenter(32, 32);
+    marker->moveMarker(16, 32);  // the mock marker at (48, 32)
+    const platform::BitmapData& frame = harness.renderFrame();
+    // The discs' centres: 40 % white over black; their rims: white; between
+    // them (x = 32) the dark rings meet the black background.
+    EXPECT_TRUE(test_support::pixelNear(frame, 16, 32, 0xFF666666, 2));
+    EXPECT_TRUE(test_support::pixelNear(frame, 48, 32, 0xFF666666, 2));
+    EXPECT_TRUE(test_support::pixelNear(frame, 16, 20, 0xFFFFFFFF, 40));
+    EXPECT_TRUE(test_support::pixelNear(frame, 32, 32, 0xFF000000, 2));
 }
 
 }  // namespace

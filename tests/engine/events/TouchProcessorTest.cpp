@@ -6,6 +6,7 @@
 #include "engine/events/TouchPhase.h"
 #include "platform/NativeApplication.h"
 #include "platform/NativeEvent.h"
+#include "support/EngineHarness.h"
 #include "support/TouchScene.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ public:
     using TouchProcessor::TouchProcessor;
     using TouchProcessor::getCurrentTouch;
 
-    [[nodiscard]] const std::deque<TouchReport>& queue() const { return mQueue; }
+    [[nodiscard]] const std::deque<Report>& queue() const { return mQueue; }
     [[nodiscard]] const TouchList& currentTouches() const { return *mCurrentTouches; }
     // Every pass's event, as the listeners get it: counts and modifier keys.
     void processTouches(const TouchList& touches, bool shiftDown, bool ctrlDown) override {
@@ -58,14 +59,14 @@ protected:
         platform::NativeApplication::nativeApplication().resetForTest();
     }
 
-    struct Report {
+    struct Reported {
         std::int32_t id;
         std::string_view phase;
         double x, y;
     };
     // Queues the reports in order, then advances one frame.
-    void frame(std::initializer_list<Report> reports, double passedTime = FRAME) {
-        for (const Report& r : reports) processor->enqueue(r.id, r.phase, r.x, r.y);
+    void frame(std::initializer_list<Reported> reports, double passedTime = FRAME) {
+        for (const Reported& r : reports) processor->enqueue(r.id, r.phase, r.x, r.y);
         processor->advanceTime(passedTime);
     }
     void key(std::string_view type, std::uint32_t keyCode) {
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(TouchProcessorTest, PhasesFollowTheReportsFrameByFrame) {
     struct Step {
-        std::vector<Report> reports;
+        std::vector<Reported> reports;
         Log expected;
     };
     const std::vector<Step> steps = {
@@ -99,7 +100,7 @@ TEST_F(TouchProcessorTest, PhasesFollowTheReportsFrameByFrame) {
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        for (const Report& r : steps[i].reports) processor->enqueue(r.id, r.phase, r.x, r.y);
+        for (const Reported& r : steps[i].reports) processor->enqueue(r.id, r.phase, r.x, r.y);
         processor->advanceTime(FRAME);
         EXPECT_EQ(scene.takeLog(), steps[i].expected);
     }
@@ -182,7 +183,7 @@ TEST_F(TouchProcessorTest, MouseLeavingTheStageHoversJustOutsideTheNearestEdge) 
         processor->enqueueMouseLeftStage();
         ASSERT_EQ(processor->queue().size(), 1u);
         const auto& report = processor->queue().front();
-        EXPECT_EQ(report.id, 0);
+        EXPECT_EQ(report.touchID, 0);
         EXPECT_EQ(report.phase, TouchPhase::HOVER);
         EXPECT_EQ(report.globalX, c.expectedX);
         EXPECT_EQ(report.globalY, c.expectedY);
@@ -378,8 +379,11 @@ TEST_F(TouchProcessorTest, AfterDisposeKeysNoLongerReachTheProcessor) {
 
 // --- Simulated second finger ---------------------------------------------
 
+// The marker's picture is a texture: these run with an engine and its GPU context.
 class SimulatedMultitouchTest : public TouchProcessorTest {
 protected:
+    test_support::EngineHarness harness;
+
     void SetUp() override {
         TouchProcessorTest::SetUp();
         processor->setSimulateMultitouch(true);
@@ -407,7 +411,7 @@ TEST_F(SimulatedMultitouchTest, CtrlMirrorsTheHoveringMouseThroughTheStageCentre
     key(KeyboardEvent::KEY_DOWN, 17);
     EXPECT_TRUE(marker().visible());
     ASSERT_EQ(processor->queue().size(), 1u);
-    EXPECT_EQ(processor->queue().front().id, 1);
+    EXPECT_EQ(processor->queue().front().touchID, 1);
     EXPECT_EQ(processor->queue().front().phase, TouchPhase::HOVER);
     EXPECT_EQ(processor->queue().front().globalX, 380);
     EXPECT_EQ(processor->queue().front().globalY, 220);

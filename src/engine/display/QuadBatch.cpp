@@ -1,0 +1,457 @@
+#include "engine/display/QuadBatch.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/RenderSupport.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/Image.h"
+#include "engine/display/Quad.h"
+#include "engine/errors/Error.h"
+#include "engine/errors/MissingContextError.h"
+#include "engine/errors/RangeError.h"
+#include "engine/textures/ConcreteTexture.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureSmoothing.h"
+#include "engine/utils/MatrixUtil.h"
+#include "platform/gpu/Context3D.h"
+#include "platform/gpu/IndexBuffer3D.h"
+#include "platform/gpu/Program3D.h"
+#include "platform/gpu/VertexBuffer3D.h"
+#include "shader_assembler/ShaderAssembler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <typeinfo>
+
+namespace engine {
+
+platform::Matrix QuadBatch::sHelperMatrix;
+std::unordered_map<unsigned, std::string> QuadBatch::sProgramNameCache;
+
+namespace {
+
+std::array<double, 4> sRenderAlpha = {1.0, 1.0, 1.0, 1.0};  // vc0
+platform::Matrix3D sRenderMatrix;                           // vc1..vc4
+
+// Whether the texture is sampled with its mip levels: only when it has them
+// and they were all filled; an incomplete chain would sample black.
+bool samplesMipMaps(const Texture& texture) {
+    if (!texture.mipMapping()) return false;
+    const ConcreteTexture* root = texture.root();
+    return root && root->mipLevelsComplete();
+}
+
+}  // namespace
+
+QuadBatch::QuadBatch() : DisplayObject(SubclassTag{}), mVertexData(0, true) {}
+
+QuadBatch::~QuadBatch() = default;
+
+void QuadBatch::dispose() {
+    mVertexData.setNumVertices(0);
+    mIndexData.clear();
+    if (mVertexBuffer) mVertexBuffer->dispose();
+    if (mIndexBuffer) mIndexBuffer->dispose();
+    mVertexBuffer.reset();
+    mIndexBuffer.reset();
+    mNumQuads = 0;
+    DisplayObject::dispose();
+}
+
+std::shared_ptr<QuadBatch> QuadBatch::clone() const {
+    auto clone = std::make_shared<QuadBatch>();
+    clone->mVertexData = std::move(*mVertexData.clone(0, mNumQuads * 4));
+    clone->mIndexData.assign(mIndexData.begin(), mIndexData.begin() + mNumQuads * 6);
+    clone->mNumQuads = mNumQuads;
+    clone->mTinted = mTinted;
+    clone->mTexture = mTexture;
+    clone->mSmoothing = mSmoothing;
+    clone->mSyncRequired = true;
+    clone->setBlendMode(blendMode());
+    clone->setAlpha(alpha());
+    return clone;
+}
+
+void QuadBatch::setCapacity(int value) {
+    const int oldCapacity = capacity();
+    if (value == oldCapacity) return;
+    if (value == 0) throw Error("Capacity must be > 0");
+    if (value < 0) throw RangeError("Capacity must be > 0");
+    value = std::min(value, MAX_NUM_QUADS);
+    if (mNumQuads > value) mNumQuads = value;
+    mVertexData.setNumVertices(value * 4);
+    mIndexData.resize(static_cast<std::size_t>(value) * 6);
+    for (int i = oldCapacity; i < value; ++i) {
+        const auto base = static_cast<std::uint16_t>(i * 4);
+        std::uint16_t* idx = &mIndexData[static_cast<std::size_t>(i) * 6];
+        idx[0] = base;
+        idx[1] = static_cast<std::uint16_t>(base + 1);
+        idx[2] = static_cast<std::uint16_t>(base + 2);
+        idx[3] = static_cast<std::uint16_t>(base + 1);
+        idx[4] = static_cast<std::uint16_t>(base + 3);
+        idx[5] = static_cast<std::uint16_t>(base + 2);
+    }
+    createBuffers();
+    registerPrograms();
+}
+
+void QuadBatch::expand() {
+    const int oldCapacity = capacity();
+    setCapacity(oldCapacity < 8 ? 16 : oldCapacity * 2);
+}
+
+void QuadBatch::createBuffers() {
+    const int numVertices = mVertexData.numVertices();
+    const int numIndices = static_cast<int>(mIndexData.size());
+    if (mVertexBuffer) mVertexBuffer->dispose();
+    if (mIndexBuffer) mIndexBuffer->dispose();
+    mVertexBuffer.reset();
+    mIndexBuffer.reset();
+    if (numVertices == 0) return;
+    platform::Context3D* context = Engine::currentContext();
+    if (!context) throw MissingContextError("Engine context is missing");
+
+    mVertexBuffer = std::make_unique<platform::VertexBuffer3D>(
+        context->createVertexBuffer(numVertices, VertexData::ELEMENTS_PER_VERTEX, "staticDraw"));
+    mVertexBuffer->uploadFromVector(std::span<const double>(mVertexData.rawData()), 0, numVertices);
+    mIndexBuffer = std::make_unique<platform::IndexBuffer3D>(context->createIndexBuffer(numIndices, "staticDraw"));
+    mIndexBuffer->uploadFromVector(std::span<const std::uint16_t>(mIndexData), 0, numIndices);
+    mBufferContextSerial = context->serial();
+    mSyncRequired = false;
+}
+
+void QuadBatch::syncBuffers() {
+    platform::Context3D* context = Engine::currentContext();
+    if (!mVertexBuffer || !context || context->serial() != mBufferContextSerial) {
+        registerPrograms();
+        createBuffers();
+        return;
+    }
+    // Only the quads in use: the others are never drawn.
+    const int used = mNumQuads * 4;
+    if (used > 0) {
+        mVertexBuffer->uploadFromVector(
+            std::span<const double>(mVertexData.rawData().data(),
+                                    static_cast<std::size_t>(used) * VertexData::ELEMENTS_PER_VERTEX),
+            0, used);
+    }
+    mSyncRequired = false;
+}
+
+void QuadBatch::renderCustom(const platform::Matrix& mvpMatrix, double parentAlpha, std::string_view blendMode) {
+    if (mNumQuads == 0) return;
+    platform::Context3D* context = Engine::currentContext();
+    Engine* engine = Engine::current();
+    if (!context || !engine) throw MissingContextError("Engine context is missing");
+    if (mSyncRequired || !mVertexBuffer || context->serial() != mBufferContextSerial) syncBuffers();
+
+    const bool pma = mVertexData.premultipliedAlpha();
+    const bool tinted = mTinted || parentAlpha != 1.0;
+    static const std::string kQuadProgram = QUAD_PROGRAM_NAME;
+    const std::string& programName =
+        mTexture ? getImageProgramName(tinted, samplesMipMaps(*mTexture), mTexture->repeat(), mTexture->format(),
+                                       mSmoothing)
+                 : kQuadProgram;
+    const platform::Program3D* program = engine->getProgram(programName);
+    if (!program) {
+        registerPrograms();
+        program = engine->getProgram(programName);
+        if (!program) throw Error("Missing shader program: " + programName);
+    }
+
+    const double p = pma ? parentAlpha : 1.0;
+    sRenderAlpha = {p, p, p, parentAlpha};
+    MatrixUtil::convertTo3D(mvpMatrix, &sRenderMatrix);
+    RenderSupport::setBlendFactors(pma, blendMode.empty() ? std::string_view(this->blendMode()) : blendMode);
+
+    context->setProgram(program);
+    context->setProgramConstantsFromVector("vertex", 0, std::span<const double>(sRenderAlpha), 1);
+    context->setProgramConstantsFromMatrix("vertex", 1, sRenderMatrix, true);
+    context->setVertexBufferAt(0, mVertexBuffer.get(), VertexData::POSITION_OFFSET, "float2");
+    if (!mTexture || tinted) context->setVertexBufferAt(1, mVertexBuffer.get(), VertexData::COLOR_OFFSET, "float4");
+    if (mTexture) {
+        context->setTextureAt(0, mTexture->base());
+        context->setVertexBufferAt(2, mVertexBuffer.get(), VertexData::TEXCOORD_OFFSET, "float2");
+    }
+    context->drawTriangles(*mIndexBuffer, 0, mNumQuads * 2);
+    if (mTexture) {
+        context->setTextureAt(0, nullptr);
+        context->setVertexBufferAt(2, nullptr);
+    }
+    context->setVertexBufferAt(1, nullptr);
+    context->setVertexBufferAt(0, nullptr);
+}
+
+void QuadBatch::render(RenderSupport& support, double parentAlpha) {
+    if (mNumQuads == 0) return;
+    if (mBatchable) {
+        support.batchQuadBatch(*this, parentAlpha);
+    } else {
+        support.finishQuadBatch();
+        support.raiseDrawCount();
+        renderCustom(support.mvpMatrix(), alpha() * parentAlpha, support.blendMode());
+    }
+}
+
+void QuadBatch::reset() {
+    mNumQuads = 0;
+    mTexture.reset();
+    mSmoothing.clear();
+    mSyncRequired = true;
+}
+
+void QuadBatch::addImage(Image& image, double parentAlpha, const platform::Matrix* modelViewMatrix,
+                         std::string_view blendMode) {
+    addQuad(image, parentAlpha, image.texture().get(), image.smoothing(), modelViewMatrix, blendMode);
+}
+
+void QuadBatch::addQuad(Quad& quad, double parentAlpha, Texture* texture, std::string_view smoothing,
+                        const platform::Matrix* modelViewMatrix, std::string_view blendMode) {
+    if (!modelViewMatrix) modelViewMatrix = &quad.transformationMatrix();
+    const double alpha = parentAlpha * quad.alpha();
+    const int vertexID = mNumQuads * 4;
+    if (mNumQuads + 1 > capacity()) {
+        if (capacity() >= MAX_NUM_QUADS) throw RangeError("Quad batch is full: " + std::to_string(MAX_NUM_QUADS) +
+                                                          " quads");
+        expand();
+    }
+    if (mNumQuads == 0) {
+        setBlendMode(!blendMode.empty() ? blendMode : std::string_view(quad.blendMode()));
+        mTexture = texture ? texture->shared_from_this() : nullptr;
+        mTinted = texture ? (quad.tinted() || parentAlpha != 1.0) : false;
+        mSmoothing.assign(smoothing);
+        mVertexData.setPremultipliedAlpha(quad.premultipliedAlpha(), true);
+    }
+    quad.copyVertexDataTransformedTo(mVertexData, vertexID, modelViewMatrix);
+    if (alpha != 1.0) mVertexData.scaleAlpha(vertexID, alpha, 4);
+    mSyncRequired = true;
+    ++mNumQuads;
+}
+
+void QuadBatch::addQuadBatch(QuadBatch& quadBatch, double parentAlpha, const platform::Matrix* modelViewMatrix,
+                             std::string_view blendMode) {
+    if (!modelViewMatrix) modelViewMatrix = &quadBatch.transformationMatrix();
+    const double alpha = parentAlpha * quadBatch.alpha();
+    const int vertexID = mNumQuads * 4;
+    const int numQuads = quadBatch.numQuads();
+    if (numQuads == 0) return;
+    if (mNumQuads + numQuads > MAX_NUM_QUADS)
+        throw RangeError("Quad batch is full: " + std::to_string(MAX_NUM_QUADS) + " quads");
+    if (mNumQuads + numQuads > capacity()) setCapacity(mNumQuads + numQuads);
+    if (mNumQuads == 0) {
+        setBlendMode(!blendMode.empty() ? blendMode : std::string_view(quadBatch.blendMode()));
+        mTexture = quadBatch.mTexture;
+        mTinted = quadBatch.mTinted || parentAlpha != 1.0;
+        mSmoothing = quadBatch.mSmoothing;
+        mVertexData.setPremultipliedAlpha(quadBatch.mVertexData.premultipliedAlpha(), false);
+    }
+    quadBatch.mVertexData.copyTransformedTo(mVertexData, vertexID, modelViewMatrix, 0, numQuads * 4);
+    if (alpha != 1.0) mVertexData.scaleAlpha(vertexID, alpha, numQuads * 4);
+    mSyncRequired = true;
+    mNumQuads += numQuads;
+}
+
+bool QuadBatch::isStateChange(bool tinted, double parentAlpha, const Texture* texture, std::string_view smoothing,
+                              std::string_view blendMode, int numQuads) const {
+    if (mNumQuads == 0) return false;
+    if (mNumQuads + numQuads > MAX_NUM_QUADS) return true;
+    if (!mTexture && !texture) return this->blendMode() != blendMode;
+    if (!mTexture || !texture) return true;
+    if (mTexture->base() != texture->base()) return true;
+    if (mTexture->repeat() != texture->repeat()) return true;
+    if (mSmoothing != smoothing) return true;
+    if (mTinted != (tinted || parentAlpha != 1.0)) return true;
+    return this->blendMode() != blendMode;
+}
+
+void QuadBatch::checkQuad(int quadID, int vertexID) const {
+    if (quadID < 0 || quadID >= mNumQuads) throw RangeError("Invalid quad index");
+    if (vertexID < 0 || vertexID > 3) throw RangeError("Invalid vertex index");
+}
+
+void QuadBatch::transformQuad(int quadID, const platform::Matrix& matrix) {
+    checkQuad(quadID);
+    mVertexData.transformVertex(quadID * 4, matrix, 4);
+    mSyncRequired = true;
+}
+
+std::uint32_t QuadBatch::getVertexColor(int quadID, int vertexID) const {
+    checkQuad(quadID, vertexID);
+    return mVertexData.getColor(quadID * 4 + vertexID);
+}
+
+void QuadBatch::setVertexColor(int quadID, int vertexID, std::uint32_t color) {
+    checkQuad(quadID, vertexID);
+    mVertexData.setColor(quadID * 4 + vertexID, color);
+    mSyncRequired = true;
+}
+
+double QuadBatch::getVertexAlpha(int quadID, int vertexID) const {
+    checkQuad(quadID, vertexID);
+    return mVertexData.getAlpha(quadID * 4 + vertexID);
+}
+
+void QuadBatch::setVertexAlpha(int quadID, int vertexID, double alpha) {
+    checkQuad(quadID, vertexID);
+    mVertexData.setAlpha(quadID * 4 + vertexID, alpha);
+    mSyncRequired = true;
+}
+
+std::uint32_t QuadBatch::getQuadColor(int quadID) const {
+    return getVertexColor(quadID, 0);
+}
+
+void QuadBatch::setQuadColor(int quadID, std::uint32_t color) {
+    for (int i = 0; i < 4; ++i) setVertexColor(quadID, i, color);
+}
+
+double QuadBatch::getQuadAlpha(int quadID) const {
+    return getVertexAlpha(quadID, 0);
+}
+
+void QuadBatch::setQuadAlpha(int quadID, double alpha) {
+    for (int i = 0; i < 4; ++i) setVertexAlpha(quadID, i, alpha);
+}
+
+platform::Rectangle QuadBatch::getQuadBounds(int quadID, const platform::Matrix* matrix,
+                                             platform::Rectangle* result) const {
+    checkQuad(quadID);
+    return mVertexData.getBounds(matrix, quadID * 4, 4, result);
+}
+
+platform::Rectangle QuadBatch::getBounds(const DisplayObject* targetSpace, platform::Rectangle* result) const {
+    const platform::Matrix* matrix = nullptr;
+    platform::Matrix m;
+    if (targetSpace != this) {
+        m = getTransformationMatrix(targetSpace, &sHelperMatrix);
+        matrix = &m;
+    }
+    return mVertexData.getBounds(matrix, 0, mNumQuads * 4, result);
+}
+
+void QuadBatch::compile(DisplayObject& object, std::vector<std::shared_ptr<QuadBatch>>& quadBatches) {
+    compileObject(object, quadBatches, -1, platform::Matrix(), 1.0, {}, false);
+}
+
+int QuadBatch::compileObject(DisplayObject& object, std::vector<std::shared_ptr<QuadBatch>>& quadBatches,
+                             int quadBatchID, const platform::Matrix& transformationMatrix, double alpha,
+                             std::string_view blendMode, bool ignoreCurrentFilter) {
+    (void)ignoreCurrentFilter;
+    const bool isRoot = quadBatchID == -1;
+    double objectAlpha = object.alpha();
+    std::string mode(blendMode);
+    if (isRoot) {
+        quadBatchID = 0;
+        objectAlpha = 1.0;
+        mode = object.blendMode();
+        if (!quadBatches.empty()) quadBatches[0]->reset();
+        else quadBatches.push_back(std::make_shared<QuadBatch>());
+    }
+    objectAlpha *= alpha;
+
+    if (auto* container = dynamic_cast<DisplayObjectContainer*>(&object)) {
+        platform::Matrix childMatrix;
+        const int numChildren = container->numChildren();
+        for (int i = 0; i < numChildren; ++i) {
+            const std::shared_ptr<DisplayObject> child = container->getChildAt(i);
+            if (!child->hasVisibleArea()) continue;
+            const std::string childMode = child->blendMode() == BlendMode::AUTO ? mode : child->blendMode();
+            childMatrix = transformationMatrix;
+            RenderSupport::transformMatrixForObject(childMatrix, *child);
+            quadBatchID = compileObject(*child, quadBatches, quadBatchID, childMatrix, objectAlpha, childMode, false);
+        }
+    } else if (auto* quad = dynamic_cast<Quad*>(&object)) {
+        auto* image = dynamic_cast<Image*>(quad);
+        Texture* texture = image ? image->texture().get() : nullptr;
+        const std::string smoothing = image ? image->smoothing() : std::string();
+        if (quadBatches[static_cast<std::size_t>(quadBatchID)]->isStateChange(quad->tinted(), objectAlpha, texture,
+                                                                             smoothing, mode, 1)) {
+            ++quadBatchID;
+            if (static_cast<int>(quadBatches.size()) <= quadBatchID) quadBatches.push_back(std::make_shared<QuadBatch>());
+            quadBatches[static_cast<std::size_t>(quadBatchID)]->reset();
+        }
+        quadBatches[static_cast<std::size_t>(quadBatchID)]->addQuad(*quad, alpha, texture, smoothing,
+                                                                    &transformationMatrix, mode);
+    } else if (auto* batch = dynamic_cast<QuadBatch*>(&object)) {
+        if (quadBatches[static_cast<std::size_t>(quadBatchID)]->isStateChange(
+                batch->tinted(), objectAlpha, batch->texture(), batch->smoothing(), mode, batch->numQuads())) {
+            ++quadBatchID;
+            if (static_cast<int>(quadBatches.size()) <= quadBatchID) quadBatches.push_back(std::make_shared<QuadBatch>());
+            quadBatches[static_cast<std::size_t>(quadBatchID)]->reset();
+        }
+        quadBatches[static_cast<std::size_t>(quadBatchID)]->addQuadBatch(*batch, alpha, &transformationMatrix, mode);
+    } else {
+        throw Error(std::string("Unsupported display object: ") + typeid(object).name());
+    }
+
+    if (isRoot) {
+        while (static_cast<int>(quadBatches.size()) > quadBatchID + 1) {
+            quadBatches.back()->dispose();
+            quadBatches.pop_back();
+        }
+    }
+    return quadBatchID;
+}
+
+const std::string& QuadBatch::getImageProgramName(bool tinted, bool mipMap, bool repeat, std::string_view format,
+                                                  std::string_view smoothing) {
+    unsigned bits = tinted ? 1u : 0u;
+    if (mipMap) bits |= 2;
+    if (repeat) bits |= 4;
+    if (smoothing == TextureSmoothing::NONE) bits |= 8;
+    else if (smoothing == TextureSmoothing::TRILINEAR) bits |= 16;
+    if (format == "compressed") bits |= 32;
+    else if (format == "compressedAlpha") bits |= 64;
+    auto it = sProgramNameCache.find(bits);
+    if (it == sProgramNameCache.end()) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", bits);
+        it = sProgramNameCache.emplace(bits, std::string("QB_i.") + hex).first;
+    }
+    return it->second;
+}
+
+void QuadBatch::registerPrograms() {
+    Engine* engine = Engine::current();
+    if (!engine || !engine->context()) throw MissingContextError("Engine context is missing");
+    if (engine->hasProgram(QUAD_PROGRAM_NAME)) return;
+
+    shader_assembler::ShaderAssembler assembler;
+    const auto assemble = [&](std::string_view mode, const std::string& source) {
+        std::vector<std::uint8_t> code = assembler.assemble(mode, source);
+        if (!assembler.error().empty()) throw Error("Shader assembly failed: " + assembler.error());
+        return code;
+    };
+    const auto registerOne = [&](const std::string& name, const std::string& vertex, const std::string& fragment) {
+        const std::vector<std::uint8_t> vertexCode = assemble(shader_assembler::ShaderAssembler::VERTEX, vertex);
+        const std::vector<std::uint8_t> fragmentCode =
+            assemble(shader_assembler::ShaderAssembler::FRAGMENT, fragment);
+        engine->registerProgram(name, vertexCode, fragmentCode);
+    };
+
+    // The texture lookup options replace this placeholder of the texts.
+    static const std::string kPlaceholder = std::string("<?") + "?" + "?>";
+    registerOne(QUAD_PROGRAM_NAME, "m44 op, va0, vc1 \nmul v0, va1, vc0 \n", "mov oc, v0       \n");
+    for (bool tinted : {true, false}) {
+        for (bool repeat : {true, false}) {
+            for (bool mipmap : {true, false}) {
+                for (const char* smoothing : {TextureSmoothing::NONE, TextureSmoothing::BILINEAR,
+                                              TextureSmoothing::TRILINEAR}) {
+                    for (const char* format : {"bgra", "compressed", "compressedAlpha"}) {
+                        const std::string& name = getImageProgramName(tinted, mipmap, repeat, format, smoothing);
+                        const std::string vertex = tinted
+                                                       ? "m44 op, va0, vc1 \nmul v0, va1, vc0 \nmov v1, va2      \n"
+                                                       : "m44 op, va0, vc1 \nmov v1, va2      \n";
+                        std::string fragment = tinted ? "tex ft1,  v1, fs0 <?\?\?> \nmul  oc, ft1,  v0       \n"
+                                                      : "tex  oc,  v1, fs0 <?\?\?> \n";
+                        fragment.replace(fragment.find(kPlaceholder), 5,
+                                         RenderSupport::getTextureLookupFlags(format, mipmap, repeat, smoothing));
+                        registerOne(name, vertex, fragment);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace engine

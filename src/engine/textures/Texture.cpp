@@ -1,0 +1,145 @@
+#include "engine/textures/Texture.h"
+
+#include "engine/core/Engine.h"
+#include "engine/errors/AbstractClassError.h"
+#include "engine/errors/ArgumentError.h"
+#include "engine/errors/MissingContextError.h"
+#include "engine/textures/AtfData.h"
+#include "engine/textures/ConcreteTexture.h"
+#include "engine/textures/SubTexture.h"
+#include "engine/utils/VertexData.h"
+#include "engine/utils/getNextPowerOfTwo.h"
+#include "platform/BitmapData.h"
+#include "platform/Capabilities.h"
+#include "platform/gpu/Context3D.h"
+#include "platform/gpu/RectangleTexture.h"
+#include "platform/gpu/Texture.h"
+
+#include <cstdint>
+
+namespace engine {
+
+Texture::Texture() {
+    if (platform::Capabilities::isDebugger()) throw AbstractClassError();
+}
+
+Texture::~Texture() = default;
+
+void Texture::dispose() {}
+
+void Texture::adjustVertexData(VertexData& vertexData, int vertexID, int numVertices) {
+    if (!mFrame) return;
+    if (numVertices != 4) throw ArgumentError("Textures with a frame can only be used on quads");
+    const platform::Rectangle& f = *mFrame;
+    const double deltaRight = f.width + f.x - width();
+    const double deltaBottom = f.height + f.y - height();
+    vertexData.translateVertex(vertexID, -f.x, -f.y);
+    vertexData.translateVertex(vertexID + 1, -deltaRight, -f.y);
+    vertexData.translateVertex(vertexID + 2, -f.x, -deltaBottom);
+    vertexData.translateVertex(vertexID + 3, -deltaRight, -deltaBottom);
+}
+
+void Texture::adjustTexCoords(std::vector<double>&, int, int, int) {}
+
+platform::Rectangle Texture::frame() const {
+    if (mFrame) return *mFrame;
+    return {0.0, 0.0, width(), height()};
+}
+
+std::shared_ptr<Texture> Texture::empty(double width, double height, bool premultipliedAlpha, bool mipMapping,
+                                        bool optimizeForRenderToTexture, double scale, std::string_view format) {
+    if (scale <= 0.0) scale = Engine::currentContentScaleFactor();
+    platform::Context3D* context = Engine::currentContext();
+    if (!context) throw MissingContextError("Engine context is missing");
+
+    // Pixel sizes truncate toward zero; negative and huge sizes are refused
+    // here with a clear text instead of reaching the GPU layer as garbage.
+    const double pixelWidth = width * scale;
+    const double pixelHeight = height * scale;
+    if (!(pixelWidth >= 0.0) || !(pixelHeight >= 0.0) || pixelWidth > (1 << 30) || pixelHeight > (1 << 30))
+        throw ArgumentError("Invalid texture size: " + std::to_string(width) + " x " + std::to_string(height));
+    const auto w = static_cast<std::int32_t>(pixelWidth);
+    const auto h = static_cast<std::int32_t>(pixelHeight);
+    const std::int32_t potWidth = getNextPowerOfTwo(w);
+    const std::int32_t potHeight = getNextPowerOfTwo(h);
+    const bool isPot = w == potWidth && h == potHeight;
+    const Engine* engine = Engine::current();
+    const bool useRectangleTexture = !isPot && !mipMapping && engine &&
+                                     engine->profile() != "baselineConstrained" &&
+                                     context->supportsRectangleTextures() &&
+                                     format.find("compressed") == std::string_view::npos;
+
+    std::shared_ptr<ConcreteTexture> concrete;
+    if (useRectangleTexture) {
+        auto base = std::make_unique<platform::RectangleTexture>(
+            context->createRectangleTexture(w, h, format, optimizeForRenderToTexture));
+        concrete = std::make_shared<ConcreteTexture>(std::move(base), format, w, h, mipMapping, premultipliedAlpha,
+                                                     optimizeForRenderToTexture, scale);
+    } else {
+        auto base = std::make_unique<platform::Texture>(
+            context->createTexture(potWidth, potHeight, format, optimizeForRenderToTexture, 0));
+        concrete = std::make_shared<ConcreteTexture>(std::move(base), format, potWidth, potHeight, mipMapping,
+                                                     premultipliedAlpha, optimizeForRenderToTexture, scale);
+    }
+    ConcreteTexture* raw = concrete.get();
+    concrete->setOnRestore([raw] { raw->clear(); });
+
+    if (isPot || useRectangleTexture) return concrete;
+    return std::make_shared<SubTexture>(concrete, platform::Rectangle(0.0, 0.0, width, height), true);
+}
+
+std::shared_ptr<Texture> Texture::fromBitmapData(std::shared_ptr<const platform::BitmapData> data,
+                                                 bool generateMipMaps, bool optimizeForRenderToTexture, double scale,
+                                                 std::string_view format) {
+    if (!data) throw ArgumentError("Bitmap data cannot be null");
+    if (!(scale > 0.0)) scale = 1.0;
+    std::shared_ptr<Texture> texture = empty(data->width() / scale, data->height() / scale, true, generateMipMaps,
+                                             optimizeForRenderToTexture, scale, format);
+    ConcreteTexture* root = texture->root();
+    root->uploadBitmapData(*data);
+    root->setOnRestore([root, data] { root->uploadBitmapData(*data); });
+    return texture;
+}
+
+std::shared_ptr<Texture> Texture::fromBitmapData(const platform::BitmapData& data, bool generateMipMaps,
+                                                 bool optimizeForRenderToTexture, double scale,
+                                                 std::string_view format) {
+    return fromBitmapData(std::make_shared<const platform::BitmapData>(data), generateMipMaps,
+                          optimizeForRenderToTexture, scale, format);
+}
+
+std::shared_ptr<Texture> Texture::fromAtfData(Bytes data, double scale, bool useMipMaps, ReadyCallback async) {
+    platform::Context3D* context = Engine::currentContext();
+    if (!context) throw MissingContextError("Engine context is missing");
+    if (!data) throw ArgumentError("Invalid ATF data");
+    const AtfData atf(data);
+    auto base = std::make_unique<platform::Texture>(
+        context->createTexture(atf.width(), atf.height(), atf.format(), false, 0));
+    auto texture = std::make_shared<ConcreteTexture>(std::move(base), atf.format(), atf.width(), atf.height(),
+                                                     useMipMaps && atf.numTextures() > 1, false, false, scale);
+    texture->uploadAtfData(*data, 0, std::move(async));
+    ConcreteTexture* raw = texture.get();
+    texture->setOnRestore([raw, data] { raw->uploadAtfData(*data, 0); });
+    return texture;
+}
+
+std::shared_ptr<Texture> Texture::fromColor(double width, double height, std::uint32_t color,
+                                            bool optimizeForRenderToTexture, double scale, std::string_view format) {
+    std::shared_ptr<Texture> texture = empty(width, height, true, false, optimizeForRenderToTexture, scale, format);
+    ConcreteTexture* root = texture->root();
+    const double alpha = static_cast<double>(color >> 24) / 255.0;
+    root->clear(color, alpha);
+    root->setOnRestore([root, color, alpha] { root->clear(color, alpha); });
+    return texture;
+}
+
+std::shared_ptr<Texture> Texture::fromTexture(std::shared_ptr<Texture> texture,
+                                              const std::optional<platform::Rectangle>& region,
+                                              const std::optional<platform::Rectangle>& frame) {
+    if (!texture) throw ArgumentError("Texture cannot be null");
+    auto sub = std::make_shared<SubTexture>(std::move(texture), region, false);
+    sub->mFrame = frame;
+    return sub;
+}
+
+}  // namespace engine
