@@ -13,14 +13,28 @@
 
 namespace lumiva_test {
 
+// Adds to `object` a "touch" listener that appends one line per event to
+// `log`: "<name>: <id>:<phase> ..." for the touches that concern the object
+// (TouchEvent::getTouches), in the event's order. Returns the listener.
+inline engine::EventListenerPtr logTouches(engine::DisplayObject& object, const std::string& name,
+                                           std::vector<std::string>& log) {
+    engine::DisplayObject* self = &object;
+    auto listener = engine::makeListener([&log, self, name](engine::TouchEvent& event) {
+        std::string line = name + ":";
+        for (const auto& touch : event.getTouches(self))
+            line += " " + std::to_string(touch->id()) + ":" + touch->phase();
+        log.push_back(line);
+    });
+    object.addEventListener(engine::TouchEvent::TOUCH, listener);
+    return listener;
+}
+
 // A small touchable tree on a 480 × 320 stage:
 //   stage
 //   └── parent (Sprite at 0, 0)
 //       ├── a: 100 × 100 box at (10, 10)
 //       └── b: 100 × 100 box at (200, 10)
-// and a log of the "touch" events each of them hears: one line per event
-// per object, "<object>: <id>:<phase> ..." listing the touches that concern
-// the object (TouchEvent::getTouches), in the event's order.
+// and a log (logTouches) of the "touch" events each of them hears.
 struct TouchScene {
     static constexpr int WIDTH = 480;
     static constexpr int HEIGHT = 320;
@@ -50,15 +64,7 @@ struct TouchScene {
 
     // Logs the events `object` hears under `name`.
     void listen(engine::DisplayObject& object, const std::string& name) {
-        engine::DisplayObject* self = &object;
-        auto listener = engine::makeListener([this, self, name](engine::TouchEvent& event) {
-            std::string line = name + ":";
-            for (const auto& touch : event.getTouches(self))
-                line += " " + std::to_string(touch->id()) + ":" + touch->phase();
-            log.push_back(line);
-        });
-        object.addEventListener(engine::TouchEvent::TOUCH, listener);
-        listeners.push_back(listener);
+        listeners.push_back(logTouches(object, name, log));
     }
 
     // The log so far, emptied.
