@@ -37,6 +37,13 @@
 namespace engine {
 namespace {
 
+// The overlay holds native display objects; the engine puts text fields there.
+std::shared_ptr<platform::NativeTextField> textAt(const platform::NativeOverlay& overlay, int index) {
+    auto field = std::dynamic_pointer_cast<platform::NativeTextField>(overlay.getChildAt(index));
+    EXPECT_TRUE(field);
+    return field;
+}
+
 using test_support::EngineHarness;
 using Log = std::vector<std::string>;
 
@@ -395,8 +402,8 @@ TEST(LostContext, EndsInTheFatalErrorTextOnTheOverlay) {
               1u);
     platform::NativeOverlay& overlay = harness.engine().nativeOverlay();
     ASSERT_EQ(overlay.numChildren(), 1);
-    EXPECT_EQ(overlay.getChildAt(0)->text(), "Fatal error: The application lost the device context!");
-    EXPECT_DOUBLE_EQ(overlay.getChildAt(0)->width(), 150.0);
+    EXPECT_EQ(textAt(overlay, 0)->text(), "Fatal error: The application lost the device context!");
+    EXPECT_DOUBLE_EQ(textAt(overlay, 0)->width(), 150.0);
 
     // Nothing presents any more but the overlay: a dark red box with white
     // text in the middle of the stage colour.
@@ -417,9 +424,9 @@ TEST(FatalErrors, Stage3DErrorsShowTheirTextAboveTheGpuPicture) {
     harness.engine().stage3D().dispatchEvent(other);
     platform::NativeOverlay& overlay = harness.engine().nativeOverlay();
     ASSERT_EQ(overlay.numChildren(), 2);
-    EXPECT_EQ(overlay.getChildAt(0)->text(),
+    EXPECT_EQ(textAt(overlay, 0)->text(),
               "Context3D not available! Possible reasons: wrong renderMode or missing device support.");
-    EXPECT_EQ(overlay.getChildAt(1)->text(), "Stage3D error: broken");
+    EXPECT_EQ(textAt(overlay, 1)->text(), "Stage3D error: broken");
     // Drawn over the GPU picture in the presented frame.
     const platform::BitmapData& frame = harness.renderFrame();
     EXPECT_TRUE(test_support::pixelNear(frame, 1, 1, 0xFF00FF00));
