@@ -138,11 +138,8 @@ private:
     void checkClassValues() const {
         const std::string_view name = mType.name;
         if (name == "Receiver") {
-            const json* target = get("targetPhotonsPerFrame");
-            if (target != nullptr && target->is_number() && game::toUint32(target->get<double>()) == 0) {
-                problem("\"targetPhotonsPerFrame\" is " + number(target->get<double>()) +
-                        "; a receiver needs a whole target of 1 or more (a target of 0 never fills)");
-            }
+            // The target is a rate (a number): fractions are fine, 0 or below never fills.
+            requirePositive("targetPhotonsPerFrame", "a receiver needs a target above 0 (0 never fills)");
         }
         if (name == "Emitter" || name == "Stabilisator") {
             requirePositive("speed", "photons of speed 0 or below never leave or pile up without end");
