@@ -53,9 +53,10 @@ public:
     RecordingProcessor(Stage& stage, Log& log) : TouchProcessor(stage), mLog(log) {}
     void advanceTime(double passedTime) override {
         mLog.push_back("touches");
-        for (const Report& r : mQueue)
-            reports.push_back(std::to_string(r.touchID) + " " + r.phase + " " + std::to_string(int(r.globalX)) + "," +
-                              std::to_string(int(r.globalY)));
+        // The queue holds the newest report at the front.
+        for (auto r = mQueue.rbegin(); r != mQueue.rend(); ++r)
+            reports.push_back(std::to_string(r->touchID) + " " + r->phase + " " + std::to_string(int(r->globalX)) +
+                              "," + std::to_string(int(r->globalY)));
         TouchProcessor::advanceTime(passedTime);
     }
     Log reports;
