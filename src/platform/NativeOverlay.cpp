@@ -2,7 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/NativeEvent.h"
-#include "platform/NativeTextField.h"
+#include "platform/NativeDisplayObject.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -87,29 +87,29 @@ void NativeOverlay::removeFromStage() {
     mStage = nullptr;
 }
 
-void NativeOverlay::addChild(std::shared_ptr<NativeTextField> child) {
+void NativeOverlay::addChild(std::shared_ptr<NativeDisplayObject> child) {
     if (!child) throw std::invalid_argument("NativeOverlay::addChild: the child is null");
     removeChild(child.get());
     mChildren.push_back(std::move(child));
 }
 
-void NativeOverlay::removeChild(const NativeTextField* child) {
-    std::erase_if(mChildren, [child](const std::shared_ptr<NativeTextField>& c) { return c.get() == child; });
+void NativeOverlay::removeChild(const NativeDisplayObject* child) {
+    std::erase_if(mChildren, [child](const std::shared_ptr<NativeDisplayObject>& c) { return c.get() == child; });
 }
 
-const std::shared_ptr<NativeTextField>& NativeOverlay::getChildAt(int index) const {
+const std::shared_ptr<NativeDisplayObject>& NativeOverlay::getChildAt(int index) const {
     if (index < 0 || index >= numChildren()) throw std::out_of_range("NativeOverlay::getChildAt: invalid child index");
     return mChildren[static_cast<std::size_t>(index)];
 }
 
 void NativeOverlay::compose(BitmapData& target) const {
     std::vector<std::uint8_t>& out = target.pixels();
-    for (const std::shared_ptr<NativeTextField>& child : mChildren) {
+    for (const std::shared_ptr<NativeDisplayObject>& child : mChildren) {
         const BitmapData& image = child->bitmap();
         if (scaleX == 0.0 || scaleY == 0.0 || !std::isfinite(scaleX) || !std::isfinite(scaleY)) continue;
         // Target pixels covered by the child, sampled nearest from its image.
-        const double left = x + child->x * scaleX;
-        const double top = y + child->y * scaleY;
+        const double left = x + (child->x - child->originX()) * scaleX;
+        const double top = y + (child->y - child->originY()) * scaleY;
         const double right = left + image.width() * scaleX;
         const double bottom = top + image.height() * scaleY;
         const int x0 = std::max(0, static_cast<int>(std::floor(std::min(left, right))));

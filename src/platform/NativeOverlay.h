@@ -10,11 +10,11 @@
 
 namespace platform {
 
-class NativeTextField;
+class NativeDisplayObject;
 
 // The native layer above the GPU picture (the runtime's native display list
 // over its Stage3D): the engine's fatal-error text and the shell's
-// preloader. Its children are placed in overlay units; the overlay's x, y
+// preloader (NativeTextField, PreloaderAnimation). Its children are placed in overlay units; the overlay's x, y
 // (native stage pixels) and scale map them onto the window, so content placed
 // in stage points lines up with the engine's picture.
 //
@@ -38,10 +38,10 @@ public:
     [[nodiscard]] bool onStage() const { return mStage != nullptr; }
 
     // Topmost last.
-    void addChild(std::shared_ptr<NativeTextField> child);
-    void removeChild(const NativeTextField* child);
+    void addChild(std::shared_ptr<NativeDisplayObject> child);
+    void removeChild(const NativeDisplayObject* child);
     [[nodiscard]] int numChildren() const { return static_cast<int>(mChildren.size()); }
-    [[nodiscard]] const std::shared_ptr<NativeTextField>& getChildAt(int index) const;
+    [[nodiscard]] const std::shared_ptr<NativeDisplayObject>& getChildAt(int index) const;
 
     double x = 0.0;  // native stage pixels
     double y = 0.0;
@@ -63,7 +63,7 @@ private:
     void fallbackPresent();
 
     NativeStage* mStage;
-    std::vector<std::shared_ptr<NativeTextField>> mChildren;
+    std::vector<std::shared_ptr<NativeDisplayObject>> mChildren;
     NativeStage::BeforePresentPtr mBeforePresent;
     NativeListenerPtr mFrameListener;
     bool mPresentedThisFrame = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BitmapData.h"
+#include "platform/NativeDisplayObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,7 @@ namespace platform {
 // Layout: with word wrap the width stays as set and the text wraps inside it
 // (2-pixel gutters on each side); the height follows the text when autoSize
 // is not "none". Units are native stage pixels before the overlay's scaling.
-class NativeTextField {
+class NativeTextField : public NativeDisplayObject {
 public:
     struct TextFormat {
         std::string font = "Verdana";
@@ -42,8 +43,6 @@ public:
     void setWidth(double value);
     [[nodiscard]] double width() const;
     [[nodiscard]] double height() const;
-    double x = 0.0;
-    double y = 0.0;
     void setBackground(bool value);
     [[nodiscard]] bool background() const { return mBackground; }
     void setBackgroundColor(std::uint32_t value);
@@ -51,7 +50,7 @@ public:
 
     // The field as drawn: width() × height() pixels, straight alpha. Made on
     // first use after a change.
-    [[nodiscard]] const BitmapData& bitmap() const;
+    [[nodiscard]] const BitmapData& bitmap() const override;
     // Bumped by every change; the overlay redraws when it moves.
     [[nodiscard]] std::uint64_t version() const { return mVersion; }
 

@@ -1,5 +1,6 @@
 #include "support/EngineHarness.h"
 
+#include "platform/Mouse.h"
 #include "platform/gpu/Context3D.h"
 #include "support/PixelCompare.h"
 
@@ -16,6 +17,8 @@ EngineHarness::EngineHarness(const Options& options) : mWasStrict(platform::Cont
     mPlatform = std::make_unique<PlatformHarness>(platformOptions);
     platform::Context3D::setStrictMode(options.strict);
     mPlatform->stage().setColor(options.color);
+    if (options.multitouchEnabled) engine::Engine::setMultitouchEnabled(true);
+    if (!options.supportsCursor) platform::Mouse::setSupportsCursor(false);
     const platform::Rectangle* viewPort = options.viewPort ? &*options.viewPort : nullptr;
     mEngine = std::make_shared<engine::Engine>(engine::RootClass::of<engine::Sprite>("Sprite"), &mPlatform->stage(),
                                                viewPort);

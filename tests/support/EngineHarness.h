@@ -33,6 +33,11 @@ public:
         bool waitForContext = true;
         bool start = true;
         bool strict = true;
+        // Input settings read when the engine is made: touch-point input
+        // (fingers as touches, Engine::setMultitouchEnabled) and whether the
+        // device has a mouse cursor (false plays a phone).
+        bool multitouchEnabled = false;
+        bool supportsCursor = true;
     };
 
     EngineHarness();

@@ -6,6 +6,7 @@
 #include "platform/EventInjector.h"
 #include "platform/Log.h"
 #include "platform/Mouse.h"
+#include "platform/MouseCursor.h"
 #include "platform/Multitouch.h"
 #include "platform/NativeApplication.h"
 #include "platform/Random.h"
@@ -42,6 +43,7 @@ void resetPlatform(std::uint64_t seed) {
     platform::UncaughtErrors::resetCount();
     platform::Multitouch::resetForTest();
     platform::Mouse::setSupportsCursor(std::nullopt);
+    platform::Mouse::setCursor(platform::MouseCursor::AUTO);
     platform::EventInjector::setModifiers(false, false, false);
 }
 

@@ -1,5 +1,6 @@
 #include "LevelRun.h"
 
+#include "LevelPicture.h"
 #include "Solution.h"
 
 #include "game/GameServices.h"
@@ -15,9 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iomanip>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -49,9 +54,33 @@ void printReceivers(const game::Space& space, int step, std::ostream& out) {
     out << "\n";
 }
 
+// Swallows the per-second lines of a quiet run.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
 }  // namespace
 
-RunResult runLevel(const RunOptions& options, std::ostream& out) {
+int levelIdOfPath(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    constexpr std::string_view PREFIX = "level";
+    constexpr std::string_view SUFFIX = ".json";
+    if (name.size() <= PREFIX.size() + SUFFIX.size() || !name.starts_with(PREFIX) || !name.ends_with(SUFFIX)) {
+        return -1;
+    }
+    const std::string digits = name.substr(PREFIX.size(), name.size() - PREFIX.size() - SUFFIX.size());
+    if (digits.size() > 6) return -1;
+    for (char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    }
+    return std::stoi(digits);
+}
+
+RunResult runLevel(const RunOptions& options, std::ostream& log) {
+    NullBuffer nothing;
+    std::ostream silent(&nothing);
+    std::ostream& out = options.quiet ? silent : log;
     const std::string levelText = readFile(options.levelPath, "level document");
     nlohmann::json solution;
     if (!options.solutionPath.empty()) {
@@ -79,10 +108,26 @@ RunResult runLevel(const RunOptions& options, std::ostream& out) {
     } catch (const std::exception& e) {
         throw InputError(options.levelPath + ": " + e.what());
     }
+    RunResult result;
+    if (options.scramble) {
+        const int id = levelIdOfPath(options.levelPath);
+        if (id < 0) out << "note: " << options.levelPath << " is not named levelN.json; scrambled as any level\n";
+        if (id < 0 || game::LevelMan::isScrambled(id)) {
+            try {
+                space.applyRandomValues();
+            } catch (const std::exception& e) {
+                throw InputError(options.levelPath + ": " + e.what());
+            }
+            result.scrambled = true;
+        }
+    }
     if (!options.solutionPath.empty()) applySolution(solution, out);
 
+    std::unique_ptr<LevelPicture> picture;
+    if (!options.pngPath.empty()) {
+        picture = std::make_unique<LevelPicture>(static_cast<int>(options.width), static_cast<int>(options.height));
+    }
     int run = 0;
-    RunResult result;
     auto ready = space.addEventListener(game::SpaceEvent::ALL_RECEIVERS_READY,
                                         [&run](platform::NativeEvent&) { ++run; });
     auto notReady = space.addEventListener(game::SpaceEvent::RECEIVERS_NOT_READY,
@@ -92,12 +137,22 @@ RunResult runLevel(const RunOptions& options, std::ostream& out) {
         platform::TimerQueue::runDue();
         space.update();
         result.stepsRun = step;
+        result.peakPhotons = std::max(result.peakPhotons, space.photons().size());
+        if (picture) picture->trace(space);
         if (run > result.longestReadyRun) result.longestReadyRun = run;
         if (step % platform::Clock::FRAME_RATE == 0) printReceivers(space, step, out);
         if (run >= WIN_STEPS) {
             result.won = true;
             result.wonAtStep = step;
             break;
+        }
+    }
+    if (picture) {
+        picture->draw(space);
+        try {
+            picture->save(options.pngPath);
+        } catch (const std::exception& e) {
+            throw InputError(std::string("cannot write the picture: ") + e.what());
         }
     }
     space.removeEventListener(game::SpaceEvent::ALL_RECEIVERS_READY, ready);

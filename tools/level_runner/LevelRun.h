@@ -20,6 +20,11 @@ struct RunOptions {
     std::uint32_t width = 1024;  // stage in pixels
     std::uint32_t height = 768;
     std::uint64_t seed = 1;
+    // Start the level as the game does: scrambled within its locks unless its
+    // id (from the file name, levelN.json) is one of the fixed levels.
+    bool scramble = false;
+    std::string pngPath;  // non-empty: write the schematic picture of the run there
+    bool quiet = false;   // no per-second receiver lines
 };
 
 struct RunResult {
@@ -27,15 +32,21 @@ struct RunResult {
     int wonAtStep = 0;      // the step that completed the winning run
     int longestReadyRun = 0;  // steps
     int stepsRun = 0;
+    unsigned peakPhotons = 0;  // the most photons alive at once
+    bool scrambled = false;    // the start was scrambled
 };
+
+// The absolute level id of a document named levelN.json, or -1.
+[[nodiscard]] int levelIdOfPath(const std::string& path);
 
 // A won level: every receiver ready (none broken) for this many consecutive
 // steps, the in-game bar's 3000 ms on the 60 Hz virtual clock.
 constexpr int WIN_STEPS = 180;
 
 // Loads the level into a fresh headless world (virtual clock, one seed),
-// applies the solution through the handles' rules, and steps the world until
-// the level is won or the steps run out. Prints each receiver's value and
+// scrambles it when asked (as the game starts it), applies the solution
+// through the handles' rules, and steps the world until the level is won or
+// the steps run out. Prints each receiver's value and
 // state once per second of play and the outcome to `out`. InputError for a
 // file that cannot be read or a document or solution that cannot be used.
 RunResult runLevel(const RunOptions& options, std::ostream& out);

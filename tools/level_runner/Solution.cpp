@@ -146,8 +146,11 @@ private:
     void setParameter(const std::string& key, const json& value) {
         if (!mElement.parameterLocked) fail("\"" + key + "\" is not adjustable");
         const std::string& type = mElement.lockedParameterType;
-        const std::optional<std::string> property =
+        std::optional<std::string> property =
             AbstractOpt::parameterProperty(type, mElement.toString(), mSegment != nullptr);
+        // The back-side buttons toggle a property the scrambling leaves alone.
+        if (type == "UI_OnewayBlackBack") property = "backState";
+        if (type == "UI_BackBlack") property = "oneway";
         if (!property || *property != key) {
             fail("\"" + key + "\" is not what its handle (" + type + ") adjusts");
         }

@@ -1,11 +1,27 @@
 // level_runner: runs one level document headless and tells whether it is won.
 //
 //   level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S]
+//                           [--scramble] [--png FILE]
+//   level_runner --check LEVEL.json [--solution S.json]
+//   level_runner --prove LEVEL.json [--seeds K]
 //
-// Exit codes: 0 won (all receivers ready for 180 consecutive steps), 1 not
-// won within the steps, 2 a malformed document, solution or command line.
+// --scramble starts the level as the game does (scrambled within its locks
+// unless levelN.json is one of the fixed levels); --png writes a schematic
+// picture of the run. --check checks the document strictly (keys, targets,
+// speeds, parameter types, locks, reachable values) and its photon count on
+// one run. --prove is the CI proof of one level (see LevelProof.h).
+//
+// Exit codes: 0 won / valid / proved, 1 not won / not proved, 2 a malformed
+// or refused document, solution or command line.
 
+#include "LevelCheck.h"
+#include "LevelProof.h"
 #include "LevelRun.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
 
 #include <charconv>
 #include <cstdint>
@@ -20,7 +36,11 @@ constexpr int EXIT_NOT_WON = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 constexpr const char* USAGE =
-    "usage: level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S]\n";
+    "usage: level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S] [--scramble] [--png FILE]\n"
+    "       level_runner --check LEVEL.json [--solution S.json]\n"
+    "       level_runner --prove LEVEL.json [--seeds K]\n";
+
+enum class Mode { Run, Check, Prove };
 
 template <typename T>
 bool parseWhole(std::string_view text, T& value) {
@@ -30,7 +50,7 @@ bool parseWhole(std::string_view text, T& value) {
 }
 
 // Fills options from the arguments; an error text when they do not fit.
-std::string parseArguments(int argc, char** argv, level_runner::RunOptions& options) {
+std::string parseArguments(int argc, char** argv, level_runner::RunOptions& options, Mode& mode, int& seeds) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& out) {
@@ -55,6 +75,17 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             }
         } else if (arg == "--seed") {
             if (!value(v) || !parseWhole(v, options.seed)) return "--seed needs a whole number";
+        } else if (arg == "--scramble") {
+            options.scramble = true;
+        } else if (arg == "--png") {
+            if (!value(v) || v.empty()) return "--png needs a file";
+            options.pngPath = v;
+        } else if (arg == "--check") {
+            mode = Mode::Check;
+        } else if (arg == "--prove") {
+            mode = Mode::Prove;
+        } else if (arg == "--seeds") {
+            if (!value(v) || !parseWhole(v, seeds) || seeds < 1 || seeds > 100) return "--seeds needs 1 to 100";
         } else if (arg.starts_with("--")) {
             return "unknown option " + std::string(arg);
         } else if (options.levelPath.empty()) {
@@ -64,18 +95,61 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         }
     }
     if (options.levelPath.empty()) return "no level document given";
+    if (mode != Mode::Run && (options.width != level_runner::DESIGN_WIDTH ||
+                              options.height != level_runner::DESIGN_HEIGHT)) {
+        return "--check and --prove work on the design stage 1024x768";
+    }
     return "";
+}
+
+// The strict check and one run (the document values, or the solution)
+// counting the photons alive at once.
+int check(level_runner::RunOptions options) {
+    std::ifstream in(options.levelPath, std::ios::binary);
+    if (!in) throw level_runner::InputError("cannot read the level document " + options.levelPath);
+    std::ostringstream text;
+    text << in.rdbuf();
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::exception& e) {
+        throw level_runner::InputError(options.levelPath + " is not valid JSON: " + e.what());
+    }
+    const level_runner::CheckReport report = level_runner::checkDocument(document);
+    for (const std::string& w : report.warnings) std::cout << "warning: " << w << "\n";
+    for (const std::string& p : report.problems) std::cout << "problem: " << p << "\n";
+    if (!report.valid()) return EXIT_BAD_INPUT;
+    options.quiet = true;
+    options.scramble = false;
+    const level_runner::RunResult result = level_runner::runLevel(options, std::cout);
+    if (result.peakPhotons > level_runner::PHOTON_BUDGET) {
+        std::cout << "problem: up to " << result.peakPhotons << " photons alive at once; the budget is "
+                  << level_runner::PHOTON_BUDGET << "\n";
+        return EXIT_BAD_INPUT;
+    }
+    std::cout << "valid: " << options.levelPath << " (at most " << result.peakPhotons << " photons in "
+              << result.stepsRun << " steps)\n";
+    return EXIT_WON;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     level_runner::RunOptions options;
-    if (const std::string problem = parseArguments(argc, argv, options); !problem.empty()) {
+    Mode mode = Mode::Run;
+    int seeds = 5;
+    if (const std::string problem = parseArguments(argc, argv, options, mode, seeds); !problem.empty()) {
         std::cerr << "level_runner: " << problem << "\n" << USAGE;
         return EXIT_BAD_INPUT;
     }
     try {
+        if (mode == Mode::Check) return check(options);
+        if (mode == Mode::Prove) {
+            level_runner::ProofOptions proof;
+            proof.levelPath = options.levelPath;
+            proof.seeds = seeds;
+            return level_runner::proveLevel(proof, std::cout) ? EXIT_WON : EXIT_NOT_WON;
+        }
         const level_runner::RunResult result = level_runner::runLevel(options, std::cout);
         return result.won ? EXIT_WON : EXIT_NOT_WON;
     } catch (const level_runner::InputError& e) {

@@ -8,11 +8,14 @@
 #include "engine/errors/AbstractMethodError.h"
 #include "engine/errors/ArgumentError.h"
 #include "engine/events/Event.h"
+#include "engine/events/TouchEvent.h"
 #include "engine/filters/FragmentFilter.h"
 #include "engine/utils/HAlign.h"
 #include "engine/utils/MatrixUtil.h"
 #include "engine/utils/VAlign.h"
 #include "platform/Capabilities.h"
+#include "platform/Mouse.h"
+#include "platform/MouseCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +86,21 @@ bool DisplayObject::refusesAbstractConstruction() {
 void DisplayObject::dispose() {
     if (mFilter) mFilter->dispose();
     removeEventListeners();
+}
+
+void DisplayObject::setUseHandCursor(bool value) {
+    if (value == mUseHandCursor) return;
+    mUseHandCursor = value;
+    if (!mTouchHandler) mTouchHandler = makeListener([this](TouchEvent& event) { onTouch(event); });
+    if (value)
+        addEventListener(TouchEvent::TOUCH, mTouchHandler);
+    else
+        removeEventListener(TouchEvent::TOUCH, mTouchHandler);
+}
+
+void DisplayObject::onTouch(TouchEvent& event) {
+    platform::Mouse::setCursor(event.interactsWith(this) ? platform::MouseCursor::BUTTON
+                                                         : platform::MouseCursor::AUTO);
 }
 
 void DisplayObject::removeFromParent(bool dispose) {

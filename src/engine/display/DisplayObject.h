@@ -19,6 +19,7 @@ class DisplayObjectContainer;
 class FragmentFilter;
 class RenderSupport;
 class Stage;
+class TouchEvent;
 
 // Abstract node of the retained display tree: placement relative to the
 // parent (position, pivot, scale, skew, rotation), appearance flags, the
@@ -87,9 +88,11 @@ public:
     // the cached matrix stays exactly the given one until a property changes.
     virtual void setTransformationMatrix(const platform::Matrix& matrix);
 
-    // Stored only: the button cursor follows touches once touch events exist.
+    // While true, the object's own "touch" listener shows the platform's
+    // button cursor when a touch event involves the object and the system's
+    // cursor otherwise.
     [[nodiscard]] virtual bool useHandCursor() const { return mUseHandCursor; }
-    virtual void setUseHandCursor(bool value) { mUseHandCursor = value; }
+    virtual void setUseHandCursor(bool value);
 
     // getBounds(parent), a new rectangle.
     [[nodiscard]] virtual platform::Rectangle bounds() const;
@@ -182,6 +185,7 @@ private:
     void removeEnterFrameListenerFromStage();
     void unsubscribeEnterFrameHooks();
     void rebuildTransformationMatrix() const;
+    void onTouch(TouchEvent& event);
 
     double mX = 0.0;
     double mY = 0.0;
@@ -208,6 +212,8 @@ private:
     // enter-frame registration; made on first use.
     EventListenerPtr mAddEnterFrameHook;
     EventListenerPtr mRemoveEnterFrameHook;
+    // The hand cursor's "touch" listener; made on first use.
+    EventListenerPtr mTouchHandler;
 
     // Scratch of the common-ancestor search; emptied after each use. Main thread only.
     static std::vector<const DisplayObject*> sAncestors;

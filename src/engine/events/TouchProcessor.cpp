@@ -1,50 +1,297 @@
 #include "engine/events/TouchProcessor.h"
 
+#include "engine/display/DisplayObject.h"
 #include "engine/display/Stage.h"
+#include "engine/display/TouchMarker.h"
+#include "engine/events/KeyboardEvent.h"
+#include "engine/events/TouchPhase.h"
+#include "platform/NativeApplication.h"
+#include "platform/NativeEvent.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace engine {
 
-TouchProcessor::TouchProcessor(Stage& stage) : mStage(&stage) {}
+namespace {
 
-void TouchProcessor::dispose() {
-    mQueue.clear();
+// Key codes of the keyboard events: both 17 and 15 count as ctrl.
+constexpr std::uint32_t KEY_CTRL = 17;
+constexpr std::uint32_t KEY_COMMAND = 15;
+constexpr std::uint32_t KEY_SHIFT = 16;
+
+// The simulated second finger's id; fingers of the platform start above it.
+constexpr std::int32_t MOCK_TOUCH_ID = 1;
+constexpr std::int32_t MOUSE_TOUCH_ID = 0;
+
+}  // namespace
+
+TouchList TouchProcessor::sUpdatedTouches;
+std::vector<TouchProcessor::HoverRecord> TouchProcessor::sHoveringTouchData;
+platform::Point TouchProcessor::sHelperPoint;
+
+TouchProcessor::TouchProcessor(Stage& stage)
+    : mCurrentTouches(std::make_shared<TouchList>()),
+      mStage(std::static_pointer_cast<Stage>(stage.sharedFromThis())),
+      mRoot(mStage) {
+    mKeyListener = makeListener([this](KeyboardEvent& event) { onKey(event); });
+    mStage->addEventListener(KeyboardEvent::KEY_DOWN, mKeyListener);
+    mStage->addEventListener(KeyboardEvent::KEY_UP, mKeyListener);
+    monitorInterruptions(true);
+}
+
+TouchProcessor::~TouchProcessor() { release(); }
+
+void TouchProcessor::dispose() { release(); }
+
+void TouchProcessor::release() {
+    monitorInterruptions(false);
+    if (mKeyListener) {
+        mStage->removeEventListener(KeyboardEvent::KEY_DOWN, mKeyListener);
+        mStage->removeEventListener(KeyboardEvent::KEY_UP, mKeyListener);
+        mKeyListener.reset();
+    }
+    if (mTouchMarker) {
+        // Taken off the stage too: a marker left there would draw a disposed texture.
+        std::shared_ptr<TouchMarker> marker = std::move(mTouchMarker);
+        marker->removeFromParent(true);
+    }
 }
 
 void TouchProcessor::advanceTime(double passedTime) {
     mElapsedTime += passedTime;
-    mQueue.clear();
+
+    // Tap memory: keep what began no longer than the multitap time ago.
+    for (std::size_t i = mLastTaps.size(); i > 0; --i)
+        if (mElapsedTime - mLastTaps[i - 1]->timestamp() > mMultitapTime)
+            mLastTaps.erase(mLastTaps.begin() + static_cast<std::ptrdiff_t>(i - 1));
+
+    // Left empty even when a listener throws out of a pass.
+    struct ClearUpdated {
+        ~ClearUpdated() { sUpdatedTouches.clear(); }
+    } clearUpdated;
+
+    while (!mQueue.empty()) {
+        sUpdatedTouches.clear();
+        for (const auto& touch : *mCurrentTouches)
+            if (touch->phase() == TouchPhase::BEGAN || touch->phase() == TouchPhase::MOVED)
+                touch->setPhase(TouchPhase::STATIONARY);
+
+        while (!mQueue.empty() && !containsTouchWithID(sUpdatedTouches, mQueue.back().touchID)) {
+            const Report report = std::move(mQueue.back());
+            mQueue.pop_back();
+            sUpdatedTouches.push_back(createOrUpdateTouch(report.touchID, report.phase, report.globalX, report.globalY,
+                                                          report.pressure, report.width, report.height));
+        }
+
+        processTouches(sUpdatedTouches, mShiftDown, mCtrlDown);
+
+        // Ended touches go only now: this pass's listeners still saw them.
+        TouchList& current = *mCurrentTouches;
+        for (std::size_t i = current.size(); i > 0; --i)
+            if (current[i - 1]->phase() == TouchPhase::ENDED)
+                current.erase(current.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        sUpdatedTouches.clear();
+    }
+}
+
+void TouchProcessor::processTouches(const TouchList& touches, bool shiftDown, bool ctrlDown) {
+    std::vector<HoverRecord> hovers = std::move(sHoveringTouchData);
+    hovers.clear();
+    struct PutBack {
+        std::vector<HoverRecord>& hovers;
+        ~PutBack() {
+            hovers.clear();
+            if (sHoveringTouchData.capacity() < hovers.capacity()) sHoveringTouchData = std::move(hovers);
+        }
+    } putBack{hovers};
+
+    TouchEvent event(TouchEvent::TOUCH, std::shared_ptr<const TouchList>(mCurrentTouches), shiftDown, ctrlDown);
+
+    // By index, with a fresh size each time: a listener of an earlier pass
+    // step cannot run here, but an interruption inside a listener below can
+    // empty the list that `touches` may be.
+    for (std::size_t i = 0; i < touches.size(); ++i) {
+        const std::shared_ptr<Touch> touch = touches[i];
+        const bool hover = touch->phase() == TouchPhase::HOVER;
+        if (hover && touch->target())
+            hovers.push_back({touch, DisplayObject::shared(touch->target()), touch->bubbleChain()});
+        if (hover || touch->phase() == TouchPhase::BEGAN) {
+            sHelperPoint.setTo(touch->globalX(), touch->globalY());
+            DisplayObject* hit = mRoot ? mRoot->hitTest(sHelperPoint, true) : nullptr;
+            touch->setTarget(DisplayObject::shared(hit));
+        }
+    }
+
+    for (const HoverRecord& record : hovers)
+        if (record.touch->target() != record.target.get()) event.dispatch(record.bubbleChain);
+
+    for (std::size_t i = 0; i < touches.size(); ++i) {
+        const std::shared_ptr<Touch> touch = touches[i];
+        touch->dispatchEvent(event);
+    }
 }
 
 void TouchProcessor::enqueue(std::int32_t touchID, std::string_view phase, double globalX, double globalY,
                              double pressure, double width, double height) {
-    mQueue.push_back({touchID, std::string(phase), globalX, globalY, pressure, width, height});
+    mQueue.push_front({touchID, std::string(phase), globalX, globalY, pressure, width, height});
+
+    if (mCtrlDown && mTouchMarker && touchID == MOUSE_TOUCH_ID) {
+        mTouchMarker->moveMarker(globalX, globalY, mShiftDown);
+        // The simulated finger reports no pressure or size of its own: it
+        // gets the mouse's 1.0, so listeners never see not-a-number.
+        mQueue.push_front({MOCK_TOUCH_ID, std::string(phase), mTouchMarker->mockX(), mTouchMarker->mockY()});
+    }
 }
 
 void TouchProcessor::enqueueMouseLeftStage() {
-    // A hover report just outside the nearest edge of the stage.
-    const double w = mStage->stageWidth();
-    const double h = mStage->stageHeight();
-    double x = 0.0;
-    double y = 0.0;
-    for (auto it = mQueue.rbegin(); it != mQueue.rend(); ++it) {
-        if (it->touchID == 0) {
-            x = it->globalX;
-            y = it->globalY;
-            break;
-        }
+    const std::shared_ptr<Touch> mouse = getCurrentTouch(MOUSE_TOUCH_ID);
+    if (!mouse || mouse->phase() != TouchPhase::HOVER) return;
+
+    const double stageWidth = mStage->stageWidth();
+    const double stageHeight = mStage->stageHeight();
+    double x = mouse->globalX();
+    double y = mouse->globalY();
+
+    // Left, right, top, bottom: on equal distances the first one wins.
+    const std::array<double, 4> distances = {x, stageWidth - x, y, stageHeight - y};
+    const auto nearest = std::min_element(distances.begin(), distances.end()) - distances.begin();
+    switch (nearest) {
+        case 0: x = -1.0; break;
+        case 1: x = stageWidth + 1.0; break;
+        case 2: y = -1.0; break;
+        default: y = stageHeight + 1.0; break;
     }
-    const double left = x;
-    const double right = w - x;
-    const double top = y;
-    const double bottom = h - y;
-    const double nearest = std::min({left, right, top, bottom});
-    if (nearest == left) x = -1.0;
-    else if (nearest == right) x = w + 1.0;
-    else if (nearest == top) y = -1.0;
-    else y = h + 1.0;
-    enqueue(0, "hover", x, y);
+    enqueue(MOUSE_TOUCH_ID, TouchPhase::HOVER, x, y);
+}
+
+void TouchProcessor::setSimulateMultitouch(bool value) {
+    if (value == simulateMultitouch()) return;
+    if (value) {
+        auto marker = std::make_shared<TouchMarker>();
+        marker->setVisible(false);
+        mStage->addChild(marker);
+        mTouchMarker = std::move(marker);
+    } else {
+        std::shared_ptr<TouchMarker> marker = std::move(mTouchMarker);
+        marker->removeFromParent(true);
+    }
+}
+
+std::shared_ptr<Touch> TouchProcessor::createOrUpdateTouch(std::int32_t touchID, std::string_view phase,
+                                                           double globalX, double globalY, double pressure,
+                                                           double width, double height) {
+    std::shared_ptr<Touch> touch = getCurrentTouch(touchID);
+    if (!touch) {
+        touch = std::make_shared<Touch>(touchID);
+        addCurrentTouch(touch);
+    }
+    touch->setGlobalX(globalX);
+    touch->setGlobalY(globalY);
+    touch->setPhase(phase);
+    touch->setTimestamp(mElapsedTime);
+    touch->setPressure(pressure);
+    touch->setWidth(width);
+    touch->setHeight(height);
+    if (phase == TouchPhase::BEGAN) updateTapCount(*touch);
+    return touch;
+}
+
+void TouchProcessor::updateTapCount(Touch& touch) {
+    const double maxSqDist = mMultitapDistance * mMultitapDistance;
+    auto nearby = std::find_if(mLastTaps.begin(), mLastTaps.end(), [&](const std::shared_ptr<Touch>& tap) {
+        const double dx = tap->globalX() - touch.globalX();
+        const double dy = tap->globalY() - touch.globalY();
+        return dx * dx + dy * dy <= maxSqDist;
+    });
+    if (nearby != mLastTaps.end()) {
+        touch.setTapCount((*nearby)->tapCount() + 1);
+        mLastTaps.erase(nearby);
+    } else {
+        touch.setTapCount(1);
+    }
+    mLastTaps.push_back(touch.clone());
+}
+
+void TouchProcessor::addCurrentTouch(const std::shared_ptr<Touch>& touch) {
+    TouchList& current = *mCurrentTouches;
+    std::erase_if(current, [&](const std::shared_ptr<Touch>& known) { return known->id() == touch->id(); });
+    current.push_back(touch);
+}
+
+std::shared_ptr<Touch> TouchProcessor::getCurrentTouch(std::int32_t touchID) const {
+    for (const auto& touch : *mCurrentTouches)
+        if (touch->id() == touchID) return touch;
+    return nullptr;
+}
+
+bool TouchProcessor::containsTouchWithID(const TouchList& touches, std::int32_t touchID) {
+    return std::any_of(touches.begin(), touches.end(),
+                       [touchID](const std::shared_ptr<Touch>& touch) { return touch->id() == touchID; });
+}
+
+void TouchProcessor::onKey(KeyboardEvent& event) {
+    const std::uint32_t keyCode = event.keyCode();
+    const bool down = event.type() == KeyboardEvent::KEY_DOWN;
+
+    if (keyCode == KEY_CTRL || keyCode == KEY_COMMAND) {
+        const bool wasCtrlDown = mCtrlDown;
+        mCtrlDown = down;
+        if (!mTouchMarker || wasCtrlDown == mCtrlDown) return;
+
+        mTouchMarker->setVisible(mCtrlDown);
+        // Every press and release of ctrl puts the centre back in the middle.
+        mTouchMarker->moveCenter(mStage->stageWidth() / 2.0, mStage->stageHeight() / 2.0);
+
+        const std::shared_ptr<Touch> mouse = getCurrentTouch(MOUSE_TOUCH_ID);
+        const std::shared_ptr<Touch> mock = getCurrentTouch(MOCK_TOUCH_ID);
+        if (mouse) mTouchMarker->moveMarker(mouse->globalX(), mouse->globalY());
+
+        if (wasCtrlDown && mock && mock->phase() != TouchPhase::ENDED) {
+            mQueue.push_front({MOCK_TOUCH_ID, std::string(TouchPhase::ENDED), mock->globalX(), mock->globalY()});
+        } else if (mCtrlDown && mouse) {
+            // With the button held, the simulated finger comes down at once.
+            const bool up = mouse->phase() == TouchPhase::HOVER || mouse->phase() == TouchPhase::ENDED;
+            mQueue.push_front({MOCK_TOUCH_ID, std::string(up ? TouchPhase::HOVER : TouchPhase::BEGAN),
+                               mTouchMarker->mockX(), mTouchMarker->mockY()});
+        }
+    } else if (keyCode == KEY_SHIFT) {
+        mShiftDown = down;
+    }
+}
+
+void TouchProcessor::monitorInterruptions(bool enable) {
+    // Without an application object the processor works without
+    // interruption handling.
+    try {
+        platform::NativeApplication& application = platform::NativeApplication::nativeApplication();
+        if (enable) {
+            if (!mInterruptionListener)
+                mInterruptionListener =
+                    std::make_shared<platform::NativeListener>([this](platform::NativeEvent&) { onInterruption(); });
+            application.addEventListener(platform::NativeEvent::DEACTIVATE, mInterruptionListener);
+        } else if (mInterruptionListener) {
+            application.removeEventListener(platform::NativeEvent::DEACTIVATE, mInterruptionListener);
+            mInterruptionListener.reset();
+        }
+    } catch (...) {
+        // Ignored: see above.
+    }
+}
+
+void TouchProcessor::onInterruption() {
+    TouchList& current = *mCurrentTouches;
+    if (!current.empty()) {
+        for (const auto& touch : current) {
+            const std::string& phase = touch->phase();
+            if (phase == TouchPhase::BEGAN || phase == TouchPhase::MOVED || phase == TouchPhase::STATIONARY)
+                touch->setPhase(TouchPhase::ENDED);
+        }
+        processTouches(current, mShiftDown, mCtrlDown);
+    }
+    // Hovering touches go without an ended phase.
+    mCurrentTouches->clear();
 }
 
 }  // namespace engine

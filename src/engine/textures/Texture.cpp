@@ -9,13 +9,17 @@
 #include "engine/textures/SubTexture.h"
 #include "engine/utils/VertexData.h"
 #include "engine/utils/getNextPowerOfTwo.h"
+#include "platform/Assets.h"
 #include "platform/BitmapData.h"
+#include "platform/ImageDecoder.h"
 #include "platform/Capabilities.h"
 #include "platform/gpu/Context3D.h"
 #include "platform/gpu/RectangleTexture.h"
 #include "platform/gpu/Texture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace engine {
 
@@ -106,6 +110,27 @@ std::shared_ptr<Texture> Texture::fromBitmapData(const platform::BitmapData& dat
                                                  std::string_view format) {
     return fromBitmapData(std::make_shared<const platform::BitmapData>(data), generateMipMaps,
                           optimizeForRenderToTexture, scale, format);
+}
+
+std::shared_ptr<Texture> Texture::fromEmbeddedAsset(std::string_view assetName, bool generateMipMaps,
+                                                    bool optimizeForRenderToTexture, double scale,
+                                                    std::string_view format) {
+    (void)optimizeForRenderToTexture;  // embedded pictures are never render targets
+    const std::string name(assetName);
+    const platform::Assets::Bytes bytes = platform::Assets::get(name);
+    constexpr std::uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G'};
+    if (bytes.size() >= 4 && std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), bytes.begin())) {
+        std::shared_ptr<Texture> texture =
+            fromBitmapData(platform::ImageDecoder::decode(bytes, name), generateMipMaps, false, scale, format);
+        ConcreteTexture* root = texture->root();
+        root->setOnRestore([root, name] { root->uploadBitmapData(platform::ImageDecoder::decodeAsset(name)); });
+        return texture;
+    }
+    if (bytes.size() >= 3 && bytes[0] == 'A' && bytes[1] == 'T' && bytes[2] == 'F') {
+        auto data = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+        return fromAtfData(std::move(data), scale, generateMipMaps);
+    }
+    throw ArgumentError("Invalid asset type: " + name);
 }
 
 std::shared_ptr<Texture> Texture::fromAtfData(Bytes data, double scale, bool useMipMaps, ReadyCallback async) {

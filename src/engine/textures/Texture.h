@@ -86,6 +86,16 @@ public:
                                                                  bool optimizeForRenderToTexture = false,
                                                                  double scale = 1.0,
                                                                  std::string_view format = "bgra");
+    // A texture from a file embedded in the program, looked up by name: a
+    // picture (PNG) gives a bitmap texture (never optimised for rendering
+    // into), an ATF container a compressed one; anything else raises
+    // ArgumentError "Invalid asset type: " and the name. After a context loss
+    // the texture is restored from the embedded file again.
+    [[nodiscard]] static std::shared_ptr<Texture> fromEmbeddedAsset(std::string_view assetName,
+                                                                    bool generateMipMaps = true,
+                                                                    bool optimizeForRenderToTexture = false,
+                                                                    double scale = 1.0,
+                                                                    std::string_view format = "bgra");
     // A compressed texture from an ATF container (header read by AtfData).
     // Async: with a callback the upload is asynchronous and the callback gets
     // the texture when it is ready.

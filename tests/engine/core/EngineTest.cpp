@@ -37,6 +37,13 @@
 namespace engine {
 namespace {
 
+// The overlay holds native display objects; the engine puts text fields there.
+std::shared_ptr<platform::NativeTextField> textAt(const platform::NativeOverlay& overlay, int index) {
+    auto field = std::dynamic_pointer_cast<platform::NativeTextField>(overlay.getChildAt(index));
+    EXPECT_TRUE(field);
+    return field;
+}
+
 using test_support::EngineHarness;
 using Log = std::vector<std::string>;
 
@@ -46,9 +53,10 @@ public:
     RecordingProcessor(Stage& stage, Log& log) : TouchProcessor(stage), mLog(log) {}
     void advanceTime(double passedTime) override {
         mLog.push_back("touches");
-        for (const Report& r : mQueue)
-            reports.push_back(std::to_string(r.touchID) + " " + r.phase + " " + std::to_string(int(r.globalX)) + "," +
-                              std::to_string(int(r.globalY)));
+        // The queue holds the newest report at the front.
+        for (auto r = mQueue.rbegin(); r != mQueue.rend(); ++r)
+            reports.push_back(std::to_string(r->touchID) + " " + r->phase + " " + std::to_string(int(r->globalX)) +
+                              "," + std::to_string(int(r->globalY)));
         TouchProcessor::advanceTime(passedTime);
     }
     Log reports;
@@ -394,8 +402,8 @@ TEST(LostContext, EndsInTheFatalErrorTextOnTheOverlay) {
               1u);
     platform::NativeOverlay& overlay = harness.engine().nativeOverlay();
     ASSERT_EQ(overlay.numChildren(), 1);
-    EXPECT_EQ(overlay.getChildAt(0)->text(), "Fatal error: The application lost the device context!");
-    EXPECT_DOUBLE_EQ(overlay.getChildAt(0)->width(), 150.0);
+    EXPECT_EQ(textAt(overlay, 0)->text(), "Fatal error: The application lost the device context!");
+    EXPECT_DOUBLE_EQ(textAt(overlay, 0)->width(), 150.0);
 
     // Nothing presents any more but the overlay: a dark red box with white
     // text in the middle of the stage colour.
@@ -416,9 +424,9 @@ TEST(FatalErrors, Stage3DErrorsShowTheirTextAboveTheGpuPicture) {
     harness.engine().stage3D().dispatchEvent(other);
     platform::NativeOverlay& overlay = harness.engine().nativeOverlay();
     ASSERT_EQ(overlay.numChildren(), 2);
-    EXPECT_EQ(overlay.getChildAt(0)->text(),
+    EXPECT_EQ(textAt(overlay, 0)->text(),
               "Context3D not available! Possible reasons: wrong renderMode or missing device support.");
-    EXPECT_EQ(overlay.getChildAt(1)->text(), "Stage3D error: broken");
+    EXPECT_EQ(textAt(overlay, 1)->text(), "Stage3D error: broken");
     // Drawn over the GPU picture in the presented frame.
     const platform::BitmapData& frame = harness.renderFrame();
     EXPECT_TRUE(test_support::pixelNear(frame, 1, 1, 0xFF00FF00));

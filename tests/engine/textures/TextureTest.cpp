@@ -81,6 +81,18 @@ TEST_F(Textures, FromBitmapDataUsesTheScale) {
     EXPECT_TRUE(texture->root()->mipLevelsComplete());
 }
 
+TEST_F(Textures, FromEmbeddedAssetTakesPicturesAndRefusesOtherFiles) {
+    auto atlas = Texture::fromEmbeddedAsset("atlas1.png");
+    EXPECT_DOUBLE_EQ(atlas->width(), 2048.0);
+    EXPECT_TRUE(atlas->mipMapping());
+    try {
+        (void)Texture::fromEmbeddedAsset("version.txt");
+        FAIL() << "a text file is not a texture";
+    } catch (const ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "Invalid asset type: version.txt");
+    }
+}
+
 TEST_F(Textures, ClearedMipmappedTextureHasIncompleteLevels) {
     auto texture = Texture::empty(16, 16, true, true);
     EXPECT_FALSE(texture->root()->mipLevelsComplete());

@@ -1,0 +1,95 @@
+#include "engine/events/TouchEvent.h"
+
+#include "engine/display/DisplayObject.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchPhase.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+std::shared_ptr<const TouchList> orEmpty(std::shared_ptr<const TouchList> touches) {
+    return touches ? std::move(touches) : std::make_shared<const TouchList>();
+}
+
+}  // namespace
+
+TouchList TouchEvent::sTouches;
+
+TouchEvent::TouchEvent(std::string_view type, TouchList touches, bool shiftKey, bool ctrlKey, bool bubbles)
+    : TouchEvent(type, std::make_shared<const TouchList>(std::move(touches)), shiftKey, ctrlKey, bubbles) {}
+
+TouchEvent::TouchEvent(std::string_view type, std::shared_ptr<const TouchList> touches, bool shiftKey,
+                       bool ctrlKey, bool bubbles)
+    : Event(type, bubbles, orEmpty(touches)), mShiftKey(shiftKey), mCtrlKey(ctrlKey) {
+    mTouches = std::any_cast<std::shared_ptr<const TouchList>>(data());
+    for (const auto& touch : *mTouches)
+        if (touch && touch->timestamp() > mTimestamp) mTimestamp = touch->timestamp();
+}
+
+TouchList TouchEvent::getTouches(const DisplayObject* target, std::optional<std::string_view> phase) const {
+    TouchList result;
+    getTouches(target, phase, result);
+    return result;
+}
+
+TouchList& TouchEvent::getTouches(const DisplayObject* target, std::optional<std::string_view> phase,
+                                  TouchList& result) const {
+    for (const auto& touch : *mTouches)
+        if (touch && touch->isTouching(target) && (!phase || touch->phase() == *phase)) result.push_back(touch);
+    return result;
+}
+
+std::shared_ptr<Touch> TouchEvent::getTouch(const DisplayObject* target, std::optional<std::string_view> phase,
+                                            std::int32_t id) const {
+    // Collected behind whatever an outer call still holds there.
+    const std::size_t start = sTouches.size();
+    getTouches(target, phase, sTouches);
+    for (std::size_t i = start; i < sTouches.size(); ++i)
+        if (id < 0 || sTouches[i]->id() == id) {
+            std::shared_ptr<Touch> found = sTouches[i];
+            sTouches.resize(start);
+            return found;
+        }
+    sTouches.resize(start);
+    return nullptr;
+}
+
+bool TouchEvent::interactsWith(const DisplayObject* target) const {
+    const std::size_t start = sTouches.size();
+    getTouches(target, std::nullopt, sTouches);
+    bool result = false;
+    for (std::size_t i = sTouches.size(); i > start; --i)
+        if (sTouches[i - 1]->phase() != TouchPhase::ENDED) {
+            result = true;
+            break;
+        }
+    sTouches.resize(start);
+    return result;
+}
+
+void TouchEvent::dispatch(const Touch::BubbleChain& chain) {
+    if (chain.empty()) return;
+    const std::size_t chainLength = bubbles() ? chain.size() : 1;
+    EventDispatcher* previousTarget = target();
+    setTarget(chain.front().get());
+
+    struct Restore {
+        TouchEvent& event;
+        EventDispatcher* target;
+        ~Restore() { event.setTarget(target); }
+    } restore{*this, previousTarget};
+
+    for (std::size_t i = 0; i < chainLength; ++i) {
+        EventDispatcher* member = chain[i].get();
+        if (std::find(mVisitedObjects.begin(), mVisitedObjects.end(), member) != mVisitedObjects.end()) continue;
+        const bool stop = member->invokeEvent(*this);
+        mVisitedObjects.push_back(member);
+        if (stop) break;
+    }
+}
+
+}  // namespace engine

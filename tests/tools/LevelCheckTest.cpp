@@ -1,0 +1,267 @@
+#include "LevelCheck.h"
+#include "LevelProof.h"
+#include "LevelRun.h"
+#include "ToolImage.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using json = nlohmann::json;
+using level_runner::checkDocument;
+
+// A red laser shone down onto a turnable mirror that sends it right into a
+// red receiver; every key present, every lock reachable.
+json goodLevel() {
+    return json::parse(R"({
+      "screenHeight": 768,
+      "optics": [
+        {"partClassName": "Emitter", "x": 0.5, "y": 0.1, "radius": 0.01, "angle": 0,
+         "spread": 0, "speed": 4, "color": 16716049, "flux": 2,
+         "lockedParameterType": "UI_Flux", "lockedParameterMin": 1, "lockedParameterMax": 4},
+        {"partClassName": "Mirror", "x": 0.5, "y": 0.5, "radius": 0.04, "angle": 0.7853981633974483, "backState": 1,
+         "rotationLocked": true, "maxDeltaRotation": 0.25,
+         "positionLocked": true, "positionRadius": 0.05, "lockedPositionX": 0.5, "lockedPositionY": 0.5},
+        {"partClassName": "Receiver", "x": 0.85, "y": 0.5, "radius": 0.03, "color": 16716049,
+         "targetPhotonsPerFrame": 1, "transparent": false, "breakable": false, "speedSensitive": false,
+         "lockedParameterType": "UI_ColorPicker3"},
+        {"partClassName": "Lens", "x": 0.2, "y": 0.8, "radius": 0.05, "angle": 0, "ior": 1,
+         "diameterLocked": true, "minDiameter": 0.1, "maxDiameter": 0.4}
+      ]
+    })");
+}
+
+std::string joined(const level_runner::CheckReport& report) {
+    std::string all;
+    for (const std::string& p : report.problems) all += p + "\n";
+    return all;
+}
+
+TEST(LevelCheck, AcceptsAGoodLevel) {
+    const level_runner::CheckReport report = checkDocument(goodLevel());
+    EXPECT_TRUE(report.valid()) << joined(report);
+}
+
+TEST(LevelCheck, AcceptsTheSharpPrismStep) {
+    // The top separation step, 10, is stored as the sharp value by the prism.
+    json level = goodLevel();
+    level["optics"].push_back(json::parse(R"({"partClassName": "Prism", "x": 0.3, "y": 0.3, "radius": 0.04,
+        "angle": 0, "spread": 0.2, "separation": 10,
+        "lockedParameterType": "UI_Separator", "lockedParameterMin": 1, "lockedParameterMax": 10})"));
+    const level_runner::CheckReport report = checkDocument(level);
+    EXPECT_TRUE(report.valid()) << joined(report);
+}
+
+TEST(LevelCheck, RefusesWhatWouldHangAbortOrBreakALevel) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> spoil;
+        const char* expected;  // part of a problem message
+    };
+    const Case cases[] = {
+        {"missing class key", [](json& d) { d["optics"][1].erase("backState"); },
+         "element 1 (Mirror): the key \"backState\" is missing"},
+        {"missing angle", [](json& d) { d["optics"][0].erase("angle"); }, "element 0 (Emitter): the key \"angle\""},
+        {"target of 0", [](json& d) { d["optics"][2]["targetPhotonsPerFrame"] = 0; },
+         "element 2 (Receiver): \"targetPhotonsPerFrame\" is 0"},
+        {"emitter speed 0", [](json& d) { d["optics"][0]["speed"] = 0; }, "element 0 (Emitter): \"speed\" is 0"},
+        {"unknown parameter type", [](json& d) { d["optics"][3]["lockedParameterType"] = "UI_Shine"; },
+         "Unhandled parameter: UI_Shine"},
+        {"type not offered by handles", [](json& d) { d["optics"][2]["lockedParameterType"] = "UI_Transparent"; },
+         "element 2 (Receiver): \"lockedParameterType\" UI_Transparent is not a parameter type"},
+        {"property the class lacks", [](json& d) { d["optics"][3]["lockedParameterType"] = "UI_Diffuser"; },
+         "needs a property \"diffuse\""},
+        {"force on a receiver changes nothing", [](json& d) { d["optics"][2]["lockedParameterType"] = "UI_Force"; },
+         "element 2 (Receiver): \"lockedParameterType\" UI_Force adjusts \"\""},
+        {"back button on a lens", [](json& d) { d["optics"][3]["lockedParameterType"] = "UI_OnewayBlackBack"; },
+         "UI_OnewayBlackBack does nothing on a Lens"},
+        {"flux not a step", [](json& d) { d["optics"][0]["flux"] = 5; },
+         "element 0 (Emitter): \"flux\" 5 is not one of the values its handle offers (1, 2, 3, 4)"},
+        {"both limits 0",
+         [](json& d) {
+             d["optics"][0]["lockedParameterMin"] = 0;
+             d["optics"][0]["lockedParameterMax"] = 0;
+         },
+         "are both 0"},
+        {"colour the picker lacks", [](json& d) { d["optics"][2]["color"] = 16777215; },
+         "\"color\" white is not offered by UI_ColorPicker3"},
+        {"rotation lock without range", [](json& d) { d["optics"][1].erase("maxDeltaRotation"); },
+         "element 1 (Mirror): the key \"maxDeltaRotation\" is missing"},
+        {"position outside its circle", [](json& d) { d["optics"][1]["lockedPositionX"] = 0.6; },
+         "element 1 (Mirror): the position (512, 384) px lies outside its lock circle"},
+        {"position in the margin",
+         [](json& d) {
+             d["optics"][1]["x"] = 0.02;
+             d["optics"][1]["lockedPositionX"] = 0.02;
+         },
+         "closer than 46 px to an edge"},
+        {"lock circle too small to leave", [](json& d) { d["optics"][1]["positionRadius"] = 0.0001; },
+         "the scrambling can hardly find a start position"},
+        {"size range the scrambling cannot leave",
+         [](json& d) {
+             d["optics"][3]["minDiameter"] = 0.2;
+             d["optics"][3]["maxDiameter"] = 0.2;
+         },
+         "so the scrambling cannot change the size"},
+        {"radius outside its range", [](json& d) { d["optics"][3]["maxDiameter"] = 0.15; },
+         "element 3 (Lens): the radius 64 px lies outside its size range"},
+        {"no receiver", [](json& d) { d["optics"].erase(2); }, "the level has no receiver"},
+        {"no screen height", [](json& d) { d.erase("screenHeight"); }, "\"screenHeight\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = goodLevel();
+        c.spoil(document);
+        const level_runner::CheckReport report = checkDocument(document);
+        EXPECT_NE(joined(report).find(c.expected), std::string::npos) << joined(report);
+    }
+}
+
+TEST(LevelCheck, WarnsOfDiscsFastPhotonsCanStepOver) {
+    json document = goodLevel();
+    document["optics"][0]["speed"] = 40;
+    const level_runner::CheckReport report = checkDocument(document);
+    ASSERT_FALSE(report.warnings.empty());
+    EXPECT_NE(report.warnings[0].find("element 2 (Receiver): its diameter"), std::string::npos);
+}
+
+TEST(LevelRun, TakesTheLevelIdFromTheFileName) {
+    const std::pair<const char*, int> cases[] = {{"assets/levels/level0.json", 0},
+                                                 {"/x/level159.json", 159},
+                                                 {"level12.json", 12},
+                                                 {"level.json", -1},
+                                                 {"level1b.json", -1},
+                                                 {"mylevel3.json", -1},
+                                                 {"level3.txt", -1}};
+    for (const auto& [path, id] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(level_runner::levelIdOfPath(path), id);
+    }
+}
+
+// Level files in a fresh folder, removed afterwards.
+class LevelFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mDir = std::filesystem::temp_directory_path() /
+               ("level_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(mDir / "solutions");
+    }
+    void TearDown() override { std::filesystem::remove_all(mDir); }
+
+    std::string write(const std::string& name, const json& content) {
+        const std::filesystem::path path = mDir / name;
+        std::ofstream(path) << content.dump(1);
+        return path.string();
+    }
+
+    std::filesystem::path mDir;
+};
+
+TEST_F(LevelFiles, ScramblesAllButTheFixedLevels) {
+    const json document = goodLevel();
+    const std::pair<const char*, bool> cases[] = {{"level2.json", true}, {"level3.json", false}, {"level15.json", false},
+                                                  {"other.json", true}};
+    for (const auto& [name, scrambled] : cases) {
+        SCOPED_TRACE(name);
+        level_runner::RunOptions options;
+        options.levelPath = write(name, document);
+        options.scramble = true;
+        options.quiet = true;
+        options.steps = 600;
+        std::ostringstream out;
+        const level_runner::RunResult result = level_runner::runLevel(options, out);
+        EXPECT_EQ(result.scrambled, scrambled);
+        EXPECT_EQ(result.won, !scrambled);  // the document values win; the scrambled mirror misses
+    }
+}
+
+TEST_F(LevelFiles, PicturesTheElementsAndThePhotonTraces) {
+    level_runner::RunOptions options;
+    options.levelPath = write("level2.json", goodLevel());
+    options.pngPath = (mDir / "picture.png").string();
+    options.quiet = true;
+    std::ostringstream out;
+    (void)level_runner::runLevel(options, out);
+    const tools::ToolImage image = tools::loadPng(options.pngPath);
+    ASSERT_EQ(image.width, 1024);
+    ASSERT_EQ(image.height, 768);
+    // Red somewhere within a few pixels (the beam is a few pixels wide).
+    const auto red = [&image](int x, int y) {
+        for (int dy = -6; dy <= 6; ++dy) {
+            const std::uint8_t* p = image.at(x, y + dy);
+            if (p[0] > 90 && p[1] < 60 && p[2] < 60) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(red(512, 250)) << "the beam between the emitter and the mirror";
+    EXPECT_TRUE(red(700, 384)) << "the reflected beam";
+    EXPECT_TRUE(red(870 + 38, 384)) << "the receiver's ring";
+    const std::uint8_t* dark = image.at(200, 300);
+    EXPECT_LT(dark[0] + dark[1] + dark[2], 100) << "no photons went there";
+}
+
+TEST_F(LevelFiles, ProvesAWinnableLevelAndRefusesOneThatWinsAtItsStart) {
+    std::ostringstream out;
+    level_runner::ProofOptions proof;
+    proof.seeds = 2;
+    proof.levelPath = write("level2.json", goodLevel());
+    EXPECT_TRUE(level_runner::proveLevel(proof, out)) << out.str();
+
+    // Unlocked, the mirror stays where it wins: the start wins by itself.
+    json easy = goodLevel();
+    easy["optics"][1].erase("rotationLocked");
+    easy["optics"][1].erase("positionLocked");
+    easy["optics"][0].erase("lockedParameterType");
+    easy["optics"][2].erase("lockedParameterType");
+    easy["optics"][3].erase("diameterLocked");
+    proof.levelPath = write("level4.json", easy);
+    out.str("");
+    EXPECT_FALSE(level_runner::proveLevel(proof, out));
+    EXPECT_NE(out.str().find("WON BY ITSELF"), std::string::npos) << out.str();
+
+    // A fixed level without its sidecar solution cannot be proved.
+    proof.levelPath = write("level3.json", goodLevel());
+    out.str("");
+    EXPECT_FALSE(level_runner::proveLevel(proof, out));
+    EXPECT_NE(out.str().find("needs its solution"), std::string::npos) << out.str();
+}
+
+}  // namespace
+
+#ifdef LUMIVA_LEVELS_DIR
+#include "platform/Assets.h"
+
+namespace {
+
+// Every level document in the source tree is in the program under the name
+// the level manager asks for, byte for byte; its sidecar solutions are not.
+TEST(LevelDocuments, AreEmbeddedUnderTheirLevelNames) {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(LUMIVA_LEVELS_DIR)) {
+        const std::string path = entry.path().string();
+        const int id = level_runner::levelIdOfPath(path);
+        if (id < 0) continue;
+        SCOPED_TRACE(path);
+        ++found;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string name = "level" + std::to_string(id);
+        ASSERT_TRUE(platform::Assets::has(name));
+        EXPECT_EQ(platform::Assets::text(name), text.str());
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_FALSE(platform::Assets::has("solutions/level1"));
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,406 @@
+#include "LevelCheck.h"
+
+#include "engine/errors/Error.h"
+#include "game/Space.h"
+#include "game/levelpacks/ElementRegistry.h"
+#include "game/levelpacks/LevelMan.h"
+#include "game/optics/AbstractOpt.h"
+#include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/Prism.h"
+#include "game/toInt32.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <sstream>
+#include <string_view>
+
+namespace level_runner {
+
+namespace {
+
+using json = nlohmann::json;
+using game::AbstractOpt;
+using game::ElementRegistry;
+using game::Space;
+
+constexpr double PI = std::numbers::pi;
+// The move handle keeps elements this share of the stage height from its edges.
+constexpr double HANDLE_MARGIN_SHARE = 0.06;
+// A lock the scrambling leaves on fewer than this share of its draws is
+// treated as one it cannot leave: its retries would run out now and then.
+constexpr double LEAVABLE_SHARE = 0.02;
+// The photons' fastest speed should fit this many times into a disc's
+// diameter, or photons step over it (discs only test each step's end point).
+constexpr double DISC_SPEED_FACTOR = 3;
+
+// The lockable parameter types and what they need of the element's class.
+// (The game also toggles "UI_Concentrator" and "UI_Transparent", but no
+// handle offers them, so a level must not use them.)
+constexpr std::array<std::string_view, 10> PARAMETER_TYPES = {
+    "UI_ColorPicker3",  "UI_ColorPicker4", "UI_Force",     "UI_Diffuser", "UI_Flux",
+    "UI_IOR",           "UI_EmittingWidth", "UI_Separator", "UI_BackBlack", "UI_OnewayBlackBack"};
+
+bool knownParameterType(std::string_view type) {
+    return std::find(PARAMETER_TYPES.begin(), PARAMETER_TYPES.end(), type) != PARAMETER_TYPES.end();
+}
+
+bool truthy(const json* v) {
+    if (v == nullptr || v->is_null()) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) {
+        const double d = v->get<double>();
+        return d != 0 && !std::isnan(d);
+    }
+    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
+    return true;
+}
+
+std::string number(double v) {
+    std::ostringstream text;
+    text << v;
+    return text.str();
+}
+
+std::string colourName(double c) {
+    if (c == Space::RED) return "red";
+    if (c == Space::GREEN) return "green";
+    if (c == Space::BLUE) return "blue";
+    if (c == Space::WHITE) return "white";
+    return number(c);
+}
+
+class ElementChecker {
+public:
+    ElementChecker(const json& entry, std::size_t index, const ElementRegistry::ElementClass& type,
+                   AbstractOpt& element, CheckReport& report)
+        : mEntry(entry), mIndex(index), mType(type), mElement(element), mReport(report) {}
+
+    void run() {
+        checkKeys();
+        checkClassValues();
+        checkParameterLock();
+        checkRotationLock();
+        checkPositionLock();
+        checkDiameterLock();
+    }
+
+private:
+    void problem(const std::string& what) const {
+        mReport.problems.push_back("element " + std::to_string(mIndex) + " (" + std::string(mType.name) + "): " + what);
+    }
+    void warning(const std::string& what) const {
+        mReport.warnings.push_back("element " + std::to_string(mIndex) + " (" + std::string(mType.name) + "): " + what);
+    }
+
+    [[nodiscard]] const json* get(std::string_view key) const {
+        const auto it = mEntry.find(key);
+        return it == mEntry.end() ? nullptr : &*it;
+    }
+
+    // A key that must hold a number; reports it missing or not a number.
+    bool numberKey(std::string_view key, double& value) const {
+        const json* v = get(key);
+        if (v == nullptr || v->is_null()) {
+            problem("the key \"" + std::string(key) + "\" is missing");
+            return false;
+        }
+        if (!v->is_number()) {
+            problem("\"" + std::string(key) + "\" must be a number");
+            return false;
+        }
+        value = v->get<double>();
+        return true;
+    }
+
+    // Every key of the class: a missing one silently becomes not-a-number,
+    // 0 or false in the element, which is never what the level meant.
+    void checkKeys() const {
+        std::vector<std::string_view> keys = {"x", "y", "radius"};
+        if (mType.straight) keys.push_back("angle");
+        keys.insert(keys.end(), mType.keys.begin(), mType.keys.end());
+        for (std::string_view key : keys) {
+            const json* v = get(key);
+            if (v == nullptr || v->is_null()) problem("the key \"" + std::string(key) + "\" is missing");
+        }
+        if (!mType.straight && get("angle") != nullptr) problem("a round element takes no \"angle\"");
+    }
+
+    void requirePositive(std::string_view key, const char* why) const {
+        const json* v = get(key);
+        if (v == nullptr || !v->is_number()) return;  // reported as missing
+        if (!(v->get<double>() > 0)) problem("\"" + std::string(key) + "\" is " + number(v->get<double>()) + "; " + why);
+    }
+
+    void checkClassValues() const {
+        const std::string_view name = mType.name;
+        if (name == "Receiver") {
+            // The target is a rate (a number): fractions are fine, 0 or below never fills.
+            requirePositive("targetPhotonsPerFrame", "a receiver needs a target above 0 (0 never fills)");
+        }
+        if (name == "Emitter" || name == "Stabilisator") {
+            requirePositive("speed", "photons of speed 0 or below never leave or pile up without end");
+        }
+        if (name == "Moderator") {
+            requirePositive("speed", "a factor of 0 or below stops photons or turns them back and forth");
+        }
+        if (name == "Director") {
+            const json* c = get("concentration");
+            if (c != nullptr && c->is_number() && (c->get<double>() < 0 || c->get<double>() > 1)) {
+                problem("\"concentration\" is " + number(c->get<double>()) + "; it is a share of the length, 0 to 1");
+            }
+        }
+        if (name == "Mirror" || name == "LensMirror") {
+            const json* b = get("backState");
+            if (b != nullptr && b->is_number()) {
+                const double s = b->get<double>();
+                if (s != 1 && s != 2 && s != 3) problem("\"backState\" is " + number(s) + "; it must be 1, 2 or 3");
+            }
+        }
+    }
+
+    void checkParameterLock() const {
+        const json* typeValue = get("lockedParameterType");
+        if (!truthy(typeValue)) return;
+        if (!typeValue->is_string()) {
+            problem("\"lockedParameterType\" must be a text");
+            return;
+        }
+        const std::string type = typeValue->get<std::string>();
+        if (!knownParameterType(type)) {
+            problem("\"lockedParameterType\" " + type + " is not a parameter type the handles offer");
+            return;
+        }
+        const std::string_view name = mType.name;
+        if (type == "UI_BackBlack" || type == "UI_OnewayBlackBack") {
+            const bool fits = type == "UI_BackBlack" ? name == "SegmentBlackBody" : (name == "Mirror" || name == "LensMirror");
+            if (!fits) problem("\"lockedParameterType\" " + type + " does nothing on a " + std::string(name));
+            return;
+        }
+        const std::optional<std::string> property = AbstractOpt::parameterProperty(type, name, mType.straight);
+        if (!property || property->empty() || !mType.hasProperty(*property) || !mElement.getProperty(*property)) {
+            problem("\"lockedParameterType\" " + type + " adjusts \"" + property.value_or("") +
+                    "\", which a " + std::string(name) + " does not have");
+            return;
+        }
+        const double value = *mElement.getProperty(*property);
+        if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
+            const bool white = type == "UI_ColorPicker4";
+            const bool reachable = value == Space::RED || value == Space::GREEN || value == Space::BLUE ||
+                                   (white && value == Space::WHITE);
+            if (!reachable) {
+                problem("\"color\" " + colourName(value) + " is not offered by " + type +
+                        (white ? " (red, blue, green, white)" : " (red, blue, green)"));
+            }
+            return;
+        }
+        double min = 0;
+        double max = 0;
+        if (!numberKey("lockedParameterMin", min) || !numberKey("lockedParameterMax", max)) return;
+        if (min == 0 && max == 0) {
+            problem("\"lockedParameterMin\" and \"lockedParameterMax\" are both 0; the handle offers no values");
+            return;
+        }
+        std::array<double, 4> steps{};
+        for (int k = 0; k < 4; ++k) steps[static_cast<std::size_t>(k)] = min + (max - min) / 3 * k;
+        steps[3] = max;
+        const bool whole = *property == "flux";
+        // The value as the element stores it after the handle set the step.
+        const auto stored = [&](double step) {
+            if (whole) return static_cast<double>(game::toUint32(step));
+            if (*property == "separation" && step == game::Prism::PRISM_MAX_SEP) return game::Prism::SHARP_SEPARATION;
+            return step;
+        };
+        bool found = false;
+        std::string offered;
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const double step = stored(steps[k]);
+            if (std::fabs(step - value) <= 1e-9 * std::max(1.0, std::fabs(step))) found = true;
+            offered += (k ? ", " : "") + number(whole ? step : steps[k]);
+        }
+        if (!found) {
+            problem("\"" + *property + "\" " + number(value) + " is not one of the values its handle offers (" +
+                    offered + ")");
+        }
+        const bool isSpeed = *property == "speed";
+        if (isSpeed) {
+            for (double step : steps) {
+                if (!(step > 0)) {
+                    problem("the handle offers \"speed\" " + number(step) + "; speeds must stay above 0");
+                    break;
+                }
+            }
+        }
+    }
+
+    void checkRotationLock() const {
+        if (!truthy(get("rotationLocked"))) return;
+        if (!mType.straight) {
+            problem("\"rotationLocked\" on a round element turns nothing");
+            return;
+        }
+        double m = 0;
+        if (!numberKey("maxDeltaRotation", m)) return;
+        if (!(m > 0)) problem("\"maxDeltaRotation\" is " + number(m) + "; a turnable element needs a range above 0");
+    }
+
+    void checkPositionLock() const {
+        if (!truthy(get("positionLocked"))) return;
+        double r = 0;
+        double lx = 0;
+        double ly = 0;
+        const bool given = numberKey("positionRadius", r);
+        if (!numberKey("lockedPositionX", lx) || !numberKey("lockedPositionY", ly) || !given) return;
+        if (!(r > 0)) {
+            problem("\"positionRadius\" is " + number(r) + "; a movable element needs a circle above 0");
+            return;
+        }
+        const Space& space = *Space::INSTANCE;
+        const double cx = mElement.lockedPositionCenter.x;
+        const double cy = mElement.lockedPositionCenter.y;
+        const double allowed = space.diag * r;
+        const double px = mElement.x();
+        const double py = mElement.y();
+        std::ostringstream where;
+        where << "(" << px << ", " << py << ") px";
+        // Handles move in whole pixels, so half a pixel of slack.
+        if (std::hypot(px - cx, py - cy) > allowed + 0.5) {
+            std::ostringstream circle;
+            circle << "(" << cx << ", " << cy << ") px, radius " << allowed << " px";
+            problem("the position " + where.str() + " lies outside its lock circle " + circle.str() +
+                    " (\"lockedPositionX\", \"lockedPositionY\", \"positionRadius\")");
+        }
+        const double m = game::toInt32(space.h * HANDLE_MARGIN_SHARE);
+        if (px < m || py < m || px > space.w - m || py > space.h - m) {
+            problem("the position " + where.str() + " is closer than " + number(m) +
+                    " px to an edge, where the move handle cannot put it (\"x\", \"y\")");
+        }
+        // The scrambling's draws over a regular grid: angle u1, distance u2.
+        const double nearest = allowed * 0.3;
+        int good = 0;
+        constexpr int N = 64;
+        for (int i = 0; i < N; ++i) {
+            for (int j = 0; j < N; ++j) {
+                const double theta = 2 * PI * (i + 0.5) / N;
+                const double d = allowed * (j + 0.5) / N;
+                const double x = cx + std::cos(theta) * d;
+                const double y = cy + std::sin(theta) * d;
+                const int away = game::toInt32(std::hypot(x - px, y - py));
+                if (away >= nearest && x >= 0 && y >= 0 && x <= space.w && y <= space.h) ++good;
+            }
+        }
+        if (good < LEAVABLE_SHARE * N * N) {
+            problem("the scrambling can hardly find a start position in the lock circle at least 0.3 of its radius "
+                    "away and inside the world (\"positionRadius\", \"lockedPositionX\", \"lockedPositionY\")");
+        }
+    }
+
+    void checkDiameterLock() const {
+        if (!truthy(get("diameterLocked"))) return;
+        double lo = 0;
+        double hi = 0;
+        const bool given = numberKey("minDiameter", lo);
+        if (!numberKey("maxDiameter", hi) || !given) return;
+        if (!(lo > 0) || !(hi >= lo)) {
+            problem("the size range \"minDiameter\" " + number(lo) + " to \"maxDiameter\" " + number(hi) +
+                    " must be above 0 and in order");
+            return;
+        }
+        const double quarter = Space::INSTANCE->diag * 0.25;
+        const double least = quarter * lo;
+        const double most = quarter * hi;
+        const double f = mElement.radius();
+        if (f < least - 0.5 || f > most + 0.5) {
+            problem("the radius " + number(f) + " px lies outside its size range " + number(least) + " to " +
+                    number(most) + " px (\"radius\", \"minDiameter\", \"maxDiameter\")");
+        }
+        constexpr int N = 1000;
+        int good = 0;
+        for (int i = 0; i < N; ++i) {
+            const double r = quarter * (lo + (hi - lo) * (i + 0.5) / N);
+            if (std::fabs(r - f) >= 0.2 * f) ++good;
+        }
+        if (good < LEAVABLE_SHARE * N) {
+            problem("the size range " + number(least) + " to " + number(most) +
+                    " px lies (almost) within 20% of the radius " + number(f) +
+                    " px, so the scrambling cannot change the size (\"minDiameter\", \"maxDiameter\")");
+        }
+    }
+
+    const json& mEntry;
+    std::size_t mIndex;
+    const ElementRegistry::ElementClass& mType;
+    AbstractOpt& mElement;
+    CheckReport& mReport;
+};
+
+// Discs test only where a step ends, so a fast photon can step over a small one.
+void checkDiscSizes(const json& optics, CheckReport& report) {
+    double fastest = 0;
+    for (const json& entry : optics) {
+        const std::string name = entry.value("partClassName", std::string());
+        if (name != "Emitter" && name != "Stabilisator") continue;
+        const auto it = entry.find("speed");
+        if (it != entry.end() && it->is_number()) fastest = std::max(fastest, it->get<double>());
+    }
+    const double diagonal = game::toInt32(std::hypot(std::round(DESIGN_HEIGHT * 4.0 / 3.0), DESIGN_HEIGHT));
+    for (std::size_t i = 0; i < optics.size(); ++i) {
+        const json& entry = optics[i];
+        const std::string name = entry.value("partClassName", std::string());
+        if (name != "Receiver" && name != "Magnet" && name != "RoundBlackBody") continue;
+        const auto it = entry.find("radius");
+        if (it == entry.end() || !it->is_number()) continue;
+        const double diameter = 2 * diagonal * it->get<double>();
+        if (diameter < DISC_SPEED_FACTOR * fastest) {
+            report.warnings.push_back("element " + std::to_string(i) + " (" + name + "): its diameter " +
+                                      number(diameter) + " px is under " + number(DISC_SPEED_FACTOR) +
+                                      " times the fastest emitted speed " + number(fastest) +
+                                      " px per step; photons may step over it");
+        }
+    }
+}
+
+}  // namespace
+
+CheckReport checkDocument(const json& document) {
+    CheckReport report;
+    Space space;
+    space.init(DESIGN_WIDTH, DESIGN_HEIGHT);
+    try {
+        game::LevelMan::loadFromObject(document);
+    } catch (const engine::Error& e) {
+        report.problems.push_back(e.what());
+        return report;
+    }
+
+    const auto screen = document.find("screenHeight");
+    if (screen == document.end() || !screen->is_number() || !(screen->get<double>() > 0)) {
+        report.problems.push_back("\"screenHeight\" is missing; give the stage height the level was designed on (768)");
+    } else if (screen->get<double>() != DESIGN_HEIGHT) {
+        report.warnings.push_back("\"screenHeight\" is " + number(screen->get<double>()) + ", not the design height " +
+                                  std::to_string(DESIGN_HEIGHT));
+    }
+    const auto optics = document.find("optics");
+    if (optics == document.end() || !optics->is_array() || optics->empty()) {
+        report.problems.push_back("the level has no elements (\"optics\")");
+        space.reset();
+        return report;
+    }
+    const auto& built = space.optics();
+    for (std::size_t i = 0; i < optics->size() && i < built.size(); ++i) {
+        const json& entry = (*optics)[i];
+        const ElementRegistry::ElementClass* type = ElementRegistry::find(entry.value("partClassName", std::string()));
+        if (type == nullptr) continue;  // the loader refuses these first
+        ElementChecker(entry, i, *type, *built[i], report).run();
+    }
+    if (space.receivers().empty()) report.problems.push_back("the level has no receiver, so it can never be won");
+    checkDiscSizes(*optics, report);
+    space.reset();
+    return report;
+}
+
+}  // namespace level_runner

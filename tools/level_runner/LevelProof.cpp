@@ -1,0 +1,112 @@
+#include "LevelProof.h"
+
+#include "LevelCheck.h"
+#include "LevelRun.h"
+
+#include "game/levelpacks/LevelMan.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace level_runner {
+
+namespace {
+
+// Level 0 introduces the game: the receiver lights up by itself.
+constexpr int INTRODUCTION_LEVEL = 0;
+
+nlohmann::json readDocument(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError("cannot read the level document " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        return nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::exception& e) {
+        throw InputError(path + " is not valid JSON: " + e.what());
+    }
+}
+
+}  // namespace
+
+std::string sidecarSolutionPath(const std::string& levelPath) {
+    const std::filesystem::path level(levelPath);
+    return (level.parent_path() / "solutions" / level.filename()).string();
+}
+
+bool proveLevel(const ProofOptions& options, std::ostream& out) {
+    bool proved = true;
+    const CheckReport report = checkDocument(readDocument(options.levelPath));
+    for (const std::string& w : report.warnings) out << "warning: " << w << "\n";
+    for (const std::string& p : report.problems) out << "problem: " << p << "\n";
+    if (!report.valid()) return false;
+
+    const int id = levelIdOfPath(options.levelPath);
+    const bool fixed = id >= 0 && !game::LevelMan::isScrambled(id);
+    RunOptions run;
+    run.levelPath = options.levelPath;
+    run.quiet = true;
+    // A sidecar holds the solution of a fixed level, and on a scrambled one
+    // the values the scrambling leaves as written (the back-side buttons).
+    const std::string sidecar = sidecarSolutionPath(options.levelPath);
+    if (std::filesystem::exists(sidecar)) {
+        run.solutionPath = sidecar;
+    } else if (fixed) {
+        out << "problem: level " << id << " starts as written, so it needs its solution in " << sidecar << "\n";
+        return false;
+    }
+
+    unsigned peak = 0;
+    for (int seed = 1; seed <= options.seeds; ++seed) {
+        run.seed = static_cast<std::uint64_t>(seed);
+        run.steps = options.winSteps;
+        run.scramble = false;
+        const RunResult won = runLevel(run, out);
+        peak = std::max(peak, won.peakPhotons);
+        out << "solution, seed " << seed << ": ";
+        if (won.won) {
+            out << "won at step " << won.wonAtStep;
+        } else {
+            out << "NOT WON in " << won.stepsRun << " steps (longest all-ready run " << won.longestReadyRun << ")";
+            proved = false;
+        }
+        out << ", at most " << won.peakPhotons << " photons\n";
+    }
+
+    // The introduction is only watched: the player adjusts nothing there.
+    if (id == INTRODUCTION_LEVEL) {
+        out << "level " << id << " is the introduction; its start is its solution\n";
+    }
+    RunOptions start = run;
+    start.solutionPath.clear();
+    start.scramble = true;
+    start.steps = options.startSteps;
+    for (int seed = 1; id != INTRODUCTION_LEVEL && seed <= options.seeds; ++seed) {
+        start.seed = static_cast<std::uint64_t>(seed);
+        const RunResult begun = runLevel(start, out);
+        peak = std::max(peak, begun.peakPhotons);
+        out << (begun.scrambled ? "scrambled start" : "start as written") << ", seed " << seed << ": ";
+        if (begun.won) {
+            out << "WON BY ITSELF at step " << begun.wonAtStep;
+            proved = false;
+        } else {
+            out << "not won in " << begun.stepsRun << " steps";
+        }
+        out << ", at most " << begun.peakPhotons << " photons\n";
+    }
+
+    if (peak > PHOTON_BUDGET) {
+        out << "problem: up to " << peak << " photons alive at once; the budget is " << PHOTON_BUDGET
+            << " (lower the flux or shorten the paths)\n";
+        proved = false;
+    }
+    out << (proved ? "proved" : "NOT PROVED") << ": " << options.levelPath << "\n";
+    return proved;
+}
+
+}  // namespace level_runner

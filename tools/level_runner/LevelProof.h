@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace level_runner {
+
+// What the proof of a level asks.
+struct ProofOptions {
+    std::string levelPath;
+    int seeds = 5;            // seeds 1..seeds for each kind of run
+    int winSteps = 3600;      // the solution must win within this many steps (60 s of play)
+    // The start must not win within this many steps. Shorter than winSteps
+    // to save CI time: a start that does not win in 20 s of play does not
+    // win by itself later either, unless a level is built around drift.
+    int startSteps = 1200;
+};
+
+// Proves one level document, as CI does for every level:
+//   1. the document passes checkDocument;
+//   2. with its solution it is won for every seed: the document values for a
+//      scrambled level, the sidecar solutions/levelN.json next to the
+//      document for a fixed one (required there); a scrambled level may have
+//      a sidecar too, for the values the scrambling leaves as written (the
+//      back-side buttons), applied over the document values;
+//   3. its start (scrambled for every seed, or as written on a fixed level)
+//      is not won within startSteps; level 0, the introduction the player
+//      only watches, is exempt;
+//   4. no run keeps more than PHOTON_BUDGET photons alive at once.
+// Prints one line per finding and per run to `out`; true when everything
+// holds. InputError when the document cannot be read or built at all.
+[[nodiscard]] bool proveLevel(const ProofOptions& options, std::ostream& out);
+
+// The sidecar solution of a level document: solutions/<file name> in the
+// document's folder.
+[[nodiscard]] std::string sidecarSolutionPath(const std::string& levelPath);
+
+}  // namespace level_runner
