@@ -206,6 +206,14 @@ TEST_F(TiledImageTest, TooManyTilesGiveAClearErrorAndLoseNothing) {
     EXPECT_EQ(image->batch()->numQuads(), 300);
 }
 
+TEST_F(TiledImageTest, ATextureWithoutSizeGivesNoTiles) {
+    auto image = std::make_shared<TiledImage>(texture(0, 0));
+    image->setSize(50, 50);
+    onStage(image);
+    EXPECT_EQ(image->batch()->numQuads(), 0);
+    EXPECT_FALSE(image->isInvalid());
+}
+
 TEST_F(TiledImageTest, AFlattenBroadcastValidatesAtOnce) {
     auto sprite = std::make_shared<engine::Sprite>();
     auto image = std::make_shared<TiledImage>(texture(32, 32));
