@@ -18,6 +18,7 @@
 #include "engine/textures/ConcreteTexture.h"
 #include "engine/textures/Texture.h"
 #include "platform/BitmapData.h"
+#include "platform/Capabilities.h"
 #include "platform/gpu/Context3D.h"
 #include "platform/gpu/Program3D.h"
 #include "platform/gpu/Stage3D.h"
@@ -451,6 +452,17 @@ TEST(FragmentFilter, ConstructionChecksAndErrors) {
     }
     filter.dispose();
     filter.dispose();  // twice is safe
+}
+
+TEST(FragmentFilter, DirectConstructionIsRefusedInADebuggingRuntimeOnly) {
+    struct DebuggerOverride {
+        ~DebuggerOverride() { platform::Capabilities::setIsDebugger(std::nullopt); }
+    } restore;
+    platform::Capabilities::setIsDebugger(true);
+    EXPECT_THROW(FragmentFilter{}, AbstractClassError);
+    EXPECT_NO_THROW(BareFilter{});
+    platform::Capabilities::setIsDebugger(false);
+    EXPECT_NO_THROW(FragmentFilter{});
 }
 
 TEST(FragmentFilterMode, NamesAndNoInstances) {
