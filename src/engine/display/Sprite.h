@@ -61,7 +61,7 @@ public:
     [[nodiscard]] virtual std::optional<platform::Rectangle> getClipRect(const DisplayObject* targetSpace,
                                                                          platform::Rectangle* result = nullptr) const;
 
-    // For inspection: the cached batches (null while none exist).
+    // Read-only views for tests and tools: the cached batches (null while none exist).
     [[nodiscard]] const std::vector<std::shared_ptr<QuadBatch>>* flattenedContents() const {
         return mFlattenedContents ? &*mFlattenedContents : nullptr;
     }

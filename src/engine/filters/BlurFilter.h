@@ -47,7 +47,7 @@ public:
                                                                       double alpha = 0.5, double blur = 1.0,
                                                                       double resolution = 0.5);
 
-    // For inspection: the constants of the most recently activated pass.
+    // Read-only views for tests and tools: the constants of the most recently activated pass.
     // Offsets in texture coordinates (near x, near y, far x, far y); weights
     // (centre, near, far, 0).
     [[nodiscard]] const std::array<double, 4>& offsets() const { return mOffsets; }

@@ -67,8 +67,8 @@ void ColorMatrixFilter::concat(const std::vector<double>& matrix) {
     for (std::size_t y = 0; y < 4; ++y) {
         const std::size_t i = y * 5;
         for (std::size_t x = 0; x < 5; ++x) {
-            sTmpMatrix1[i + x] =
-                n[i] * m[x] + n[i + 1] * m[x + 5] + n[i + 2] * m[x + 10] + n[i + 3] * m[x + 15] + (x == 4 ? n[i + 4] : 0.0);
+            sTmpMatrix1[i + x] = n[i] * m[x] + n[i + 1] * m[x + 5] + n[i + 2] * m[x + 10] + n[i + 3] * m[x + 15] +
+                                 (x == 4 ? n[i + 4] : 0.0);
         }
     }
     mUserMatrix.assign(sTmpMatrix1.begin(), sTmpMatrix1.end());

@@ -102,7 +102,7 @@ public:
     [[nodiscard]] double offsetY() const { return mOffsetY; }
     void setOffsetY(double value) { mOffsetY = value; }
 
-    // For inspection: the pass textures currently held (0, 1 or 2).
+    // Read-only views for tests and tools: the pass textures currently held (0, 1 or 2).
     [[nodiscard]] int numPassTextures() const { return static_cast<int>(mPassTextures.size()); }
     [[nodiscard]] const std::shared_ptr<Texture>& passTexture(int index) const {
         return mPassTextures[static_cast<std::size_t>(index)];
