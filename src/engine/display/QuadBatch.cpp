@@ -8,6 +8,8 @@
 #include "engine/errors/Error.h"
 #include "engine/errors/MissingContextError.h"
 #include "engine/errors/RangeError.h"
+#include "engine/filters/FragmentFilter.h"
+#include "engine/filters/FragmentFilterMode.h"
 #include "engine/textures/ConcreteTexture.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureSmoothing.h"
@@ -336,16 +338,29 @@ void QuadBatch::compile(DisplayObject& object, std::vector<std::shared_ptr<QuadB
 int QuadBatch::compileObject(DisplayObject& object, std::vector<std::shared_ptr<QuadBatch>>& quadBatches,
                              int quadBatchID, const platform::Matrix& transformationMatrix, double alpha,
                              std::string_view blendMode, bool ignoreCurrentFilter) {
-    (void)ignoreCurrentFilter;
     const bool isRoot = quadBatchID == -1;
     double objectAlpha = object.alpha();
     std::string mode(blendMode);
+    const std::shared_ptr<FragmentFilter> filter = object.filter();
     if (isRoot) {
         quadBatchID = 0;
         objectAlpha = 1.0;
         mode = object.blendMode();
+        ignoreCurrentFilter = true;
         if (!quadBatches.empty()) quadBatches[0]->reset();
         else quadBatches.push_back(std::make_shared<QuadBatch>());
+    }
+
+    if (filter && !ignoreCurrentFilter) {
+        // The filter's output (a batch in the object's own space) takes the
+        // object's place; the modes put the object itself below or above it.
+        if (filter->mode() == FragmentFilterMode::ABOVE)
+            quadBatchID = compileObject(object, quadBatches, quadBatchID, transformationMatrix, alpha, mode, true);
+        const std::shared_ptr<QuadBatch> output = filter->compile(object);
+        quadBatchID = compileObject(*output, quadBatches, quadBatchID, transformationMatrix, alpha, mode, false);
+        if (filter->mode() == FragmentFilterMode::BELOW)
+            quadBatchID = compileObject(object, quadBatches, quadBatchID, transformationMatrix, alpha, mode, true);
+        return quadBatchID;
     }
     objectAlpha *= alpha;
 

@@ -98,9 +98,11 @@ public:
     [[nodiscard]] bool hasBuffers() const { return mVertexBuffer != nullptr; }
 
     // Flattens a display subtree into the list of batches (the list holds
-    // exactly the batches in use afterwards). Filters on objects of the
-    // subtree are not applied. Error "Unsupported display object: <name>"
-    // for an object that is neither a container, a quad nor a batch.
+    // exactly the batches in use afterwards). The root's own transformation,
+    // alpha and filter are left out; filters inside the subtree are drawn in
+    // with their output as it is now (the filtered objects must be on the
+    // stage). Error "Unsupported display object: <name>" for an object that
+    // is neither a container, a quad nor a batch.
     static void compile(DisplayObject& object, std::vector<std::shared_ptr<QuadBatch>>& quadBatches);
 
     // "QB_i." + the flag set in lowercase hexadecimal.

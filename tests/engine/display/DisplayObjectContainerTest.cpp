@@ -472,7 +472,7 @@ TEST(DisplayObjectContainer, DisposeDisposesChildrenLastFirstAndKeepsThem) {
 
 class RecordingFilter : public FragmentFilter {
 public:
-    explicit RecordingFilter(std::vector<DrawRecord>& log) : mLog(log) {}
+    explicit RecordingFilter(std::vector<DrawRecord>& log) : FragmentFilter(SubclassTag{}, 1, 1.0), mLog(log) {}
     void render(DisplayObject& object, RenderSupport& support, double parentAlpha) override {
         mLog.push_back({"filter:" + *object.name(), parentAlpha, support.blendMode(), support.modelViewMatrix()});
     }

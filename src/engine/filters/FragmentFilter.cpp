@@ -1,0 +1,345 @@
+#include "engine/filters/FragmentFilter.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/RenderSupport.h"
+#include "engine/display/BlendMode.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Image.h"
+#include "engine/display/QuadBatch.h"
+#include "engine/display/Stage.h"
+#include "engine/errors/AbstractClassError.h"
+#include "engine/errors/ArgumentError.h"
+#include "engine/errors/Error.h"
+#include "engine/errors/IllegalOperationError.h"
+#include "engine/errors/MissingContextError.h"
+#include "engine/filters/FragmentFilterMode.h"
+#include "engine/textures/Texture.h"
+#include "engine/utils/MatrixUtil.h"
+#include "engine/utils/RectangleUtil.h"
+#include "engine/utils/getNextPowerOfTwo.h"
+#include "platform/Capabilities.h"
+#include "platform/NativeEvent.h"
+#include "platform/gpu/Context3D.h"
+#include "platform/gpu/IndexBuffer3D.h"
+#include "platform/gpu/Program3D.h"
+#include "platform/gpu/Stage3D.h"
+#include "platform/gpu/VertexBuffer3D.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+namespace engine {
+
+namespace {
+
+// Scratch of the render in progress, shared by all filters; main thread only.
+platform::Rectangle sBounds;               // the object's area on the stage, grown by the margins
+platform::Rectangle sBoundsPot;            // the same corner, power-of-two texture size
+platform::Rectangle sStageBounds;          // (0, 0, stage width, stage height)
+platform::Matrix sTransformationMatrix;    // stage to object space, for the cache image
+
+// Truncates towards zero into the 32-bit range; a value past it (or NaN)
+// saturates, and getNextPowerOfTwo then refuses it with its clear error
+// instead of the conversion being undefined.
+std::int32_t truncateToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+FragmentFilter::FragmentFilter(int numPasses, double resolution) {
+    if (platform::Capabilities::isDebugger()) throw AbstractClassError();
+    initialize(numPasses, resolution);
+}
+
+FragmentFilter::FragmentFilter(SubclassTag, int numPasses, double resolution) {
+    initialize(numPasses, resolution);
+}
+
+void FragmentFilter::initialize(int numPasses, double resolution) {
+    if (numPasses < 1) throw ArgumentError("At least one pass is required.");
+    mNumPasses = numPasses;
+    mResolution = resolution;
+    mMode = FragmentFilterMode::REPLACE;
+    mVertexData.setTexCoords(0, 0.0, 0.0);
+    mVertexData.setTexCoords(1, 1.0, 0.0);
+    mVertexData.setTexCoords(2, 0.0, 1.0);
+    mVertexData.setTexCoords(3, 1.0, 1.0);
+
+    // Without an engine (a filter made for a test of the display tree) there
+    // is no context to follow.
+    if (Engine* engine = Engine::current()) {
+        mContextSource = engine->weak_from_this();
+        mContextListener = engine->stage3D().addEventListener(
+            platform::NativeEvent::CONTEXT3D_CREATE, [this](platform::NativeEvent&) { onContextCreated(); }, 0);
+    }
+}
+
+FragmentFilter::~FragmentFilter() {
+    stopListening();
+}
+
+void FragmentFilter::stopListening() {
+    if (!mContextListener) return;
+    if (const std::shared_ptr<EventDispatcher> source = mContextSource.lock())
+        static_cast<Engine&>(*source).stage3D().removeEventListener(platform::NativeEvent::CONTEXT3D_CREATE,
+                                                                    mContextListener);
+    mContextListener.reset();
+    mContextSource.reset();
+}
+
+void FragmentFilter::dispose() {
+    stopListening();
+    if (mVertexBuffer) mVertexBuffer->dispose();
+    if (mIndexBuffer) mIndexBuffer->dispose();
+    mVertexBuffer.reset();
+    mIndexBuffer.reset();
+    disposePassTextures();
+    disposeCache();
+}
+
+void FragmentFilter::onContextCreated() {
+    // The old buffers and textures died with the old context; their wrappers
+    // only forget them.
+    mVertexBuffer.reset();
+    mIndexBuffer.reset();
+    mPassTextures.clear();
+    createPrograms();
+}
+
+void FragmentFilter::render(DisplayObject& object, RenderSupport& support, double parentAlpha) {
+    if (mMode == FragmentFilterMode::ABOVE) object.render(support, parentAlpha);
+
+    if (mCacheRequested) {
+        mCacheRequested = false;
+        mCache = renderPasses(object, support, 1.0, true);
+        disposePassTextures();
+    }
+
+    if (mCache) mCache->render(support, parentAlpha);
+    else renderPasses(object, support, parentAlpha, false);
+
+    if (mMode == FragmentFilterMode::BELOW) object.render(support, parentAlpha);
+}
+
+std::shared_ptr<QuadBatch> FragmentFilter::renderPasses(DisplayObject& object, RenderSupport& support,
+                                                        double parentAlpha, bool intoCache) {
+    Stage* stage = object.stage();
+    platform::Context3D* context = Engine::currentContext();
+    if (!stage) throw Error("Filtered object must be on the stage.");
+    if (!context) throw MissingContextError();
+
+    const double scale = mResolution * Engine::currentContentScaleFactor();
+    calculateBounds(object, *stage, scale, !intoCache, sBounds, sBoundsPot);
+
+    if (sBounds.isEmpty()) {
+        disposePassTextures();
+        return intoCache ? std::make_shared<QuadBatch>() : nullptr;
+    }
+
+    updateBuffers(*context, sBoundsPot);
+    updatePassTextures(truncateToInt(sBoundsPot.width), truncateToInt(sBoundsPot.height), scale);
+
+    support.finishQuadBatch();
+    support.raiseDrawCount(mNumPasses);  // each pass is one draw call
+
+    // Checked before the matrix is pushed, so that the caller's pushes and
+    // pops still pair up when the error leaves the render.
+    if (support.renderTarget() != nullptr)
+        throw IllegalOperationError(std::string("It's currently not possible to stack filters! ") +
+                                    "This limitation will be removed in a future Stage3D version.");
+    support.pushMatrix();
+    mProjMatrix = support.projectionMatrix();
+
+    std::shared_ptr<Texture> cacheTexture;
+    if (intoCache)
+        cacheTexture = Texture::empty(sBoundsPot.width, sBoundsPot.height, PMA, false, true, scale, "bgra");
+
+    // The object into pass texture 0, in stage coordinates.
+    support.setRenderTarget(getPassTexture(0));
+    RenderSupport::clear(0, 0.0);
+    support.setBlendMode(BlendMode::NORMAL);
+    support.setOrthographicProjection(sBounds.x, sBounds.y, sBoundsPot.width, sBoundsPot.height);
+    object.render(support, parentAlpha);
+    support.finishQuadBatch();
+
+    // The passes: one quad over the area each, the model-view being the identity.
+    RenderSupport::setBlendFactors(PMA);
+    support.loadIdentity();
+    support.pushClipRect(sBounds);
+    context->setVertexBufferAt(mVertexPosAtID, mVertexBuffer.get(), VertexData::POSITION_OFFSET, "float2");
+    context->setVertexBufferAt(mTexCoordsAtID, mVertexBuffer.get(), VertexData::TEXCOORD_OFFSET, "float2");
+
+    for (int i = 0; i < mNumPasses; ++i) {
+        if (i < mNumPasses - 1) {
+            support.setRenderTarget(getPassTexture(i + 1));
+            RenderSupport::clear(0, 0.0);
+        } else if (intoCache) {
+            support.setRenderTarget(cacheTexture);
+            RenderSupport::clear(0, 0.0);
+        } else {
+            // The last pass goes to the screen, not cleared. An object in
+            // "auto" keeps the "normal" set above rather than the parent's mode.
+            support.setProjectionMatrix(mProjMatrix);
+            support.setRenderTarget(nullptr);
+            support.translateMatrix(mOffsetX, mOffsetY);
+            support.setBlendMode(object.blendMode());
+            support.applyBlendMode(PMA);
+        }
+
+        Texture& input = *getPassTexture(i);
+        context->setProgramConstantsFromMatrix("vertex", mMvpConstantID, support.mvpMatrix3D(), true);
+        context->setTextureAt(mBaseTextureID, input.base());
+        activate(i, *context, input);
+        context->drawTriangles(*mIndexBuffer, 0, 2);
+        deactivate(i, *context, input);
+    }
+
+    context->setVertexBufferAt(mVertexPosAtID, nullptr);
+    context->setVertexBufferAt(mTexCoordsAtID, nullptr);
+    context->setTextureAt(mBaseTextureID, nullptr);
+    support.popMatrix();
+    support.popClipRect();
+
+    if (!intoCache) return nullptr;
+
+    support.setRenderTarget(nullptr);
+    support.setProjectionMatrix(mProjMatrix);
+    auto quadBatch = std::make_shared<QuadBatch>();
+    auto image = std::make_shared<Image>(cacheTexture);
+    sTransformationMatrix = stage->getTransformationMatrix(&object);
+    MatrixUtil::prependTranslation(sTransformationMatrix, sBounds.x + mOffsetX, sBounds.y + mOffsetY);
+    quadBatch->addImage(*image, 1.0, &sTransformationMatrix);
+    return quadBatch;
+}
+
+void FragmentFilter::updateBuffers(platform::Context3D& context, const platform::Rectangle& rect) {
+    mVertexData.setPosition(0, rect.x, rect.y);
+    mVertexData.setPosition(1, rect.right(), rect.y);
+    mVertexData.setPosition(2, rect.x, rect.bottom());
+    mVertexData.setPosition(3, rect.right(), rect.bottom());
+
+    if (!mVertexBuffer) {
+        mVertexBuffer = std::make_unique<platform::VertexBuffer3D>(
+            context.createVertexBuffer(4, VertexData::ELEMENTS_PER_VERTEX, "staticDraw"));
+        mIndexBuffer = std::make_unique<platform::IndexBuffer3D>(context.createIndexBuffer(6, "staticDraw"));
+        mIndexBuffer->uploadFromVector(std::span<const std::uint16_t>(mIndexData), 0, 6);
+    }
+    mVertexBuffer->uploadFromVector(std::span<const double>(mVertexData.rawData()), 0, 4);
+}
+
+void FragmentFilter::updatePassTextures(int width, int height, double scale) {
+    const std::size_t numPassTextures = mNumPasses > 1 ? 2 : 1;
+    const bool needsUpdate = mPassTextures.size() != numPassTextures ||
+                             mPassTextures[0]->width() != width || mPassTextures[0]->height() != height;
+    if (!needsUpdate) return;
+
+    for (const std::shared_ptr<Texture>& texture : mPassTextures) texture->dispose();
+    mPassTextures.assign(numPassTextures, nullptr);
+    for (std::shared_ptr<Texture>& texture : mPassTextures)
+        texture = Texture::empty(width, height, PMA, false, true, scale, "bgra");
+}
+
+const std::shared_ptr<Texture>& FragmentFilter::getPassTexture(int pass) const {
+    return mPassTextures[static_cast<std::size_t>(pass % 2)];
+}
+
+void FragmentFilter::calculateBounds(DisplayObject& object, const Stage& stage, double scale,
+                                     bool intersectWithStage, platform::Rectangle& resultRect,
+                                     platform::Rectangle& resultPotRect) const {
+    double marginX = mMarginX;
+    double marginY = mMarginY;
+    const Engine* engine = Engine::current();
+    const bool coversStage = &object == &stage || (engine && engine->root().get() == &object);
+    sStageBounds.setTo(0.0, 0.0, stage.stageWidth(), stage.stageHeight());
+
+    if (coversStage) {
+        marginX = marginY = 0.0;
+        resultRect = sStageBounds;
+    } else {
+        (void)object.getBounds(&stage, &resultRect);
+    }
+
+    if (intersectWithStage) RectangleUtil::intersect(resultRect, sStageBounds, &resultRect);
+    if (resultRect.isEmpty()) return;
+
+    resultRect.x -= marginX;
+    resultRect.width += 2.0 * marginX;
+    resultRect.y -= marginY;
+    resultRect.height += 2.0 * marginY;
+
+    const int minSize = truncateToInt(MIN_TEXTURE_SIZE / scale);
+    const double minWidth = resultRect.width > minSize ? resultRect.width : minSize;
+    const double minHeight = resultRect.height > minSize ? resultRect.height : minSize;
+    resultPotRect.setTo(resultRect.x, resultRect.y, getNextPowerOfTwo(truncateToInt(minWidth * scale)) / scale,
+                        getNextPowerOfTwo(truncateToInt(minHeight * scale)) / scale);
+}
+
+void FragmentFilter::disposePassTextures() {
+    for (const std::shared_ptr<Texture>& texture : mPassTextures) texture->dispose();
+    mPassTextures.clear();
+}
+
+void FragmentFilter::disposeCache() {
+    if (!mCache) return;
+    if (Texture* texture = mCache->texture()) texture->dispose();
+    mCache->dispose();
+    mCache.reset();
+}
+
+void FragmentFilter::createPrograms() {
+    throw Error("Method has to be implemented in subclass!");
+}
+
+void FragmentFilter::activate(int, platform::Context3D&, Texture&) {
+    throw Error("Method has to be implemented in subclass!");
+}
+
+void FragmentFilter::deactivate(int, platform::Context3D&, Texture&) {}
+
+std::unique_ptr<platform::Program3D> FragmentFilter::assembleShader(std::optional<std::string_view> fragmentShader,
+                                                                    std::optional<std::string_view> vertexShader) {
+    return RenderSupport::assembleShader(vertexShader.value_or(STD_VERTEX_SHADER),
+                                         fragmentShader.value_or(STD_FRAGMENT_SHADER));
+}
+
+void FragmentFilter::cache() {
+    mCacheRequested = true;
+    disposeCache();
+}
+
+void FragmentFilter::clearCache() {
+    mCacheRequested = false;
+    disposeCache();
+}
+
+std::shared_ptr<QuadBatch> FragmentFilter::compile(DisplayObject& object) {
+    if (mCache) return mCache;
+    Stage* stage = object.stage();
+    if (!stage) throw Error("Filtered object must be on the stage.");
+    RenderSupport support;
+    support.prependMatrix(object.getTransformationMatrix(stage));
+    std::shared_ptr<QuadBatch> result;
+    try {
+        result = renderPasses(object, support, 1.0, true);
+    } catch (...) {
+        support.dispose();
+        throw;
+    }
+    support.dispose();
+    return result;
+}
+
+void FragmentFilter::setResolution(double value) {
+    if (!(value > 0.0)) throw ArgumentError("Resolution must be > 0");  // NaN too
+    mResolution = value;
+}
+
+}  // namespace engine
