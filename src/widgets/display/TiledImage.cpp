@@ -160,6 +160,11 @@ void TiledImage::addedToStageHandler() {
         _validationQueue->addControl(std::dynamic_pointer_cast<IValidating>(sharedFromThis()), false);
 }
 
+void TiledImage::flatten() {
+    validate();
+    Sprite::flatten();
+}
+
 void TiledImage::flattenHandler() {
     validate();
 }

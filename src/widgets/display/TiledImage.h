@@ -44,6 +44,9 @@ public:
                                                 platform::Rectangle* result = nullptr) const override;
     // The image itself inside its area (left and top edges included), never a tile.
     [[nodiscard]] engine::DisplayObject* hitTest(const platform::Point& localPoint, bool forTouch = false) override;
+    // Brings the tiles up to date, then flattens as a sprite does, so the
+    // cached batches hold current tiles.
+    void flatten() override;
     [[nodiscard]] double width() const override { return _width; }
     void setWidth(double value) override;
     [[nodiscard]] double height() const override { return _height; }

@@ -258,6 +258,26 @@ TEST_F(TextFieldTest, AFlattenBroadcastRedrawsAStaleField) {
     EXPECT_EQ(field->quadBatch()->numQuads(), 2);
 }
 
+// A flattened sprite shows the text as it was when flatten was called.
+TEST_F(TextFieldTest, AFlattenedSpriteCapturesTheCurrentText) {
+    auto sprite = std::make_shared<Sprite>();
+    auto field = boxField(40, 20, "a");
+    field->setColor(0x00ff00);
+    sprite->addChild(field);
+    harness.root()->addChild(sprite);
+    sprite->flatten();
+    EXPECT_FALSE(field->requiresRedraw());
+    const platform::BitmapData& first = harness.renderFrame();
+    EXPECT_TRUE(pixelNear(first, 5, 6, 0xFF00FF00));
+    EXPECT_TRUE(pixelNear(first, 15, 6, 0xFF000000));
+    field->setText("ab");
+    const platform::BitmapData& unchanged = harness.renderFrame();
+    EXPECT_TRUE(pixelNear(unchanged, 15, 6, 0xFF000000));
+    sprite->flatten();
+    const platform::BitmapData& updated = harness.renderFrame();
+    EXPECT_TRUE(pixelNear(updated, 15, 6, 0xFF00FF00));
+}
+
 TEST_F(TextFieldTest, AutoSizeNamesCannotBeInstantiated) {
     EXPECT_THROW(TextFieldAutoSize(), AbstractClassError);
 }

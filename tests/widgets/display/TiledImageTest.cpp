@@ -225,6 +225,30 @@ TEST_F(TiledImageTest, AFlattenBroadcastValidatesAtOnce) {
     EXPECT_EQ(image->batch()->numQuads(), 2);
 }
 
+// Flattening captures current tiles: the pending change is validated first,
+// whether the image itself or an ancestor is flattened.
+TEST_F(TiledImageTest, FlatteningCapturesCurrentTiles) {
+    auto image = onStage(std::make_shared<TiledImage>(texture(16, 16, 0xFF00FF00)));
+    image->setSize(48, 16);
+    image->flatten();
+    EXPECT_EQ(image->batch()->numQuads(), 3);
+    EXPECT_TRUE(image->isFlattened());
+
+    auto sprite = std::make_shared<engine::Sprite>();
+    auto inner = std::make_shared<TiledImage>(texture(16, 16, 0xFF0000FF));
+    sprite->addChild(inner);
+    sprite->setY(32);
+    harness.root()->addChild(sprite);
+    harness.step();
+    inner->setSize(32, 16);
+    sprite->flatten();
+    const platform::BitmapData& frame = harness.renderFrame();
+    EXPECT_TRUE(pixelNear(frame, 40, 8, 0xFF00FF00));
+    EXPECT_TRUE(pixelNear(frame, 24, 40, 0xFF0000FF));
+    EXPECT_TRUE(pixelNear(frame, 40, 40, 0xFF000000));
+    ASSERT_NE(sprite->flattenedContents(), nullptr);
+}
+
 // A two-colour texture (left half red, right half blue) tiled over 48 x 16:
 // the cut third tile shows only the red half instead of a squeezed copy.
 TEST_F(TiledImageTest, DrawsCutTilesWithTheMatchingPartOfTheTexture) {
