@@ -1,18 +1,16 @@
 #pragma once
 
-#include "platform/Assets.h"
-
-#include <cstddef>
-#include <cstdint>
-
-namespace platform {
-
 // What the generated code of an embedded file holds (cmake/Embed.cmake): its
 // constructor registers the file with Assets during static initialisation,
-// before main runs.
+// before main runs. This header includes nothing on purpose: every embedded
+// file is a translation unit of its own, and there are hundreds of them.
+namespace platform {
+
+void registerEmbeddedAsset(const char* name, const void* bytes, unsigned long long size);
+
 struct AssetRegistration {
-    AssetRegistration(const char* name, const void* bytes, std::size_t size) {
-        Assets::add(name, Assets::Bytes(static_cast<const std::uint8_t*>(bytes), size));
+    AssetRegistration(const char* name, const void* bytes, unsigned long long size) {
+        registerEmbeddedAsset(name, bytes, size);
     }
 };
 
