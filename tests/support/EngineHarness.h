@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "platform/BitmapData.h"
@@ -67,5 +68,13 @@ private:
     int mFramesCaptured = 0;
     bool mWasStrict;
 };
+
+// A plain quad of the given size and colour placed at (x, y), in points.
+inline std::shared_ptr<engine::Quad> quadAt(double x, double y, double w, double h, std::uint32_t color) {
+    auto quad = std::make_shared<engine::Quad>(w, h, color);
+    quad->setX(x);
+    quad->setY(y);
+    return quad;
+}
 
 }  // namespace test_support

@@ -24,12 +24,7 @@ namespace {
 using test_support::EngineHarness;
 using test_support::pixelNear;
 
-std::shared_ptr<Quad> quadAt(double x, double y, double w, double h, std::uint32_t color) {
-    auto quad = std::make_shared<Quad>(w, h, color);
-    quad->setX(x);
-    quad->setY(y);
-    return quad;
-}
+using test_support::quadAt;
 
 // A 2 × 2 bitmap: red, green / blue, white (opaque).
 platform::BitmapData checker() {

@@ -28,12 +28,7 @@ using platform::Rectangle;
 using test_support::EngineHarness;
 using test_support::pixelNear;
 
-std::shared_ptr<Quad> quadAt(double x, double y, double w, double h, std::uint32_t color) {
-    auto quad = std::make_shared<Quad>(w, h, color);
-    quad->setX(x);
-    quad->setY(y);
-    return quad;
-}
+using test_support::quadAt;
 
 void expectRectNear(const Rectangle& actual, const Rectangle& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-9);

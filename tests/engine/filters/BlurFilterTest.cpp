@@ -25,12 +25,7 @@ namespace {
 using test_support::EngineHarness;
 using test_support::pixelNear;
 
-std::shared_ptr<Quad> quadAt(double x, double y, double w, double h, std::uint32_t color) {
-    auto quad = std::make_shared<Quad>(w, h, color);
-    quad->setX(x);
-    quad->setY(y);
-    return quad;
-}
+using test_support::quadAt;
 
 // Opens the pass plan and records what each pass was given.
 class OpenBlur : public BlurFilter {

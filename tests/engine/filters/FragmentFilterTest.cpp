@@ -41,12 +41,7 @@ using platform::Rectangle;
 using test_support::EngineHarness;
 using test_support::pixelNear;
 
-std::shared_ptr<Quad> quadAt(double x, double y, double w, double h, std::uint32_t color) {
-    auto quad = std::make_shared<Quad>(w, h, color);
-    quad->setX(x);
-    quad->setY(y);
-    return quad;
-}
+using test_support::quadAt;
 
 // Swaps red and green: a red object comes out green.
 std::shared_ptr<ColorMatrixFilter> redToGreen() {
