@@ -680,19 +680,8 @@ Texture Context3D::createTexture(int width, int height, std::string_view format,
     GLuint id = 0;
     LUMIVA_GL(glGenTextures(1, &id));
     bindTextureForEdit(id);
-    if (record.format != Format::COMPRESSED && record.format != Format::COMPRESSED_ALPHA) {
-        const GLenum layout = record.format == Format::BGR_PACKED ? GL_RGB : GL_RGBA;
-        const GLenum type = record.format == Format::BGRA ? GL_UNSIGNED_BYTE
-                            : record.format == Format::BGR_PACKED ? GL_UNSIGNED_SHORT_5_6_5
-                                                                  : GL_UNSIGNED_SHORT_4_4_4_4;
-        try {
-            LUMIVA_GL(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), width, height, 0, layout, type, nullptr));
-        } catch (...) {
-            glDeleteTextures(1, &id);
-            mGl.unitTextures[static_cast<std::size_t>(mGl.activeUnit)] = UNKNOWN;
-            throw;
-        }
-    }
+    if (record.format != Format::COMPRESSED && record.format != Format::COMPRESSED_ALPHA)
+        allocateLevelZero(id, record.format, width, height);
     mTextureRecords[id] = record;
     return Texture(makeHandle(id), width, height, std::string(format), optimizeForRenderToTexture);
 }
@@ -719,19 +708,24 @@ RectangleTexture Context3D::createRectangleTexture(int width, int height, std::s
     GLuint id = 0;
     LUMIVA_GL(glGenTextures(1, &id));
     bindTextureForEdit(id);
-    const GLenum layout = record.format == Format::BGR_PACKED ? GL_RGB : GL_RGBA;
-    const GLenum type = record.format == Format::BGRA ? GL_UNSIGNED_BYTE
-                        : record.format == Format::BGR_PACKED ? GL_UNSIGNED_SHORT_5_6_5
-                                                              : GL_UNSIGNED_SHORT_4_4_4_4;
+    allocateLevelZero(id, record.format, width, height);
+    mTextureRecords[id] = record;
+    return RectangleTexture(makeHandle(id), width, height, std::string(format), optimizeForRenderToTexture);
+}
+
+void Context3D::allocateLevelZero(unsigned id, Format format, int width, int height) {
+    const GLenum layout = format == Format::BGR_PACKED ? GL_RGB : GL_RGBA;
+    const GLenum type = format == Format::BGRA         ? GL_UNSIGNED_BYTE
+                        : format == Format::BGR_PACKED ? GL_UNSIGNED_SHORT_5_6_5
+                                                       : GL_UNSIGNED_SHORT_4_4_4_4;
     try {
         LUMIVA_GL(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), width, height, 0, layout, type, nullptr));
     } catch (...) {
-        glDeleteTextures(1, &id);
+        const GLuint name = id;
+        glDeleteTextures(1, &name);
         mGl.unitTextures[static_cast<std::size_t>(mGl.activeUnit)] = UNKNOWN;
         throw;
     }
-    mTextureRecords[id] = record;
-    return RectangleTexture(makeHandle(id), width, height, std::string(format), optimizeForRenderToTexture);
 }
 
 Context3D::TextureRecord& Context3D::textureRecord(unsigned id, const char* operation) {

@@ -280,6 +280,9 @@ private:
     void uploadTextureFromAtf(unsigned id, std::span<const std::uint8_t> data, std::size_t byteOffset);
     void releaseTexture(unsigned id);
 
+    // Storage for level 0 of a new uncompressed texture bound for editing;
+    // deletes the texture and rethrows when GL refuses.
+    void allocateLevelZero(unsigned id, Format format, int width, int height);
     [[nodiscard]] TextureRecord& textureRecord(unsigned id, const char* operation);
     void uploadLevel(unsigned id, TextureRecord& record, int level, const std::uint8_t* pixels, int width,
                      int height);
