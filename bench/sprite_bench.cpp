@@ -72,7 +72,8 @@ void BM_OurEngine(benchmark::State& state) {
         state.SkipWithError("no GPU context");
         return;
     }
-    auto texture = engine::Texture::fromBitmapData(loadSpritePng());
+    // No mipmaps: the peer's texture has none either, and the sprites are drawn 1:1.
+    auto texture = engine::Texture::fromBitmapData(loadSpritePng(), false);
     std::vector<std::shared_ptr<engine::Image>> images;
     auto* root = dynamic_cast<engine::Sprite*>(engineObject->root().get());
     for (int i = 0; i < NUM_SPRITES; ++i) {
