@@ -110,6 +110,8 @@ void BM_PeerSdlRenderer(benchmark::State& state) {
     platform::BitmapData bitmap = loadSpritePng();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(bitmap.pixels().data(), bitmap.width(), bitmap.height(),
                                                               32, bitmap.width() * 4, SDL_PIXELFORMAT_ABGR8888);
+    // Bilinear filtering, as our images sample by default (SDL's default is nearest).
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
