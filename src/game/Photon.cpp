@@ -100,4 +100,11 @@ void Photon::applyMagnetForce(double fx, double fy) {
     _s = std::sqrt(vx * vx + vy * vy);
 }
 
+void Photon::skipAhead(int steps) {
+    x += steps * vx;
+    y += steps * vy;
+    oldx = x;
+    oldy = y;
+}
+
 }  // namespace game

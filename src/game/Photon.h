@@ -41,6 +41,10 @@ public:
     void setS(double value);
     // Adds a force to the velocity; angle and speed follow the new velocity.
     void applyMagnetForce(double fx, double fy);
+    // Moves the photon `steps` steps on along its velocity at once and
+    // forgets the path, so the element that sent it on does not see it cross
+    // again right away.
+    void skipAhead(int steps);
 
     // Place in Space::photons (creation order); valid until the next flush.
     [[nodiscard]] std::uint32_t index() const { return listIndex; }

@@ -18,10 +18,7 @@ void ColorFilter::processPhoton(Photon& p) {
     if (!scatters()) return;
     const double u = platform::Random::uniform();
     p.setA(p.a() + (u - 0.5) * diffuseRads);
-    p.x += p.vx;
-    p.y += p.vy;
-    p.oldx = p.x;
-    p.oldy = p.y;
+    p.skipAhead(1);
 }
 
 }  // namespace game

@@ -32,10 +32,7 @@ void Lens::processPhoton(Photon& p) {
     const double by = py - B.y;
     const double s = ax * ax + ay * ay > bx * bx + by * by ? 1 : -1;
     p.setA(p.a() + r * (s * k));
-    p.x += 2 * p.vx;
-    p.y += 2 * p.vy;
-    p.oldx = p.x;
-    p.oldy = p.y;
+    p.skipAhead(2);
 }
 
 std::optional<double> Lens::getProperty(std::string_view name) const {

@@ -42,10 +42,7 @@ void LensMirror::processPhoton(Photon& p) {
     if (r == INTERSECTS_LEFTTORIGHT) s = nearA ? 1 : -1;
     else s = nearA ? -1 : 1;
     p.setA(p.a() + (s * k - 2 * (p.a() - angle())));
-    p.x += 2 * p.vx;
-    p.y += 2 * p.vy;
-    p.oldx = p.x;
-    p.oldy = p.y;
+    p.skipAhead(2);
 }
 
 std::optional<double> LensMirror::getProperty(std::string_view name) const {

@@ -33,10 +33,7 @@ void Luminophore::processPhoton(Photon& p) {
     if (!scatters()) return;
     const double w = math::pseudoRandom();
     p.setA(p.a() + (w - 0.5) * diffuseRads);
-    p.x += 2 * p.vx;
-    p.y += 2 * p.vy;
-    p.oldx = p.x;
-    p.oldy = p.y;
+    p.skipAhead(2);
 }
 
 std::optional<double> Luminophore::getProperty(std::string_view name) const {

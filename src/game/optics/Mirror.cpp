@@ -33,10 +33,7 @@ void Mirror::processPhoton(Photon& p) {
         if (backState != BACK_MIRROR) return;
     }
     p.setA(p.a() - 2 * (p.a() - angle()));
-    p.x += p.vx;
-    p.y += p.vy;
-    p.oldx = p.x;
-    p.oldy = p.y;
+    p.skipAhead(1);
 }
 
 std::optional<double> Mirror::getProperty(std::string_view name) const {

@@ -39,10 +39,7 @@ void Prism::turnAndStep(Photon& p, double turn) {
 }
 
 void Prism::step(Photon& p) {
-    p.x += p.vx;
-    p.y += p.vy;
-    p.oldx = p.x;
-    p.oldy = p.y;
+    p.skipAhead(1);
 }
 
 void Prism::processPhoton(Photon& p) {
