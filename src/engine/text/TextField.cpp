@@ -387,65 +387,45 @@ void TextField::setFontName(std::string_view value) {
 }
 
 void TextField::setFontSize(double value) {
-    if (mFontSize == value) return;
-    mFontSize = value;
-    markStale();
+    change(mFontSize, value);
 }
 
 void TextField::setColor(std::uint32_t value) {
-    if (mColor == value) return;
-    mColor = value;
-    markStale();
+    change(mColor, value);
 }
 
 void TextField::setHAlign(std::string_view value) {
     if (!HAlign::isValid(value)) throw ArgumentError("Invalid horizontal align: " + std::string(value));
-    if (mHAlign == value) return;
-    mHAlign.assign(value);
-    markStale();
+    change(mHAlign, value);
 }
 
 void TextField::setVAlign(std::string_view value) {
     if (!VAlign::isValid(value)) throw ArgumentError("Invalid vertical align: " + std::string(value));
-    if (mVAlign == value) return;
-    mVAlign.assign(value);
-    markStale();
+    change(mVAlign, value);
 }
 
 void TextField::setBold(bool value) {
-    if (mBold == value) return;
-    mBold = value;
-    markStale();
+    change(mBold, value);
 }
 
 void TextField::setItalic(bool value) {
-    if (mItalic == value) return;
-    mItalic = value;
-    markStale();
+    change(mItalic, value);
 }
 
 void TextField::setUnderline(bool value) {
-    if (mUnderline == value) return;
-    mUnderline = value;
-    markStale();
+    change(mUnderline, value);
 }
 
 void TextField::setKerning(bool value) {
-    if (mKerning == value) return;
-    mKerning = value;
-    markStale();
+    change(mKerning, value);
 }
 
 void TextField::setAutoScale(bool value) {
-    if (mAutoScale == value) return;
-    mAutoScale = value;
-    markStale();
+    change(mAutoScale, value);
 }
 
 void TextField::setAutoSize(std::string_view value) {
-    if (mAutoSize == value) return;
-    mAutoSize.assign(value);
-    markStale();
+    change(mAutoSize, value);
 }
 
 void TextField::setBatchable(bool value) {

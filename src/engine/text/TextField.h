@@ -149,6 +149,13 @@ private:
     [[nodiscard]] static FontMap* bitmapFonts(bool create);
     [[nodiscard]] static platform::TextRenderer& nativeTextField();
     void markStale() { mRequiresRedraw = true; }
+    // Stores a changed property and asks for a redraw; an equal value changes nothing.
+    template <typename Field, typename Value>
+    void change(Field& field, const Value& value) {
+        if (field == value) return;
+        field = value;
+        markStale();
+    }
     void setHitAreaWidth(double value);
     void setHitAreaHeight(double value);
 
