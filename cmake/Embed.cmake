@@ -72,9 +72,6 @@ function(lumiva_embed)
             DEPENDS lumiva_embed_tool ${path}
             COMMENT "Embedding ${name}"
             VERBATIM)
-        # Large files are assembled from the file itself, so the object must
-        # follow the file's content, not only the generated source.
-        set_source_files_properties(${generated} PROPERTIES OBJECT_DEPENDS ${path})
         list(APPEND sources ${generated})
     endforeach()
     set_property(TARGET ${E_TARGET} PROPERTY LUMIVA_EMBEDDED_NAMES "${used}")

@@ -75,12 +75,16 @@ int main(int argc, char** argv) {
     out << "// Generated from " << quoted(input) << " by lumiva_embed; do not edit.\n"
         << "#include \"platform/AssetRegistration.h\"\n\n";
     if (bytes.size() > INCBIN_THRESHOLD) {
-        // Large files (atlases, music) are assembled straight from the file:
-        // a C++ literal of megabytes takes the compiler minutes. The object
-        // depends on the file itself (Embed.cmake), so it is rebuilt when the
-        // file changes although this text does not.
+        // Large files (atlases, music) are assembled straight from the file.
+        // The content's hash is part of this text, so the object is rebuilt
+        // exactly when the file's bytes change.
         const std::string symbol = "lumiva_embedded_" + identifier(name);
-        out << "__asm__(\n"
+        std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+        for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
+        char digest[24];
+        std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(hash));
+        out << "// Content: " << bytes.size() << " bytes, FNV-1a " << digest << "\n"
+            << "__asm__(\n"
             << "    \".pushsection .rodata\\n\"\n"
             << "    \".balign 16\\n\"\n"
             << "    \".globl " << symbol << "_begin\\n\"\n"
