@@ -1,0 +1,50 @@
+#include "support/ViewHarness.h"
+
+#include "game/GameServices.h"
+#include "game/graphics/AtlasTextures.h"
+#include "game/graphics/optics/AbstractBody.h"
+#include "game/math.h"
+
+namespace test_support {
+
+namespace {
+
+EngineHarness::Options engineOptions(const ViewHarness::Options& options) {
+    EngineHarness::Options result;
+    result.width = options.width;
+    result.height = options.height;
+    result.seed = options.seed;
+    return result;
+}
+
+}  // namespace
+
+ViewHarness::ViewHarness() : ViewHarness(Options{}) {}
+
+ViewHarness::ViewHarness(const Options& options)
+    : mEngine(std::make_unique<EngineHarness>(engineOptions(options))),
+      mSizesBefore(game::ReferenceSizes::current()) {
+    game::math::reset();
+    mSpace = std::make_unique<game::Space>();
+    mSpace->init(static_cast<std::uint32_t>(options.width), static_cast<std::uint32_t>(options.height));
+    game::AtlasTextures::build();
+    game::ReferenceSizes::setCurrent(game::ReferenceSizes::compute(options.height, 132.0));
+}
+
+ViewHarness::~ViewHarness() {
+    if (engine::Sprite* root = mEngine->root()) root->removeChildren(0, -1, true);
+    mSpace.reset();
+    game::GameServices::clear();
+    game::AtlasTextures::dispose();
+    game::ReferenceSizes::setCurrent(mSizesBefore);
+    mEngine.reset();
+}
+
+std::shared_ptr<game::AbstractBody> ViewHarness::showView(const std::shared_ptr<game::AbstractOpt>& element) {
+    std::shared_ptr<game::AbstractBody> view = game::AbstractBody::GET_BODY(element);
+    root().addChild(view);
+    view->update();
+    return view;
+}
+
+}  // namespace test_support
