@@ -30,6 +30,7 @@ namespace {
 constexpr int SHEET_WIDTH = 1024;  // pixels; the height is the smallest that fits
 constexpr int GLYPH_BORDER = 1;    // transparent pixels kept inside each glyph rectangle
 constexpr int GLYPH_GAP = 4;       // transparent pixels between glyph rectangles (mipmaps)
+constexpr int LINE_GAP = 4;        // pixels at least between the deepest descender and the next line's tallest glyph
 
 struct Glyph {
     char32_t code = 0;
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
         }
         const int base = tallest;
         const int lineHeight =
-            std::max(static_cast<int>(face->size->metrics.height >> 6) + (tallest - ascender), base + deepest);
+            std::max(static_cast<int>(face->size->metrics.height >> 6) + (tallest - ascender), base + deepest + LINE_GAP);
         for (Glyph& g : glyphs) g.yOffset = base - g.top;
         std::ostringstream xml;
         xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<font>\n";
