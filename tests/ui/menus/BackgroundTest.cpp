@@ -87,4 +87,22 @@ TEST(Background, HueAnimationsAndFades) {
     EXPECT_TRUE(bg->visible());
 }
 
+// Disposed while its hue, fade and logo tweens run: none of them acts on it
+// afterwards (the logo's fade would otherwise retire the logo for good).
+TEST(Background, DisposedWithTweensRunning) {
+    MenuHarness h;
+    auto bg = h.addBackground();
+    bg->hide();
+    h.engine().step(10);
+    std::weak_ptr<ui::Background> weak = bg;
+    bg->removeFromParent(true);
+    EXPECT_FALSE(h.engine().engine().juggler().containsTweens(bg.get()));
+    bg.reset();
+    h.background.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(ui::Background::INSTANCE, nullptr);
+    h.engine().step(60);
+    EXPECT_TRUE(ui::Background::SHOW_CORVANEL);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Cookies.h"
 #include "engine/animation/Tween.h"
 #include "engine/display/Image.h"
+#include "engine/filters/BlurFilter.h"
 #include "game/levelpacks/LevelMan.h"
 #include "game/optics/Emitter.h"
 #include "support/MenuHarness.h"
@@ -117,6 +118,33 @@ TEST(TitleLogo, HeightRule) {
     }
 }
 
+// The entry glow as written: a white glow of alpha 10 (blur 10, resolution
+// 0.2) on a copy under the title, drawn with the logo's additive blending,
+// faded out over 4 s and then dropped with its filter.
+TEST(TitleLogo, EntryGlowKeepsItsBlending) {
+    MenuHarness h;
+    auto logo = std::make_shared<ui::TitleLogo>();
+    h.root().addChild(logo);
+    h.engine().step(18);  // 300 ms: the entry animation starts
+    ASSERT_TRUE(logo->titleLogoBlur());
+    EXPECT_EQ(logo->getChildIndex(logo->titleLogoBlur().get()), 0);
+    auto glow = std::dynamic_pointer_cast<engine::BlurFilter>(logo->titleLogoBlur()->filter());
+    ASSERT_TRUE(glow);
+    EXPECT_TRUE(glow->uniformColor());
+    const std::array<double, 4> white10 = {1, 1, 1, 10};
+    EXPECT_EQ(glow->color(), white10);
+    EXPECT_DOUBLE_EQ(glow->blurX(), 10.0);
+    EXPECT_EQ(logo->titleLogoBlur()->blendMode(), "auto");  // inherits the logo's "add"
+    EXPECT_EQ(logo->blendMode(), "add");
+    EXPECT_LT(logo->scaleX(), 0.11);  // growing from a tenth
+    h.engine().step(60);
+    EXPECT_DOUBLE_EQ(logo->scaleX(), logo->targetScale());
+    h.engine().step(176);  // 3.95 s of glow
+    ASSERT_TRUE(logo->titleLogoBlur());
+    h.engine().step(4);
+    EXPECT_FALSE(logo->titleLogoBlur());
+}
+
 TEST(TitleLogo, EaseInOutCubic) {
     struct Case {
         double t, expected;
@@ -213,6 +241,8 @@ TEST(TitleMenu, EntriesActInOrderAfterTheirDelays) {
         if (c.inGame) {
             EXPECT_LT(h.background->alpha(), 0.5);  // dimmed for play
         }
+        // No entry empties the world (ABOUT shows the credits without a reset).
+        EXPECT_EQ(h.view().space().optics().size(), 1u);
         if (h.options->parent()) h.options->hideImmidiately();
         if (h.about->parent()) h.about->hideImmidiately();
     }
