@@ -73,6 +73,13 @@ TEST(MenuTextButton, IntroOfTwoSpringsInOverOnePointOneSecondsUntouchable) {
     EXPECT_TRUE(plain->touchable());
     EXPECT_FALSE(plain->introTween());
     EXPECT_DOUBLE_EQ(plain->scaleX(), 1.0);
+
+    // show() during the intro makes the button touchable at once.
+    auto shown = addButton(h, "PLAY", 2, MenuTextButton::NO_HEIGHT_LIMIT);
+    h.engine().step(10);
+    shown->show();
+    EXPECT_TRUE(shown->touchable());
+    EXPECT_NE(shown->scaleFactor0, 1.0);
 }
 
 // The resting height is the limit (or the text's own height when it fits),
