@@ -5,7 +5,8 @@
 // context and engine, so every first frame starts from nothing.
 //
 // Run headless with SDL_VIDEODRIVER=offscreen. The last line reads
-// "first frame ms X" (the median of the iterations).
+// "first frame ms X cpu_ms Y": the medians of the iterations' wall time and
+// main-thread CPU time (the latter moves less on a busy machine).
 
 #include "engine/core/Engine.h"
 #include "engine/display/Image.h"
@@ -21,12 +22,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
 std::vector<double> gFirstFrameMs;
+std::vector<double> gFirstFrameCpuMs;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void finishFrame() {
     using FinishFunction = void (*)();
@@ -50,6 +64,7 @@ void BM_FirstFrameOneImage(benchmark::State& state) {
             return;
         }
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
         auto texture = engine::Texture::fromBitmapData(platform::BitmapData(32, 32, true, 0xff80c0ff), false);
         auto image = std::make_shared<engine::Image>(texture);
         dynamic_cast<engine::Sprite*>(engineObject->root().get())->addChild(image);
@@ -58,6 +73,7 @@ void BM_FirstFrameOneImage(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         gFirstFrameMs.push_back(seconds * 1e3);
+        gFirstFrameCpuMs.push_back((threadCpuSeconds() - cpuStart) * 1e3);
         engineObject->dispose();
     }
 }
@@ -71,7 +87,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gFirstFrameMs.empty()) return 1;
-    std::sort(gFirstFrameMs.begin(), gFirstFrameMs.end());
-    std::printf("first frame ms %.1f\n", gFirstFrameMs[gFirstFrameMs.size() / 2]);
+    std::printf("first frame ms %.1f cpu_ms %.1f\n", median(gFirstFrameMs), median(gFirstFrameCpuMs));
     return 0;
 }

@@ -24,6 +24,9 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +148,29 @@ void Context3D::setStrictMode(bool strict) { sStrict = strict; }
 
 bool Context3D::strictMode() { return sStrict; }
 
+namespace {
+
+// The software rasteriser (and some drivers) take scratch memory for every
+// draw, often hundreds of kilobytes for a full batch, and free it again. With
+// the C library's default thresholds such blocks are mapped and unmapped, or
+// the heap top is given back and taken again, every frame: the page faults
+// then cost more main-thread time than the vertex work. Freed blocks of up to
+// 32 MB stay in the heap instead; the process keeps at most that much more.
+void keepDriverScratchInHeap() {
+#if defined(__GLIBC__)
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
+}  // namespace
+
 std::shared_ptr<Context3D> Context3D::create(NativeStage& stage, const std::string& profile) {
+    keepDriverScratchInHeap();
     SDL_GLContext gl = SDL_GL_CreateContext(stage.window());
     if (gl == nullptr) return nullptr;
     if (SDL_GL_MakeCurrent(stage.window(), gl) != 0) {
