@@ -223,7 +223,7 @@ void Engine::advanceTime(double passedTime) {
 }
 
 bool Engine::contextValid() const {
-    return mContext && mContext->driverInfo() != "Disposed";
+    return mContext && !mContext->isDisposed();
 }
 
 void Engine::render() {
