@@ -3,6 +3,7 @@
 #include "game/Photon.h"
 #include "game/optics/AbstractOpt.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace game {
@@ -52,11 +53,33 @@ protected:
     // The crossing test itself, for subclasses' per-photon loops (no virtual call).
     [[nodiscard]] int intersects(const Photon& p) const;
 
+    // What a curved face (Lens, LensMirror) needs of a photon at (p.x, p.y):
+    // the extra turn ior * distance from the centre / radius (radians), and
+    // whether the photon is nearer end A than end B (ties count as A).
+    struct CurvedFaceHit {
+        double turn;
+        bool nearA;
+    };
+    [[nodiscard]] CurvedFaceHit curvedFaceHit(const Photon& p, double ior) const;
+
     double _angle = NaN;
 
 private:
     void updateEnds();
 };
+
+inline AbstractSegmOpt::CurvedFaceHit AbstractSegmOpt::curvedFaceHit(const Photon& p, double ior) const {
+    const double px = p.x;
+    const double py = p.y;
+    const double cx0 = x() - px;
+    const double cy0 = y() - py;
+    const double d = std::sqrt(cx0 * cx0 + cy0 * cy0);
+    const double ax = px - A.x;
+    const double ay = py - A.y;
+    const double bx = px - B.x;
+    const double by = py - B.y;
+    return {ior * d / radius(), ax * ax + ay * ay <= bx * bx + by * by};
+}
 
 inline int AbstractSegmOpt::intersects(const Photon& p) const {
     const double ax = A.x;

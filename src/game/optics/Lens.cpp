@@ -20,18 +20,9 @@ Lens::Lens(double x, double y, double radius, double angle, double ior)
 void Lens::processPhoton(Photon& p) {
     const int r = intersects(p);
     if (r == INTERSECTS_NONE) return;
-    const double px = p.x;
-    const double py = p.y;
-    const double cx0 = x() - px;
-    const double cy0 = y() - py;
-    const double d = std::sqrt(cx0 * cx0 + cy0 * cy0);
-    const double k = ior * d / radius();
-    const double ax = px - A.x;
-    const double ay = py - A.y;
-    const double bx = px - B.x;
-    const double by = py - B.y;
-    const double s = ax * ax + ay * ay > bx * bx + by * by ? 1 : -1;
-    p.setA(p.a() + r * (s * k));
+    const CurvedFaceHit hit = curvedFaceHit(p, ior);
+    const double s = hit.nearA ? -1 : 1;
+    p.setA(p.a() + r * (s * hit.turn));
     p.skipAhead(2);
 }
 

@@ -27,21 +27,12 @@ void LensMirror::processPhoton(Photon& p) {
         if (backState == 2) p.destroy();
         return;
     }
-    const double px = p.x;
-    const double py = p.y;
-    const double cx0 = x() - px;
-    const double cy0 = y() - py;
-    const double d = std::sqrt(cx0 * cx0 + cy0 * cy0);
-    const double k = ior * d / radius();
-    const double ax = px - A.x;
-    const double ay = py - A.y;
-    const double bx = px - B.x;
-    const double by = py - B.y;
-    const bool nearA = ax * ax + ay * ay <= bx * bx + by * by;
+    const CurvedFaceHit hit = curvedFaceHit(p, ior);
+    const bool nearA = hit.nearA;
     double s;
     if (r == INTERSECTS_LEFTTORIGHT) s = nearA ? 1 : -1;
     else s = nearA ? -1 : 1;
-    p.setA(p.a() + (s * k - 2 * (p.a() - angle())));
+    p.setA(p.a() + (s * hit.turn - 2 * (p.a() - angle())));
     p.skipAhead(2);
 }
 
