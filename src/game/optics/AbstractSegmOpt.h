@@ -2,6 +2,7 @@
 
 #include "game/Photon.h"
 #include "game/optics/AbstractOpt.h"
+#include "game/optics/WithProperties.h"
 
 #include <cmath>
 #include <numbers>
@@ -16,7 +17,7 @@ namespace game {
 // P is on the positive side when S(P) > 0. anglePI (the angle plus pi/2,
 // wrapped to at most pi) points away from the positive side; for a segment at
 // angle 0 the positive side is above it on the screen.
-class AbstractSegmOpt : public AbstractOpt {
+class AbstractSegmOpt : public WithProperties<AbstractSegmOpt, AbstractOpt> {
 public:
     static constexpr double PI = std::numbers::pi;
     static constexpr double PI2 = std::numbers::pi / 2;  // half pi, not two pi
@@ -40,8 +41,8 @@ public:
     void setRadius(double value) override;
     void updateBounds() override;
 
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // Its own named values; the base's come after (WithProperties).
+    [[nodiscard]] static const engine::PropertyTable<AbstractSegmOpt>& propertyTable();
 
     double anglePI = NaN;     // direction of the normal on the non-positive side, in (-pi, pi]
     double tananglePI = NaN;  // tan(anglePI)

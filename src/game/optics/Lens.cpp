@@ -15,7 +15,7 @@ const engine::PropertyTable<Lens> kProperties = {
 }  // namespace
 
 Lens::Lens(double x, double y, double radius, double angle, double ior)
-    : AbstractSegmOpt(x, y, radius, angle), ior(ior) {}
+    : WithProperties(x, y, radius, angle), ior(ior) {}
 
 void Lens::processPhoton(Photon& p) {
     const int r = intersects(p);
@@ -26,14 +26,6 @@ void Lens::processPhoton(Photon& p) {
     p.skipAhead(2);
 }
 
-std::optional<double> Lens::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool Lens::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Lens>& Lens::propertyTable() { return kProperties; }
 
 }  // namespace game

@@ -18,7 +18,7 @@ const engine::PropertyTable<LensMirror> kProperties = {
 }  // namespace
 
 LensMirror::LensMirror(double x, double y, double radius, double angle, double ior, int backState)
-    : AbstractSegmOpt(x, y, radius, angle), backState(backState), ior(ior) {}
+    : WithProperties(x, y, radius, angle), backState(backState), ior(ior) {}
 
 void LensMirror::processPhoton(Photon& p) {
     const int r = intersects(p);
@@ -36,14 +36,6 @@ void LensMirror::processPhoton(Photon& p) {
     p.skipAhead(2);
 }
 
-std::optional<double> LensMirror::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool LensMirror::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<LensMirror>& LensMirror::propertyTable() { return kProperties; }
 
 }  // namespace game
