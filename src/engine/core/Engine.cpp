@@ -403,7 +403,7 @@ void Engine::onTouch(platform::NativeEvent& event) {
     double pressure = 1.0;
     double width = 1.0;
     double height = 1.0;
-    std::string_view phase;  // one of TouchPhase's names
+    TouchPhase::Kind phase = TouchPhase::Kind::Hover;
     const std::string& type = event.type();
 
     if (const auto* mouse = dynamic_cast<const platform::NativeMouseEvent*>(&event)) {
@@ -425,13 +425,13 @@ void Engine::onTouch(platform::NativeEvent& event) {
     }
 
     if (type == platform::NativeTouchEvent::TOUCH_BEGIN || type == platform::NativeMouseEvent::MOUSE_DOWN)
-        phase = TouchPhase::BEGAN;
+        phase = TouchPhase::Kind::Began;
     else if (type == platform::NativeTouchEvent::TOUCH_MOVE)
-        phase = TouchPhase::MOVED;
+        phase = TouchPhase::Kind::Moved;
     else if (type == platform::NativeTouchEvent::TOUCH_END || type == platform::NativeMouseEvent::MOUSE_UP)
-        phase = TouchPhase::ENDED;
+        phase = TouchPhase::Kind::Ended;
     else if (type == platform::NativeMouseEvent::MOUSE_MOVE)
-        phase = mLeftMouseDown ? TouchPhase::MOVED : TouchPhase::HOVER;
+        phase = mLeftMouseDown ? TouchPhase::Kind::Moved : TouchPhase::Kind::Hover;
     else
         return;
 
@@ -441,7 +441,7 @@ void Engine::onTouch(platform::NativeEvent& event) {
     globalY = mStage->stageHeight() * (globalY - mViewPort.y) / mViewPort.height;
 
     mTouchProcessor->enqueue(touchID, phase, globalX, globalY, pressure, width, height);
-    if (type == platform::NativeMouseEvent::MOUSE_UP) mTouchProcessor->enqueue(touchID, TouchPhase::HOVER, globalX, globalY);
+    if (type == platform::NativeMouseEvent::MOUSE_UP) mTouchProcessor->enqueue(touchID, TouchPhase::Kind::Hover, globalX, globalY);
 }
 
 // --- properties --------------------------------------------------------------
