@@ -2,7 +2,19 @@
 
 #include "engine/errors/ArgumentError.h"
 #include "game/graphics/optics/AbstractBody.h"
+#include "game/graphics/optics/LensBody.h"
+#include "game/graphics/optics/LensMirrorBody.h"
+#include "game/graphics/optics/MagnetBody.h"
+#include "game/graphics/optics/PrismBody.h"
+#include "game/graphics/optics/ReceiverBody.h"
+#include "game/graphics/optics/RoundBlackBodyBody.h"
 #include "game/optics/AbstractOpt.h"
+#include "game/optics/Lens.h"
+#include "game/optics/LensMirror.h"
+#include "game/optics/Magnet.h"
+#include "game/optics/Prism.h"
+#include "game/optics/Receiver.h"
+#include "game/optics/RoundBlackBody.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,7 +30,14 @@ struct Row {
 
 // The game's element views, one row per element class.
 std::vector<Row> gameViews() {
-    return {};
+    return {
+        {"Lens", BodyRegistry::factory<LensBody, Lens>()},
+        {"LensMirror", BodyRegistry::factory<LensMirrorBody, LensMirror>()},
+        {"Prism", BodyRegistry::factory<PrismBody, Prism>()},
+        {"Magnet", BodyRegistry::factory<MagnetBody, Magnet>()},
+        {"RoundBlackBody", BodyRegistry::factory<RoundBlackBodyBody, RoundBlackBody>()},
+        {"Receiver", BodyRegistry::factory<ReceiverBody, Receiver>()},
+    };
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "game/graphics/optics/BodyRegistry.h"
 
 #include "game/graphics/optics/AbstractBody.h"
+#include "game/Space.h"
+#include "game/optics/Lens.h"
+#include "game/optics/LensMirror.h"
+#include "game/optics/Magnet.h"
+#include "game/optics/Prism.h"
+#include "game/optics/Receiver.h"
+#include "game/optics/RoundBlackBody.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +31,17 @@ struct Row {
 };
 
 std::vector<Row> viewRows() {
-    return {};
+    using test_support::ViewHarness;
+    return {
+        {"Lens", [](ViewHarness& h) { return h.addElement<game::Lens>(100, 80, 40, 0.3, -0.5); }},
+        {"LensMirror", [](ViewHarness& h) { return h.addElement<game::LensMirror>(100, 80, 40, 0.3, 0.5, 3); }},
+        {"Prism", [](ViewHarness& h) { return h.addElement<game::Prism>(100, 80, 40, 0.3); }},
+        {"Magnet", [](ViewHarness& h) { return h.addElement<game::Magnet>(100, 80, 40, -1.0); }},
+        {"RoundBlackBody", [](ViewHarness& h) { return h.addElement<game::RoundBlackBody>(100, 80, 30); }},
+        {"Receiver", [](ViewHarness& h) {
+             return h.addElement<game::Receiver>(100, 80, 30, game::Space::GREEN, 1.0, true, true, true);
+         }},
+    };
 }
 
 TEST(BodyRegistry, EveryGameViewIsFoundByItsElementsClassName) {

@@ -7,7 +7,6 @@
 #include "game/graphics/optics/AbstractBody.h"
 #include "game/graphics/optics/BodyRegistry.h"
 #include "game/optics/Luminophore.h"
-#include "game/optics/Magnet.h"
 #include "game/optics/Mirror.h"
 #include "game/optics/RoundBlackBody.h"
 #include "support/ViewHarness.h"
@@ -38,6 +37,13 @@ class Shade : public game::Luminophore {
 public:
     Shade() : Luminophore(40, 40, 20, 0, game::Space::GREEN) {}
     [[nodiscard]] std::string toString() const override { return "TestShade"; }
+};
+
+// A class of element that no view is ever registered for.
+class Unseen : public game::RoundBlackBody {
+public:
+    Unseen() : RoundBlackBody(100, 60, 30) {}
+    [[nodiscard]] std::string toString() const override { return "TestUnseen"; }
 };
 
 // Registers stand-in views for the test's lifetime, under names the game has
@@ -140,7 +146,7 @@ TEST_F(OpticsLayer, FocusBuildsOneViewPerElementInOrderAndTwiceReplacesThem) {
 
 TEST_F(OpticsLayer, FocusStopsAtAnElementWithoutView) {
     harness->addElement<game::Mirror>(50, 60, 30, 0.5);
-    harness->addElement<game::Magnet>(100, 60, 30);
+    harness->addElement<Unseen>();
     EXPECT_THROW(layer->focus(), engine::Error);
     EXPECT_EQ(layer->views().size(), 1u);
 }
