@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 namespace engine {
 class Texture;
@@ -22,7 +23,7 @@ class Photon;
 // A sprite keeps no pointer to its photon: photons move within the world's
 // list when others are removed, so the renderer hands the photon in on every
 // update.
-class EnginePhoton : public engine::Image, public PhotonSprite {
+class EnginePhoton final : public engine::Image, public PhotonSprite {
 public:
     // Speed (pixels per step) above which the dot is stretched and turned.
     static constexpr double STRETCH_SPEED = 4.0;
@@ -39,6 +40,14 @@ public:
     [[nodiscard]] static const std::shared_ptr<engine::Texture>& textureFor(std::uint32_t color);
 
     [[nodiscard]] std::uint32_t cachedColor() const { return mCachedColor; }
+
+    // The sprite as an EnginePhoton, or null when it is some other kind (or
+    // null). An exact type test: the class is final, and this runs twice per
+    // photon per frame, where a cross-cast would cost more than the update.
+    [[nodiscard]] static EnginePhoton* of(PhotonSprite* sprite) {
+        return sprite != nullptr && typeid(*sprite) == typeid(EnginePhoton) ? static_cast<EnginePhoton*>(sprite)
+                                                                             : nullptr;
+    }
 
 private:
     void recolor(std::uint32_t color);

@@ -80,7 +80,7 @@ void SpaceRenderer::onAdded() {
 }
 
 EnginePhoton* SpaceRenderer::ownSprite(const Photon& photon) const {
-    auto* sprite = dynamic_cast<EnginePhoton*>(photon.sprite);
+    EnginePhoton* sprite = EnginePhoton::of(photon.sprite);
     if (sprite == nullptr || !imagesContainer || sprite->parent() != imagesContainer.get()) return nullptr;
     return sprite;
 }
@@ -106,7 +106,7 @@ void SpaceRenderer::update() {
         for (std::uint32_t i = 0; i < photons.size(); ++i) {
             // Only the registered renderer makes sprites; a photon born before
             // this renderer was built has none.
-            if (auto* sprite = dynamic_cast<EnginePhoton*>(photons[i].sprite)) sprite->update(photons[i]);
+            if (EnginePhoton* sprite = EnginePhoton::of(photons[i].sprite)) sprite->update(photons[i]);
         }
     }
     renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
