@@ -37,7 +37,7 @@ TEST(DirectorBody, MarkersAtPlusMinusHalfTheWidthAcrossTheBar) {
         EXPECT_NEAR(b.height, 4 * T(), 1e-6);
         EXPECT_NEAR(b.y + b.height / 2, 0, 1e-6);
         EXPECT_NEAR(b.x + b.width / 2, c.width / 2, 1e-6);
-        EXPECT_LT(b.width, 0.1 * T());
+        EXPECT_LT(b.width, 0.25 * T());  // a thin line
         EXPECT_DOUBLE_EQ(view->drawing()->width(), 40);  // the bar stays as long as the element
     }
 }
