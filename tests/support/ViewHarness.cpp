@@ -1,7 +1,11 @@
 #include "support/ViewHarness.h"
 
 #include "game/GameServices.h"
+#include "engine/display/Stage.h"
+#include "engine/events/Event.h"
 #include "game/graphics/AtlasTextures.h"
+#include "game/graphics/SpaceRenderer.h"
+#include "game/graphics/optics/Optics.h"
 #include "game/graphics/optics/AbstractBody.h"
 #include "game/math.h"
 
@@ -32,12 +36,32 @@ ViewHarness::ViewHarness(const Options& options)
 }
 
 ViewHarness::~ViewHarness() {
+    if (mGameStep) mEngine->stage().removeEventListener(engine::Event::ENTER_FRAME, mGameStep);
+    if (mRenderer) mRenderer->dispose();
+    mRenderer.reset();
     if (engine::Sprite* root = mEngine->root()) root->removeChildren(0, -1, true);
     mSpace.reset();
     game::GameServices::clear();
     game::AtlasTextures::dispose();
     game::ReferenceSizes::setCurrent(mSizesBefore);
     mEngine.reset();
+}
+
+std::shared_ptr<game::SpaceRenderer> ViewHarness::addPhotonRenderer() {
+    mRenderer = std::make_shared<game::SpaceRenderer>();
+    root().addChildAt(mRenderer, 0);
+    game::GameServices::setPhotonRenderer(mRenderer.get());
+    return mRenderer;
+}
+
+void ViewHarness::startGameStep() {
+    if (mGameStep) return;
+    mGameStep = engine::makeListener([this] {
+        if (game::Optics::INSTANCE != nullptr) game::Optics::INSTANCE->update();
+        mSpace->update();
+        if (mRenderer) mRenderer->update();
+    });
+    mEngine->stage().addEventListener(engine::Event::ENTER_FRAME, mGameStep);
 }
 
 std::shared_ptr<game::AbstractBody> ViewHarness::showView(const std::shared_ptr<game::AbstractOpt>& element) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display/Sprite.h"
+#include "engine/events/EventListener.h"
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "platform/BitmapData.h"
@@ -13,6 +14,7 @@
 namespace game {
 class AbstractBody;
 class AbstractOpt;
+class SpaceRenderer;
 }  // namespace game
 
 namespace test_support {
@@ -56,6 +58,15 @@ public:
     // its first update.
     std::shared_ptr<game::AbstractBody> showView(const std::shared_ptr<game::AbstractOpt>& element);
 
+    // The photon renderer, registered with the world and added to the root
+    // below everything else (built at once: the root is on the stage).
+    std::shared_ptr<game::SpaceRenderer> addPhotonRenderer();
+    // From now on every frame runs the game step at the stage's "enterFrame":
+    // the element view layer's update (when there is one), one world step
+    // (which updates the photon renderer once) and the photon renderer's
+    // second update.
+    void startGameStep();
+
     // Steps one frame and returns the frame read back from the GPU (top row
     // first, premultiplied).
     const platform::BitmapData& renderFrame() { return mEngine->renderFrame(); }
@@ -63,6 +74,8 @@ public:
 private:
     std::unique_ptr<EngineHarness> mEngine;
     std::unique_ptr<game::Space> mSpace;
+    std::shared_ptr<game::SpaceRenderer> mRenderer;
+    engine::EventListenerPtr mGameStep;
     game::ReferenceSizes mSizesBefore;
 };
 
