@@ -75,6 +75,10 @@ LevelView::~LevelView() {
 }
 
 void LevelView::begin(game::Space& space) {
+    // The run has just reset the clock to its virtual 0: the engine measures
+    // its frames from there, so tweens (fades, the moderator's lines) advance
+    // exactly 1/60 s per step and every picture of a run is the same.
+    mParts->engine->start();
     auto* root = dynamic_cast<engine::Sprite*>(mParts->engine->root().get());
     mParts->renderer = std::make_shared<game::SpaceRenderer>();
     root->addChild(mParts->renderer);
