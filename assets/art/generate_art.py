@@ -495,8 +495,11 @@ def lines_and_rings():
     vfade = linear("v", [(0, "#ffffff", 0), (0.3, "#ffffff", 0.9), (0.5, "#ffffff", 1), (0.7, "#ffffff", 0.9), (1, "#ffffff", 0)])
     svg("line", 32, 8, '<rect x="0" y="0" width="32" height="8" fill="url(#v)"/>', vfade)
     hfade = linear("h", [(0, "#ffffff", 1), (0.6, "#ffffff", 0.45), (1, "#ffffff", 0)], 0, 0, 1, 0)
-    svg("emittingLine", 256, 8, '<mask id="m"><rect width="256" height="8" fill="url(#v)"/></mask>'
-        '<rect x="0" y="0" width="256" height="8" fill="url(#h)" mask="url(#m)"/>', vfade + hfade)
+    # The director's beam-edge marker: scaled uniformly to 2 text-button
+    # heights long, so its 128:12 shape keeps it a few pixels thick even on
+    # small stages.
+    svg("emittingLine", 128, 12, '<mask id="m"><rect width="128" height="12" fill="url(#v)"/></mask>'
+        '<rect x="0" y="0" width="128" height="12" fill="url(#h)" mask="url(#m)"/>', vfade + hfade)
 
     def ring(name, size, rim):
         c = size / 2

@@ -31,6 +31,7 @@ public:
     // adjustments of that colour.
     static void tint(engine::ColorMatrixFilter& filter, std::uint32_t color);
 
+    [[nodiscard]] const std::shared_ptr<Segment>& drawing() const { return segment; }
     [[nodiscard]] const std::shared_ptr<engine::ColorMatrixFilter>& tintFilter() const { return cmFilter; }
 
     std::shared_ptr<Segment> segment;
