@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <numbers>
@@ -62,6 +63,7 @@ double gMedianFrameMs = 0;
 double gMedianRendererMs = 0;
 double gMedianRenderMs = 0;
 double gMedianViewsMs = 0;
+double gMedianThreadCpuMs = 0;
 std::uint32_t gPhotons = 0;
 
 // Forwards the world's trail update to the photon renderer and times it.
@@ -111,6 +113,14 @@ double medianMs(std::vector<double> values) {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// CPU time of the calling thread, milliseconds: the main thread's share of a
+// frame (the GPU's rasterising threads are not in it).
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 void BM_ViewFrame(benchmark::State& state) {
     platform::Clock::reset(platform::ClockMode::Virtual);
     platform::TimerQueue::clear();
@@ -159,10 +169,12 @@ void BM_ViewFrame(benchmark::State& state) {
     std::vector<double> rendererTimes;
     std::vector<double> renderTimes;
     std::vector<double> viewTimes;
+    std::vector<double> cpuTimes;
     int frame = 0;
     for (auto _ : state) {
         platform::Clock::advanceFrame();
         platform::TimerQueue::runDue();
+        const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         optics->update();
         const auto viewsDone = Clock::now();
@@ -175,17 +187,20 @@ void BM_ViewFrame(benchmark::State& state) {
         const auto renderStart = Clock::now();
         engineObject->render();
         const auto end = Clock::now();
+        const double cpu = threadCpuMs() - cpuStart;
         if (++frame > WARM_UP_FRAMES) {
             frames.push_back(ms(end - start - world));
             rendererTimes.push_back(ms(timed.elapsed + (renderStart - secondStart)));
             renderTimes.push_back(ms(end - renderStart));
             viewTimes.push_back(ms(viewsDone - start));
+            cpuTimes.push_back(cpu - ms(world));
         }
     }
     gMedianFrameMs = medianMs(frames);
     gMedianRendererMs = medianMs(rendererTimes);
     gMedianRenderMs = medianMs(renderTimes);
     gMedianViewsMs = medianMs(viewTimes);
+    gMedianThreadCpuMs = medianMs(cpuTimes);
     gPhotons = space.photons().size();
     state.counters["frame-ms"] = gMedianFrameMs;
     state.counters["photons"] = gPhotons;
@@ -207,8 +222,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("views-ms %.2f trails-ms %.2f render-ms %.2f (medians)\n", gMedianViewsMs, gMedianRendererMs,
-                gMedianRenderMs);
+    std::printf("views-ms %.2f trails-ms %.2f render-ms %.2f main-thread-cpu-ms %.2f (medians)\n", gMedianViewsMs,
+                gMedianRendererMs, gMedianRenderMs, gMedianThreadCpuMs);
     std::printf("frame-ms %.2f photons %u\n", gMedianFrameMs, gPhotons);
     return 0;
 }

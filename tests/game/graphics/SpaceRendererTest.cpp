@@ -175,4 +175,20 @@ TEST_F(PhotonRenderer, TrailsSettleUnderAStillDotAndFadeByTwoVeilsPerFrame) {
     for (int v : level) EXPECT_LE(v, 10);  // faded to the floor
 }
 
+// The trail image is added over what lies below: once the veils have made
+// the trail texture opaque black, the background still shows unchanged where
+// no light has been, and light adds to it where a dot is.
+TEST_F(PhotonRenderer, TrailsAreAddedOverTheBackground) {
+    harness->root().addChildAt(test_support::quadAt(0, 0, 128, 96, 0x404040), 0);
+    harness->startGameStep();
+    shoot(64, 48, 0, 0, Space::BLUE);
+    harness->engine().step(60);
+    const platform::BitmapData& frame = harness->renderFrame();
+    EXPECT_TRUE(test_support::pixelNear(frame, 8, 8, 0xFF404040, 2));
+    EXPECT_TRUE(test_support::pixelNear(frame, 120, 90, 0xFF404040, 2));
+    EXPECT_GT(frame.getPixel32(64, 48) & 0xFF, 0x80u);  // blue light on the grey
+    EXPECT_FALSE(renderer->touchable());
+    EXPECT_EQ(renderer->numChildren(), 1);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/graphics/optics/AbstractBody.h"
 
+#include "engine/errors/ArgumentError.h"
 #include "engine/events/Event.h"
 #include "game/graphics/optics/BodyRegistry.h"
 #include "game/optics/AbstractOpt.h"
@@ -47,6 +48,7 @@ void AbstractBody::destroy() {
 }
 
 std::shared_ptr<AbstractBody> AbstractBody::GET_BODY(const std::shared_ptr<AbstractOpt>& element) {
+    if (!element) throw engine::ArgumentError("An element view needs an element");
     return BodyRegistry::create(viewName(element->toString()), element);
 }
 

@@ -96,6 +96,7 @@ TEST(BodyRegistry, RefusesAnElementOfAnotherClassAndNoElement) {
     auto shade = harness.addElement<Shade>();
     EXPECT_THROW((void)AbstractBody::GET_BODY(shade), engine::Error);
     EXPECT_THROW((void)BodyRegistry::create(name, nullptr), engine::Error);
+    EXPECT_THROW((void)AbstractBody::GET_BODY(nullptr), engine::Error);
     BodyRegistry::remove(name);
     EXPECT_FALSE(BodyRegistry::has(name));
 }
