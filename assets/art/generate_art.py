@@ -381,9 +381,12 @@ def bars():
     tile("segment", band("#060a18") + band("url(#sheen)", 1) + rims(),
          edge_defs + linear("sheen", [(0, "#3a5ea8", 0.35), (0.5, "#0b1430", 0), (1, "#3a5ea8", 0.25)]))
     glass = linear("glass", [(0, "#bfe9ff", 0.55), (1, "#6fb8ff", 0.25)])
+    # Dark above the axis, glass below: a photon moving down the screen (the
+    # direction of a bar's anglePI at angle 0) meets the dark half first, and
+    # that is the side that absorbs (a one-way black segment, a mirror's black back).
     tile("half_segment",
-         f'<rect x="-2" y="{mid - BAND}" width="{BAR_W + 4}" height="{BAND}" fill="url(#glass)"/>'
-         f'<rect x="-2" y="{mid}" width="{BAR_W + 4}" height="{BAND}" fill="#02040c"/>' + rims(),
+         f'<rect x="-2" y="{mid - BAND}" width="{BAR_W + 4}" height="{BAND}" fill="#02040c"/>'
+         f'<rect x="-2" y="{mid}" width="{BAR_W + 4}" height="{BAND}" fill="url(#glass)"/>' + rims(),
          edge_defs + glass)
     hatch = "".join(f"M{x},{mid - 3} l-9,-12 " for x in range(-16, BAR_W + 17, 16))
     tile("bars_asimm",
@@ -417,7 +420,7 @@ def bars():
     top_half = f"M{tw + 2},{mid - BAND} L{tw},{mid - BAND} A{BAND},{BAND} 0 0 0 {tw - BAND},{mid} L{tw + 2},{mid} Z"
     bottom_half = f"M{tw + 2},{mid} L{tw - BAND},{mid} A{BAND},{BAND} 0 0 0 {tw},{mid + BAND} L{tw + 2},{mid + BAND} Z"
     svg("half_tip", tw, BAR_H,
-        f'<path d="{top_half}" fill="url(#glass)"/><path d="{bottom_half}" fill="#02040c"/>'
+        f'<path d="{top_half}" fill="#02040c"/><path d="{bottom_half}" fill="url(#glass)"/>'
         f'<g filter="url(#glow)">{stroke(rim, 2.5, "#c6dcff")}</g>', edge_defs + glass)
     short = 10
     svg("tip_short", short, BAR_H,

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -177,6 +178,12 @@ TEST(Segment, AMissingRegionIsAnErrorNamingItAndChangesNothing) {
     }
     EXPECT_TRUE(shows(s.bodyImage(), "segment"));
     EXPECT_THROW(Segment("tip", "no_such_body"), engine::Error);
+
+    // Without the reference sizes there is no thickness to give a body.
+    const game::ReferenceSizes sizes = game::ReferenceSizes::current();
+    game::ReferenceSizes::setCurrent({std::nan(""), std::nan("")});
+    EXPECT_THROW(Segment("tip", "segment"), engine::Error);
+    game::ReferenceSizes::setCurrent(sizes);
 }
 
 TEST(Segment, DestroyRemovesEveryPicture) {
