@@ -63,14 +63,12 @@ double numberOf(const json& entry, const char* key) {
     return it->get<double>();
 }
 
+// The changes tried on one side: the whole table, or, when only a minimum is
+// to be proved, a third, two thirds and all of it (enough to find a hole
+// before the minimum, at a third of the runs).
 std::vector<double> stepsUpTo(const double* first, const double* last, double limit) {
-    std::vector<double> steps;
-    for (const double* s = first; s != last; ++s) {
-        if (limit > 0 && *s > limit + 1e-12) break;
-        steps.push_back(*s);
-    }
-    if (limit > 0 && (steps.empty() || steps.back() < limit - 1e-12)) steps.push_back(limit);
-    return steps;
+    if (limit > 0) return {limit / 3, 2 * limit / 3, limit};
+    return {first, last};
 }
 
 // One adjustable value of the solution and how its handle limits it.

@@ -32,8 +32,8 @@ struct ValueWindow {
 struct RobustOptions {
     std::string levelPath;
     int seeds = 2;  // every tested value must win for seeds 1..seeds
-    // When above 0, a side is only measured up to this change of its kind
-    // (enough to prove a minimum and cheaper).
+    // When above 0, a side is only tried at a third, two thirds and all of
+    // this change of its kind (enough to prove a minimum, and cheaper).
     double angleLimit = 0;     // rad
     double positionLimit = 0;  // px
     double sizeLimit = 0;      // share of the radius
