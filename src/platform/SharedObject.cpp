@@ -1,6 +1,7 @@
 #include "platform/SharedObject.h"
 
 #include "platform/Log.h"
+#include "platform/PlatformError.h"
 
 #include <cerrno>
 #include <chrono>
@@ -117,7 +118,7 @@ SharedObject::~SharedObject() {
 }
 
 void SharedObject::load() {
-    mData = nlohmann::json::object();
+    mData = JsonDocument::object();
     removeStaleTemporaries();
     std::error_code error;
     if (!fs::exists(mPath, error)) {
@@ -135,12 +136,14 @@ void SharedObject::load() {
         moveAside("cannot be read");
         return;
     }
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded()) {
+    JsonDocument parsed;
+    try {
+        parsed = JsonDocument::parse(text.str());
+    } catch (const PlatformError&) {
         moveAside("is not valid JSON");
         return;
     }
-    if (!parsed.is_object()) {
+    if (!parsed.root().isObject()) {
         moveAside("does not hold a JSON object");
         return;
     }
@@ -229,7 +232,7 @@ bool SharedObject::flush() {
 }
 
 void SharedObject::clear() {
-    mData = nlohmann::json::object();
+    mData = JsonDocument::object();
     std::error_code error;
     fs::remove(mPath, error);
     if (error) {

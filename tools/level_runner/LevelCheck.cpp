@@ -8,6 +8,7 @@
 #include "game/optics/AbstractSegmOpt.h"
 #include "game/optics/Prism.h"
 #include "game/toInt32.h"
+#include "platform/JsonDocument.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,7 @@ namespace level_runner {
 namespace {
 
 using json = nlohmann::json;
+using platform::JsonValue;
 using game::AbstractOpt;
 using game::ElementRegistry;
 using game::Space;
@@ -38,26 +40,15 @@ constexpr double LEAVABLE_SHARE = 0.02;
 // diameter, or photons step over it (discs only test each step's end point).
 constexpr double DISC_SPEED_FACTOR = 3;
 
-// The lockable parameter types and what they need of the element's class.
-// (The game also toggles "UI_Concentrator" and "UI_Transparent", but no
-// handle offers them, so a level must not use them.)
-constexpr std::array<std::string_view, 10> PARAMETER_TYPES = {
-    "UI_ColorPicker3",  "UI_ColorPicker4", "UI_Force",     "UI_Diffuser", "UI_Flux",
-    "UI_IOR",           "UI_EmittingWidth", "UI_Separator", "UI_BackBlack", "UI_OnewayBlackBack"};
-
 bool knownParameterType(std::string_view type) {
-    return std::find(PARAMETER_TYPES.begin(), PARAMETER_TYPES.end(), type) != PARAMETER_TYPES.end();
+    const auto& types = AbstractOpt::HANDLE_PARAMETER_TYPES;
+    return std::find(types.begin(), types.end(), type) != types.end();
 }
 
-bool truthy(const json* v) {
-    if (v == nullptr || v->is_null()) return false;
-    if (v->is_boolean()) return v->get<bool>();
-    if (v->is_number()) {
-        const double d = v->get<double>();
-        return d != 0 && !std::isnan(d);
-    }
-    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
-    return true;
+// The element's class name, or "" when it gives none as a text.
+std::string className(JsonValue entry) {
+    const JsonValue name = entry.find("partClassName");
+    return name.isString() ? name.asString() : std::string();
 }
 
 std::string number(double v) {
@@ -76,7 +67,7 @@ std::string colourName(double c) {
 
 class ElementChecker {
 public:
-    ElementChecker(const json& entry, std::size_t index, const ElementRegistry::ElementClass& type,
+    ElementChecker(JsonValue entry, std::size_t index, const ElementRegistry::ElementClass& type,
                    AbstractOpt& element, CheckReport& report)
         : mEntry(entry), mIndex(index), mType(type), mElement(element), mReport(report) {}
 
@@ -97,23 +88,20 @@ private:
         mReport.warnings.push_back("element " + std::to_string(mIndex) + " (" + std::string(mType.name) + "): " + what);
     }
 
-    [[nodiscard]] const json* get(std::string_view key) const {
-        const auto it = mEntry.find(key);
-        return it == mEntry.end() ? nullptr : &*it;
-    }
+    [[nodiscard]] JsonValue get(std::string_view key) const { return mEntry.find(key); }
 
     // A key that must hold a number; reports it missing or not a number.
     bool numberKey(std::string_view key, double& value) const {
-        const json* v = get(key);
-        if (v == nullptr || v->is_null()) {
+        const JsonValue v = get(key);
+        if (!v.exists() || v.isNull()) {
             problem("the key \"" + std::string(key) + "\" is missing");
             return false;
         }
-        if (!v->is_number()) {
+        if (!v.isNumber()) {
             problem("\"" + std::string(key) + "\" must be a number");
             return false;
         }
-        value = v->get<double>();
+        value = v.asNumber();
         return true;
     }
 
@@ -124,16 +112,16 @@ private:
         if (mType.straight) keys.push_back("angle");
         keys.insert(keys.end(), mType.keys.begin(), mType.keys.end());
         for (std::string_view key : keys) {
-            const json* v = get(key);
-            if (v == nullptr || v->is_null()) problem("the key \"" + std::string(key) + "\" is missing");
+            const JsonValue v = get(key);
+            if (!v.exists() || v.isNull()) problem("the key \"" + std::string(key) + "\" is missing");
         }
-        if (!mType.straight && get("angle") != nullptr) problem("a round element takes no \"angle\"");
+        if (!mType.straight && get("angle").exists()) problem("a round element takes no \"angle\"");
     }
 
     void requirePositive(std::string_view key, const char* why) const {
-        const json* v = get(key);
-        if (v == nullptr || !v->is_number()) return;  // reported as missing
-        if (!(v->get<double>() > 0)) problem("\"" + std::string(key) + "\" is " + number(v->get<double>()) + "; " + why);
+        const JsonValue v = get(key);
+        if (!v.exists() || !v.isNumber()) return;  // reported as missing
+        if (!(v.asNumber() > 0)) problem("\"" + std::string(key) + "\" is " + number(v.asNumber()) + "; " + why);
     }
 
     void checkClassValues() const {
@@ -149,28 +137,28 @@ private:
             requirePositive("speed", "a factor of 0 or below stops photons or turns them back and forth");
         }
         if (name == "Director") {
-            const json* c = get("concentration");
-            if (c != nullptr && c->is_number() && (c->get<double>() < 0 || c->get<double>() > 1)) {
-                problem("\"concentration\" is " + number(c->get<double>()) + "; it is a share of the length, 0 to 1");
+            const JsonValue c = get("concentration");
+            if (c.exists() && c.isNumber() && (c.asNumber() < 0 || c.asNumber() > 1)) {
+                problem("\"concentration\" is " + number(c.asNumber()) + "; it is a share of the length, 0 to 1");
             }
         }
         if (name == "Mirror" || name == "LensMirror") {
-            const json* b = get("backState");
-            if (b != nullptr && b->is_number()) {
-                const double s = b->get<double>();
+            const JsonValue b = get("backState");
+            if (b.exists() && b.isNumber()) {
+                const double s = b.asNumber();
                 if (s != 1 && s != 2 && s != 3) problem("\"backState\" is " + number(s) + "; it must be 1, 2 or 3");
             }
         }
     }
 
     void checkParameterLock() const {
-        const json* typeValue = get("lockedParameterType");
-        if (!truthy(typeValue)) return;
-        if (!typeValue->is_string()) {
+        const JsonValue typeValue = get("lockedParameterType");
+        if (!typeValue.truthy()) return;
+        if (!typeValue.isString()) {
             problem("\"lockedParameterType\" must be a text");
             return;
         }
-        const std::string type = typeValue->get<std::string>();
+        const std::string type = typeValue.asString();
         if (!knownParameterType(type)) {
             problem("\"lockedParameterType\" " + type + " is not a parameter type the handles offer");
             return;
@@ -238,7 +226,7 @@ private:
     }
 
     void checkRotationLock() const {
-        if (!truthy(get("rotationLocked"))) return;
+        if (!get("rotationLocked").truthy()) return;
         if (!mType.straight) {
             problem("\"rotationLocked\" on a round element turns nothing");
             return;
@@ -249,7 +237,7 @@ private:
     }
 
     void checkPositionLock() const {
-        if (!truthy(get("positionLocked"))) return;
+        if (!get("positionLocked").truthy()) return;
         double r = 0;
         double lx = 0;
         double ly = 0;
@@ -300,7 +288,7 @@ private:
     }
 
     void checkDiameterLock() const {
-        if (!truthy(get("diameterLocked"))) return;
+        if (!get("diameterLocked").truthy()) return;
         double lo = 0;
         double hi = 0;
         const bool given = numberKey("minDiameter", lo);
@@ -331,7 +319,7 @@ private:
         }
     }
 
-    const json& mEntry;
+    JsonValue mEntry;
     std::size_t mIndex;
     const ElementRegistry::ElementClass& mType;
     AbstractOpt& mElement;
@@ -339,22 +327,23 @@ private:
 };
 
 // Discs test only where a step ends, so a fast photon can step over a small one.
-void checkDiscSizes(const json& optics, CheckReport& report) {
+void checkDiscSizes(JsonValue optics, CheckReport& report) {
     double fastest = 0;
-    for (const json& entry : optics) {
-        const std::string name = entry.value("partClassName", std::string());
+    for (std::size_t i = 0; i < optics.size(); ++i) {
+        const JsonValue entry = optics[i];
+        const std::string name = className(entry);
         if (name != "Emitter" && name != "Stabilisator") continue;
-        const auto it = entry.find("speed");
-        if (it != entry.end() && it->is_number()) fastest = std::max(fastest, it->get<double>());
+        const JsonValue speed = entry.find("speed");
+        if (speed.isNumber()) fastest = std::max(fastest, speed.asNumber());
     }
     const double diagonal = game::toInt32(std::hypot(std::round(DESIGN_HEIGHT * 4.0 / 3.0), DESIGN_HEIGHT));
     for (std::size_t i = 0; i < optics.size(); ++i) {
-        const json& entry = optics[i];
-        const std::string name = entry.value("partClassName", std::string());
+        const JsonValue entry = optics[i];
+        const std::string name = className(entry);
         if (name != "Receiver" && name != "Magnet" && name != "RoundBlackBody") continue;
-        const auto it = entry.find("radius");
-        if (it == entry.end() || !it->is_number()) continue;
-        const double diameter = 2 * diagonal * it->get<double>();
+        const JsonValue radius = entry.find("radius");
+        if (!radius.isNumber()) continue;
+        const double diameter = 2 * diagonal * radius.asNumber();
         if (diameter < DISC_SPEED_FACTOR * fastest) {
             report.warnings.push_back("element " + std::to_string(i) + " (" + name + "): its diameter " +
                                       number(diameter) + " px is under " + number(DISC_SPEED_FACTOR) +
@@ -366,7 +355,11 @@ void checkDiscSizes(const json& optics, CheckReport& report) {
 
 }  // namespace
 
-CheckReport checkDocument(const json& document) {
+CheckReport checkDocument(const json& given) {
+    // The game reads documents through the platform's JSON types; so does the
+    // check, to share the game's own reading of each value.
+    const platform::JsonDocument parsed = platform::JsonDocument::parse(given.dump());
+    const JsonValue document = parsed.root();
     CheckReport report;
     Space space;
     space.init(DESIGN_WIDTH, DESIGN_HEIGHT);
@@ -377,28 +370,28 @@ CheckReport checkDocument(const json& document) {
         return report;
     }
 
-    const auto screen = document.find("screenHeight");
-    if (screen == document.end() || !screen->is_number() || !(screen->get<double>() > 0)) {
+    const JsonValue screen = document.find("screenHeight");
+    if (!screen.isNumber() || !(screen.asNumber() > 0)) {
         report.problems.push_back("\"screenHeight\" is missing; give the stage height the level was designed on (768)");
-    } else if (screen->get<double>() != DESIGN_HEIGHT) {
-        report.warnings.push_back("\"screenHeight\" is " + number(screen->get<double>()) + ", not the design height " +
+    } else if (screen.asNumber() != DESIGN_HEIGHT) {
+        report.warnings.push_back("\"screenHeight\" is " + number(screen.asNumber()) + ", not the design height " +
                                   std::to_string(DESIGN_HEIGHT));
     }
-    const auto optics = document.find("optics");
-    if (optics == document.end() || !optics->is_array() || optics->empty()) {
+    const JsonValue optics = document.find("optics");
+    if (!optics.isArray() || optics.size() == 0) {
         report.problems.push_back("the level has no elements (\"optics\")");
         space.reset();
         return report;
     }
     const auto& built = space.optics();
-    for (std::size_t i = 0; i < optics->size() && i < built.size(); ++i) {
-        const json& entry = (*optics)[i];
-        const ElementRegistry::ElementClass* type = ElementRegistry::find(entry.value("partClassName", std::string()));
+    for (std::size_t i = 0; i < optics.size() && i < built.size(); ++i) {
+        const JsonValue entry = optics[i];
+        const ElementRegistry::ElementClass* type = ElementRegistry::find(className(entry));
         if (type == nullptr) continue;  // the loader refuses these first
         ElementChecker(entry, i, *type, *built[i], report).run();
     }
     if (space.receivers().empty()) report.problems.push_back("the level has no receiver, so it can never be won");
-    checkDiscSizes(*optics, report);
+    checkDiscSizes(optics, report);
     space.reset();
     return report;
 }

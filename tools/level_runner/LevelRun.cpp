@@ -77,7 +77,7 @@ int levelIdOfPath(const std::string& path) {
     return std::stoi(digits);
 }
 
-RunResult runLevel(const RunOptions& options, std::ostream& log) {
+RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) {
     NullBuffer nothing;
     std::ostream silent(&nothing);
     std::ostream& out = options.quiet ? silent : log;
@@ -136,10 +136,15 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
                                         [&run](platform::NativeEvent&) { ++run; });
     auto notReady = space.addEventListener(game::SpaceEvent::RECEIVERS_NOT_READY,
                                            [&run](platform::NativeEvent&) { run = 0; });
+    if (view) view->begin(space);
     for (int step = 1; step <= options.steps; ++step) {
-        platform::Clock::advanceFrame();
-        platform::TimerQueue::runDue();
-        space.update();
+        if (view) {
+            view->step(space);
+        } else {
+            platform::Clock::advanceFrame();
+            platform::TimerQueue::runDue();
+            space.update();
+        }
         result.stepsRun = step;
         result.peakPhotons = std::max(result.peakPhotons, space.photons().size());
         if (picture) picture->trace(space);
@@ -151,6 +156,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
             break;
         }
     }
+    if (view) view->end(space);
     if (picture) {
         picture->draw(space);
         try {

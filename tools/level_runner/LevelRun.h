@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace game {
+class Space;
+}
+
 namespace level_runner {
 
 // A level document or a solution that cannot be used; the tool exits with 2.
@@ -47,12 +51,25 @@ struct RunResult {
 // steps, the in-game bar's 3000 ms on the 60 Hz virtual clock.
 constexpr int WIN_STEPS = 180;
 
+// What a run does around the world's steps when it is shown: begin() once
+// the level is built (loaded, scrambled, solved), step() in place of each
+// plain step (it must advance the clock one frame, run the due timers and
+// step the world once), end() after the last step.
+class RunView {
+public:
+    virtual ~RunView() = default;
+    virtual void begin(game::Space& space) = 0;
+    virtual void step(game::Space& space) = 0;
+    virtual void end(game::Space& space) = 0;
+};
+
 // Loads the level into a fresh headless world (virtual clock, one seed),
 // scrambles it when asked (as the game starts it), applies the solution
 // through the handles' rules, and steps the world until the level is won or
 // the steps run out. Prints each receiver's value and
 // state once per second of play and the outcome to `out`. InputError for a
 // file that cannot be read or a document or solution that cannot be used.
-RunResult runLevel(const RunOptions& options, std::ostream& out);
+// With a view, the view runs the steps.
+RunResult runLevel(const RunOptions& options, std::ostream& out, RunView* view = nullptr);
 
 }  // namespace level_runner

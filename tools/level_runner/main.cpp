@@ -1,14 +1,16 @@
 // level_runner: runs one level document headless and tells whether it is won.
 //
 //   level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S]
-//                           [--scramble] [--png FILE]
+//                           [--scramble] [--png FILE] [--view FILE]
 //   level_runner --check LEVEL.json [--solution S.json] [--against DIR]
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
 //   level_runner --robust LEVEL.json [--seeds K]
 //
 // --scramble starts the level as the game does (scrambled within its locks
 // unless levelN.json is one of the fixed levels); --png writes a schematic
-// picture of the run. --check checks the document strictly (keys, targets,
+// picture of the run; --view writes the last frame as the game draws it (the
+// photon trails and the element views on black, through the engine on a
+// hidden stage of the stage size, read back from the GPU). --check checks the document strictly (keys, targets,
 // speeds, parameter types, locks, reachable values) and its photon count on
 // one run, and the layout (locks, share of the screen used); with --against
 // also the documents in DIR whose layout it nearly copies. --prove is the CI
@@ -23,6 +25,7 @@
 #include "LevelProof.h"
 #include "LevelRobust.h"
 #include "LevelRun.h"
+#include "LevelView.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +35,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,6 +49,7 @@ constexpr int EXIT_BAD_INPUT = 2;
 
 constexpr const char* USAGE =
     "usage: level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S] [--scramble] [--png FILE]\n"
+    "                          [--view FILE]\n"
     "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
     "       level_runner --robust LEVEL.json [--seeds K]\n";
@@ -66,7 +72,7 @@ bool parseWhole(std::string_view text, T& value) {
 
 // Fills options from the arguments; an error text when they do not fit.
 std::string parseArguments(int argc, char** argv, level_runner::RunOptions& options, Mode& mode, int& seeds,
-                           DesignOptions& design) {
+                           DesignOptions& design, std::string& viewPath) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& out) {
@@ -96,6 +102,9 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         } else if (arg == "--png") {
             if (!value(v) || v.empty()) return "--png needs a file";
             options.pngPath = v;
+        } else if (arg == "--view") {
+            if (!value(v) || v.empty()) return "--view needs a file";
+            viewPath = v;
         } else if (arg == "--check") {
             mode = Mode::Check;
         } else if (arg == "--prove") {
@@ -122,6 +131,9 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         }
     }
     if (options.levelPath.empty()) return "no level document given";
+    if (mode != Mode::Run && !viewPath.empty()) {
+        return "--view draws a run; it does not go with --check, --prove or --robust";
+    }
     if (mode != Mode::Run && (options.width != level_runner::DESIGN_WIDTH ||
                               options.height != level_runner::DESIGN_HEIGHT)) {
         return "--check, --prove and --robust work on the design stage 1024x768";
@@ -189,7 +201,9 @@ int main(int argc, char** argv) {
     Mode mode = Mode::Run;
     int seeds = 0;  // 0: the mode's own default
     DesignOptions design;
-    if (const std::string problem = parseArguments(argc, argv, options, mode, seeds, design); !problem.empty()) {
+    std::string viewPath;
+    if (const std::string problem = parseArguments(argc, argv, options, mode, seeds, design, viewPath);
+        !problem.empty()) {
         std::cerr << "level_runner: " << problem << "\n" << USAGE;
         return EXIT_BAD_INPUT;
     }
@@ -212,7 +226,17 @@ int main(int argc, char** argv) {
             proof.against = design.against;
             return level_runner::proveLevel(proof, std::cout) ? EXIT_WON : EXIT_NOT_WON;
         }
-        const level_runner::RunResult result = level_runner::runLevel(options, std::cout);
+        std::unique_ptr<level_runner::LevelView> view;
+        if (!viewPath.empty()) {
+            const std::filesystem::path folder = std::filesystem::path(viewPath).parent_path();
+            if (!folder.empty() && !std::filesystem::is_directory(folder)) {
+                throw level_runner::InputError("cannot write the picture " + viewPath + ": no folder " +
+                                               folder.string());
+            }
+            view = std::make_unique<level_runner::LevelView>(static_cast<int>(options.width),
+                                                             static_cast<int>(options.height), viewPath);
+        }
+        const level_runner::RunResult result = level_runner::runLevel(options, std::cout, view.get());
         return result.won ? EXIT_WON : EXIT_NOT_WON;
     } catch (const level_runner::InputError& e) {
         std::cerr << "level_runner: " << e.what() << "\n";

@@ -1,0 +1,72 @@
+#include "game/graphics/optics/BodyRegistry.h"
+
+#include "engine/errors/ArgumentError.h"
+#include "game/graphics/optics/AbstractBody.h"
+#include "game/optics/AbstractOpt.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace game {
+
+namespace {
+
+struct Row {
+    const char* className;  // the element class the view draws
+    BodyRegistry::Factory factory;
+};
+
+// The game's element views, one row per element class.
+std::vector<Row> gameViews() {
+    return {};
+}
+
+}  // namespace
+
+std::map<std::string, BodyRegistry::Factory, std::less<>>& BodyRegistry::table() {
+    static std::map<std::string, Factory, std::less<>> views = [] {
+        std::map<std::string, Factory, std::less<>> result;
+        for (Row& row : gameViews()) result.emplace(AbstractBody::viewName(row.className), std::move(row.factory));
+        return result;
+    }();
+    return views;
+}
+
+const std::vector<std::string>& BodyRegistry::builtInNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> result;
+        for (const Row& row : gameViews()) result.push_back(AbstractBody::viewName(row.className));
+        return result;
+    }();
+    return names;
+}
+
+std::shared_ptr<AbstractBody> BodyRegistry::create(std::string_view viewName,
+                                                   const std::shared_ptr<AbstractOpt>& element) {
+    if (!element) throw engine::ArgumentError("An element view needs an element");
+    const auto found = table().find(viewName);
+    if (found == table().end()) {
+        throw engine::Error("No element view is registered as " + std::string(viewName));
+    }
+    return found->second(element);
+}
+
+bool BodyRegistry::has(std::string_view viewName) { return table().contains(viewName); }
+
+std::vector<std::string> BodyRegistry::names() {
+    std::vector<std::string> result;
+    for (const auto& entry : table()) result.push_back(entry.first);
+    return result;
+}
+
+bool BodyRegistry::add(std::string_view viewName, Factory factory) {
+    return table().emplace(std::string(viewName), std::move(factory)).second;
+}
+
+void BodyRegistry::remove(std::string_view viewName) {
+    const std::vector<std::string>& builtIn = builtInNames();
+    if (std::find(builtIn.begin(), builtIn.end(), viewName) != builtIn.end()) return;
+    if (auto found = table().find(viewName); found != table().end()) table().erase(found);
+}
+
+}  // namespace game
