@@ -14,6 +14,11 @@ class ImageDecoder {
 public:
     ImageDecoder() = delete;
 
+    // The largest side an image may have, in pixels: the largest texture the
+    // GPU layer holds (its extended profile). Larger headers are refused
+    // before any pixel is decoded.
+    static constexpr int MAX_SIDE = 4096;
+
     // `label` names the image in error texts (a file or asset name).
     [[nodiscard]] static BitmapData decode(std::span<const std::uint8_t> encoded, std::string_view label = "image");
     // Decodes an embedded file (Assets).

@@ -1,6 +1,8 @@
 #include "platform/SharedObject.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
+#include "platform/PlatformError.h"
 
 #include <cerrno>
 #include <chrono>
@@ -135,9 +137,13 @@ void SharedObject::load() {
         moveAside("cannot be read");
         return;
     }
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded()) {
-        moveAside("is not valid JSON");
+    nlohmann::json parsed;
+    try {
+        parsed = JsonText::parse(text.str(), "the file");
+    } catch (const PlatformError& error) {
+        // Too deep or not JSON: either way damaged, and a kept too-deep value
+        // would overflow the stack at the next save.
+        moveAside(std::string("is damaged: ") + error.what());
         return;
     }
     if (!parsed.is_object()) {

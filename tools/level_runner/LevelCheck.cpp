@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -364,6 +365,95 @@ void checkDiscSizes(const json& optics, CheckReport& report) {
     }
 }
 
+// Sane ranges: values the loader takes but no level can mean (a disc of
+// negative size, a place a world away, a target no photon count reaches, a
+// colour of no light). Each message names the element, its class and the key.
+constexpr double MOST_RADIUS = 1;      // design diagonals: a disc wider than the area
+constexpr double FARTHEST_PLACE = 1;   // design areas beyond an edge of the area
+constexpr double MOST_SCREEN_HEIGHT = 16384;  // pixels: the largest stage
+
+bool isWorldColour(double c) { return c == Space::RED || c == Space::GREEN || c == Space::BLUE || c == Space::WHITE; }
+
+// The most photons the emitters may send per step: their flux, or the top of
+// a flux lock's range when the player may turn it up.
+double mostFluxPerStep(const json& optics) {
+    double total = 0;
+    for (const json& entry : optics) {
+        if (!entry.is_object() || entry.value("partClassName", std::string()) != "Emitter") continue;
+        double most = 0;
+        if (const auto it = entry.find("flux"); it != entry.end() && it->is_number()) most = it->get<double>();
+        if (entry.value("lockedParameterType", json()) == "UI_Flux") {
+            if (const auto it = entry.find("lockedParameterMax"); it != entry.end() && it->is_number()) {
+                most = std::max(most, it->get<double>());
+            }
+        }
+        total += std::max(most, 0.0);
+    }
+    return total;
+}
+
+void checkRanges(const json& optics, CheckReport& report) {
+    const double flux = mostFluxPerStep(optics);
+    if (flux > PHOTON_BUDGET) {
+        report.problems.push_back("the emitters send up to " + number(flux) + " photons per step together (\"flux\"), "
+                                  "over the budget of " + std::to_string(PHOTON_BUDGET) + " photons alive at once");
+    }
+    for (std::size_t i = 0; i < optics.size(); ++i) {
+        const json& entry = optics[i];
+        if (!entry.is_object()) continue;
+        const std::string name = entry.value("partClassName", std::string());
+        const auto problem = [&](const std::string& what) {
+            report.problems.push_back("element " + std::to_string(i) + " (" + name + "): " + what);
+        };
+        const auto numberAt = [&](std::string_view key) -> std::optional<double> {
+            const auto it = entry.find(key);
+            if (it == entry.end() || !it->is_number()) return std::nullopt;
+            return it->get<double>();
+        };
+        if (const auto r = numberAt("radius"); r && (!(*r > 0) || *r > MOST_RADIUS)) {
+            problem("\"radius\" is " + number(*r) + "; it must be above 0 and at most " + number(MOST_RADIUS) +
+                    " (a disc as wide as the design area's diagonal)");
+        }
+        for (std::string_view key : {"x", "y"}) {
+            if (const auto v = numberAt(key); v && (*v < -FARTHEST_PLACE || *v > 1 + FARTHEST_PLACE)) {
+                problem("\"" + std::string(key) + "\" is " + number(*v) + "; places lie from " + number(-FARTHEST_PLACE) +
+                        " to " + number(1 + FARTHEST_PLACE) + " (the design area is 0 to 1)");
+            }
+        }
+        if (name == "Receiver") {
+            // A receiver counts the photons that reach it per step, so it can
+            // never count more than are alive at once.
+            if (const auto t = numberAt("targetPhotonsPerFrame"); t && *t > PHOTON_BUDGET) {
+                problem("\"targetPhotonsPerFrame\" is " + number(*t) + "; no level keeps more than " +
+                        std::to_string(PHOTON_BUDGET) + " photons alive, so it never fills");
+            }
+        }
+        if (name == "Emitter" || name == "Luminophore" || name == "ColorFilter") {
+            if (const auto c = numberAt("color"); c && !isWorldColour(*c)) {
+                problem("\"color\" is " + number(*c) + "; it must be one of the world's red (" +
+                        std::to_string(Space::RED) + "), green (" + std::to_string(Space::GREEN) + "), blue (" +
+                        std::to_string(Space::BLUE) + ") or white (" + std::to_string(Space::WHITE) + ")");
+            }
+        }
+    }
+}
+
+// "screenHeight": the stage height the level was designed on.
+void checkScreenHeight(const json& document, CheckReport& report) {
+    const auto screen = document.find("screenHeight");
+    if (screen == document.end() || screen->is_null()) {
+        report.problems.push_back("\"screenHeight\" is missing; give the stage height the level was designed on (768)");
+    } else if (!screen->is_number()) {
+        report.problems.push_back("\"screenHeight\" must be a number (the stage height in pixels, 768)");
+    } else if (const double h = screen->get<double>(); !(h > 0) || h > MOST_SCREEN_HEIGHT) {
+        report.problems.push_back("\"screenHeight\" is " + number(h) + "; the stage height must be above 0 and at most " +
+                                  number(MOST_SCREEN_HEIGHT) + " pixels (768 for the design stage)");
+    } else if (h != DESIGN_HEIGHT) {
+        report.warnings.push_back("\"screenHeight\" is " + number(h) + ", not the design height " +
+                                  std::to_string(DESIGN_HEIGHT));
+    }
+}
+
 }  // namespace
 
 CheckReport checkDocument(const json& document) {
@@ -377,13 +467,7 @@ CheckReport checkDocument(const json& document) {
         return report;
     }
 
-    const auto screen = document.find("screenHeight");
-    if (screen == document.end() || !screen->is_number() || !(screen->get<double>() > 0)) {
-        report.problems.push_back("\"screenHeight\" is missing; give the stage height the level was designed on (768)");
-    } else if (screen->get<double>() != DESIGN_HEIGHT) {
-        report.warnings.push_back("\"screenHeight\" is " + number(screen->get<double>()) + ", not the design height " +
-                                  std::to_string(DESIGN_HEIGHT));
-    }
+    checkScreenHeight(document, report);
     const auto optics = document.find("optics");
     if (optics == document.end() || !optics->is_array() || optics->empty()) {
         report.problems.push_back("the level has no elements (\"optics\")");
@@ -399,6 +483,7 @@ CheckReport checkDocument(const json& document) {
     }
     if (space.receivers().empty()) report.problems.push_back("the level has no receiver, so it can never be won");
     checkDiscSizes(*optics, report);
+    checkRanges(*optics, report);
     space.reset();
     return report;
 }

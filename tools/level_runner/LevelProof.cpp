@@ -5,6 +5,9 @@
 
 #include "game/levelpacks/LevelMan.h"
 
+#include "platform/JsonText.h"
+#include "platform/PlatformError.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -26,9 +29,9 @@ nlohmann::json readDocument(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     try {
-        return nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::exception& e) {
-        throw InputError(path + " is not valid JSON: " + e.what());
+        return platform::JsonText::parse(text.str(), path);
+    } catch (const platform::PlatformError& e) {
+        throw InputError(e.what());
     }
 }
 

@@ -14,6 +14,9 @@
 #include "platform/Random.h"
 #include "platform/TimerQueue.h"
 
+#include "platform/JsonText.h"
+#include "platform/PlatformError.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -60,6 +63,13 @@ protected:
     int overflow(int c) override { return c; }
 };
 
+// Marks and tells a run that passed its photon limit (see RunOptions).
+bool overPhotonLimit(const RunOptions& options, RunResult& result) {
+    if (options.photonLimit == 0 || result.peakPhotons <= options.photonLimit) return false;
+    result.overPhotonLimit = true;
+    return true;
+}
+
 }  // namespace
 
 int levelIdOfPath(const std::string& path) {
@@ -85,9 +95,10 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
     nlohmann::json solution;
     if (!options.solutionPath.empty()) {
         try {
-            solution = nlohmann::json::parse(readFile(options.solutionPath, "solution"));
-        } catch (const nlohmann::json::exception& e) {
-            throw InputError("solution " + options.solutionPath + " is not valid JSON: " + e.what());
+            solution = platform::JsonText::parse(readFile(options.solutionPath, "solution"),
+                                                 "solution " + options.solutionPath);
+        } catch (const platform::PlatformError& e) {
+            throw InputError(e.what());
         }
     }
 
@@ -138,6 +149,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
         space.update();
         result.stepsRun = step;
         result.peakPhotons = std::max(result.peakPhotons, space.photons().size());
+        if (overPhotonLimit(options, result)) break;
         if (picture) picture->trace(space);
         if (run > result.longestReadyRun) result.longestReadyRun = run;
         if (step % platform::Clock::FRAME_RATE == 0) printReceivers(space, step, out);
@@ -160,7 +172,10 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
     space.reset();
     platform::TimerQueue::clear();
 
-    if (result.won) {
+    if (result.overPhotonLimit) {
+        out << "stopped at step " << result.stepsRun << ": " << result.peakPhotons << " photons alive, more than "
+            << options.photonLimit << "\n";
+    } else if (result.won) {
         out << "won at step " << result.wonAtStep << ": all receivers ready for " << WIN_STEPS
             << " consecutive steps\n";
     } else {

@@ -10,6 +10,8 @@
 #include "game/optics/AbstractOpt.h"
 #include "game/toInt32.h"
 #include "platform/Assets.h"
+#include "platform/JsonText.h"
+#include "platform/PlatformError.h"
 #include "platform/TimerQueue.h"
 
 #include <nlohmann/json.hpp>
@@ -190,15 +192,24 @@ void readClassKeys(const EntryReader& reader, const ElementRegistry::ElementClas
     }
 }
 
+// A value for an error text: a short string as it stands, anything else as a
+// bounded excerpt; never a full dump, as the value may be of any size or depth.
+std::string shown(const json& value) {
+    if (value.is_string() && value.get_ref<const std::string&>().size() <= platform::JsonText::EXCERPT_LENGTH) {
+        return value.get<std::string>();
+    }
+    return platform::JsonText::excerpt(value);
+}
+
 void readLocks(const EntryReader& reader, const ElementRegistry::ElementClass& type, PlannedElement& plan) {
     const json* parameterType = reader.get("lockedParameterType");
     if (truthy(parameterType)) {
-        if (!parameterType->is_string()) throw engine::Error("Unhandled parameter: " + parameterType->dump());
+        if (!parameterType->is_string()) throw engine::Error("Unhandled parameter: " + shown(*parameterType));
         plan.parameterLocked = true;
         plan.lockedParameterType = parameterType->get<std::string>();
         const std::optional<std::string> property =
             AbstractOpt::parameterProperty(plan.lockedParameterType, type.name, type.straight);
-        if (!property) throw engine::Error("Unhandled parameter: " + plan.lockedParameterType);
+        if (!property) throw engine::Error("Unhandled parameter: " + shown(*parameterType));
         if (!property->empty() && !type.hasProperty(*property)) {
             reader.fail("the parameter type " + plan.lockedParameterType + " needs a property \"" + *property +
                         "\", which this class does not have");
@@ -236,11 +247,13 @@ PlannedElement planElement(const json& entry, std::size_t index, const DesignAre
     if (!entry.is_object()) reader.fail("must be an object");
 
     const json* className = reader.get("partClassName");
-    const std::string name = className == nullptr ? "null"
-                             : className->is_string() ? className->get<std::string>()
-                                                      : className->dump();
+    // Error texts quote a bounded excerpt: the value may be any size or depth.
+    const std::string name = className != nullptr && className->is_string() ? className->get<std::string>() : "";
     const ElementRegistry::ElementClass* type = ElementRegistry::find(name);
-    if (type == nullptr) reader.fail("unknown element class \"" + name + "\"");
+    if (type == nullptr) {
+        const bool absent = className == nullptr || className->is_null();
+        reader.fail("unknown element class " + (absent ? std::string("\"null\"") : platform::JsonText::excerpt(*className)));
+    }
     reader.setClassName(name);
 
     // Design units to pixels: x across the 4:3 area centred in the world, y
@@ -405,9 +418,9 @@ int LevelMan::levelsClearedInPack(int pack) const {
 void LevelMan::loadFromString(const std::string& text) {
     json data;
     try {
-        data = json::parse(text);
-    } catch (const json::exception& e) {
-        throw engine::Error(std::string("Level document is not valid JSON: ") + e.what());
+        data = platform::JsonText::parse(text, "Level document");
+    } catch (const platform::PlatformError& e) {
+        throw engine::Error(e.what());
     }
     loadFromObject(data);
 }
