@@ -51,7 +51,7 @@ for i in "${!targets[@]}"; do
     target="${targets[$i]}"
     status=0
     wait "${pids[$i]}" || status=$?
-    runs="$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$here/$target.log" | grep -Eo '[0-9]+$' || echo 0)"
+    runs="$(grep -Eo "stat::number_of_executed_units: *[0-9]+" "$here/$target.log" | tail -n 1 | grep -Eo "[0-9]+$" || echo 0)"
     findings="$(find "$here/findings/$target" -type f | wc -l)"
     echo "fuzz: $target: $runs executions in ${seconds} s, $findings findings (exit $status)"
     if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
