@@ -1,5 +1,6 @@
 // The local store's record file: loaded as at a start, then saved as at the
 // next save (a record that loads must save).
+#include "platform/JsonDocument.h"
 #include "platform/SharedObject.h"
 
 #include <cstddef>
@@ -25,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     {
         auto record = platform::SharedObject::getLocal("record");
-        if (!record->data().is_object()) std::abort();  // a record is always an object
-        record->data()["saved"] = true;
+        if (!record->data().root().isObject()) std::abort();  // a record is always an object
+        record->data().set("saved", platform::JsonDocument(true));
         if (!record->flush()) std::abort();
     }
     std::error_code ignored;

@@ -1,44 +1,28 @@
 #include "Cookies.h"
 
 #include "engine/errors/Error.h"
-#include "game/levelpacks/LevelMan.h"
+#include "game/levelpacks/LevelPacks.h"
+#include "platform/JsonDocument.h"
 #include "platform/Log.h"
 #include "platform/NativeApplication.h"
 #include "platform/NativeEvent.h"
 #include "platform/SharedObject.h"
 #include "platform/TimerQueue.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
 
 namespace game {
 
 namespace {
 
-using json = nlohmann::json;
+using platform::JsonDocument;
+using platform::JsonValue;
 using Table = std::vector<std::vector<bool>>;
 
-constexpr std::size_t PACKS = LevelMan::TOTAL_LEVEL_PACKS;
+constexpr std::size_t PACKS = LevelPacks::TOTAL_LEVEL_PACKS;
 
-std::size_t packSize(std::size_t pack) { return static_cast<std::size_t>(LevelMan::LEVELPACK_TOTAL_LEVELS[pack]); }
+std::size_t packSize(std::size_t pack) { return static_cast<std::size_t>(LevelPacks::LEVELPACK_TOTAL_LEVELS[pack]); }
 
-// The runtime's truth test of a stored value.
-bool truthy(const json& v) {
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        return d != 0 && !std::isnan(d);
-    }
-    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-    return true;
-}
-
-bool storedFlag(const json& data, const char* key) {
-    const auto it = data.find(key);
-    return it != data.end() && truthy(*it);
-}
+bool storedFlag(const JsonValue& data, const char* key) { return data.find(key).truthy(); }
 
 // Level 0 of every pack playable; the other levels as given; nothing passed.
 void buildDefaults(Table& unlocked, Table& passed, bool othersUnlocked) {
@@ -56,27 +40,27 @@ void buildDefaults(Table& unlocked, Table& passed, bool othersUnlocked) {
 // kept); rows beyond the defaults are kept as well. Nothing usable keeps the
 // defaults. The number of stored rows is returned (-1 when the table itself is
 // missing or not a list).
-long readTable(const json& data, const char* key, Table& table) {
-    const auto it = data.find(key);
-    if (it == data.end() || !it->is_array()) return -1;
-    const json& rows = *it;
+long readTable(const JsonValue& data, const char* key, Table& table) {
+    const JsonValue rows = data.find(key);
+    if (!rows.isArray()) return -1;
     if (rows.size() > table.size()) table.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!rows[i].is_array()) continue;
+        const JsonValue stored = rows[i];
+        if (!stored.isArray()) continue;
         std::vector<bool> row;
-        row.reserve(rows[i].size());
-        for (const json& v : rows[i]) row.push_back(truthy(v));
+        row.reserve(stored.size());
+        for (std::size_t k = 0; k < stored.size(); ++k) row.push_back(stored[k].truthy());
         table[i] = std::move(row);
     }
     return static_cast<long>(rows.size());
 }
 
-json toJson(const Table& table) {
-    json rows = json::array();
+JsonDocument toJson(const Table& table) {
+    JsonDocument rows = JsonDocument::array();
     for (const std::vector<bool>& row : table) {
-        json list = json::array();
-        for (bool v : row) list.push_back(v);
-        rows.push_back(std::move(list));
+        JsonDocument list = JsonDocument::array();
+        for (bool v : row) list.push(JsonDocument(v));
+        rows.push(std::move(list));
     }
     return rows;
 }
@@ -111,7 +95,7 @@ Cookies::~Cookies() {
 void Cookies::init() {
     so = platform::SharedObject::getLocal(STORE_NAME);
     buildDefaults(levelsUnlocked, levelsPassed, true);
-    if (storedFlag(so->data(), "init")) {
+    if (storedFlag(so->data().root(), "init")) {
         loadCookies();
     } else {
         so->clear();
@@ -123,17 +107,17 @@ void Cookies::init() {
 }
 
 void Cookies::saveCookies() {
-    json& data = so->data();
-    data["init"] = true;
-    data["mmute"] = mmuted;
-    data["smute"] = smuted;
-    data["levelsUnlocked"] = toJson(levelsUnlocked);
-    data["levelsPassed"] = toJson(levelsPassed);
+    JsonDocument& data = so->data();
+    data.set("init", JsonDocument(true));
+    data.set("mmute", JsonDocument(mmuted));
+    data.set("smute", JsonDocument(smuted));
+    data.set("levelsUnlocked", toJson(levelsUnlocked));
+    data.set("levelsPassed", toJson(levelsPassed));
     if (!so->flush()) platform::trace("Cookies: the save record could not be written; the next save tries again");
 }
 
 void Cookies::loadCookies() {
-    const json& data = so->data();
+    const JsonValue data = so->data().root();
     mmuted = storedFlag(data, "mmute");
     smuted = storedFlag(data, "smute");
 

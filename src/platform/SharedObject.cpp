@@ -1,6 +1,5 @@
 #include "platform/SharedObject.h"
 
-#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
 
@@ -119,7 +118,7 @@ SharedObject::~SharedObject() {
 }
 
 void SharedObject::load() {
-    mData = nlohmann::json::object();
+    mData = JsonDocument::object();
     removeStaleTemporaries();
     std::error_code error;
     if (!fs::exists(mPath, error)) {
@@ -137,16 +136,16 @@ void SharedObject::load() {
         moveAside("cannot be read");
         return;
     }
-    nlohmann::json parsed;
+    JsonDocument parsed;
     try {
-        parsed = JsonText::parse(text.str(), "the file");
+        parsed = JsonDocument::parse(text.str());
     } catch (const PlatformError& error) {
         // Too deep or not JSON: either way damaged, and a kept too-deep value
         // would overflow the stack at the next save.
         moveAside(std::string("is damaged: ") + error.what());
         return;
     }
-    if (!parsed.is_object()) {
+    if (!parsed.root().isObject()) {
         moveAside("does not hold a JSON object");
         return;
     }
@@ -235,7 +234,7 @@ bool SharedObject::flush() {
 }
 
 void SharedObject::clear() {
-    mData = nlohmann::json::object();
+    mData = JsonDocument::object();
     std::error_code error;
     fs::remove(mPath, error);
     if (error) {

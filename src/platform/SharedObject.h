@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonDocument.h"
 
 #include <filesystem>
 #include <memory>
@@ -49,8 +49,8 @@ public:
     ~SharedObject();
 
     // The record's values: always a JSON object after getLocal and clear.
-    [[nodiscard]] nlohmann::json& data() { return mData; }
-    [[nodiscard]] const nlohmann::json& data() const { return mData; }
+    [[nodiscard]] JsonDocument& data() { return mData; }
+    [[nodiscard]] const JsonDocument& data() const { return mData; }
 
     // Writes data to the device. Returns false (and logs why) when it could
     // not; never throws. The record in memory is unchanged either way.
@@ -69,7 +69,7 @@ private:
     std::string mName;
     std::filesystem::path mFolder;
     std::filesystem::path mPath;
-    nlohmann::json mData = nlohmann::json::object();
+    JsonDocument mData = JsonDocument::object();
 };
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 #include "platform/SharedObject.h"
 
-#include "platform/JsonText.h"
+#include "platform/JsonDocument.h"
 
 #include "support/LogCapture.h"
 #include "support/PlatformHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using platform::JsonDocument;
 using platform::SharedObject;
 
 class SharedObjectTest : public ::testing::Test {
@@ -49,20 +52,20 @@ protected:
 TEST_F(SharedObjectTest, MissingRecordIsEmptyAndFlushedValuesReadBackInAFreshRun) {
     {
         auto record = SharedObject::getLocal("lumiva_1");
-        EXPECT_TRUE(record->data().is_object());
-        EXPECT_TRUE(record->data().empty());
+        EXPECT_TRUE(record->data().root().isObject());
+        EXPECT_EQ(record->data().root().size(), 0U);
         EXPECT_FALSE(fs::exists(record->path()));
-        record->data()["init"] = true;
-        record->data()["mmute"] = false;
-        record->data()["levelsUnlocked"] = {{true, false}, {true, true, true}};
+        record->data().set("init", JsonDocument(true));
+        record->data().set("mmute", JsonDocument(false));
+        record->data().set("levelsUnlocked", JsonDocument::parse("[[true, false], [true, true, true]]"));
         ASSERT_TRUE(record->flush());
         EXPECT_EQ(record->path(), dir() / "lumiva_1.json");
     }
     // The object above is gone; this reads the file again.
     auto again = SharedObject::getLocal("lumiva_1");
-    EXPECT_EQ(again->data()["init"], true);
-    EXPECT_EQ(again->data()["mmute"], false);
-    EXPECT_EQ(again->data()["levelsUnlocked"][1].size(), 3U);
+    EXPECT_TRUE(again->data().root().find("init").asBoolean());
+    EXPECT_FALSE(again->data().root().find("mmute").asBoolean());
+    EXPECT_EQ(again->data().root().find("levelsUnlocked")[1].size(), 3U);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(filesStartingWith("."), 0);  // no temporary left behind
 }
@@ -76,15 +79,15 @@ TEST_F(SharedObjectTest, SameNameGivesTheSameObject) {
 
 TEST_F(SharedObjectTest, ClearEmptiesDataAndDeletesTheFile) {
     auto record = SharedObject::getLocal("clearme");
-    record->data()["x"] = 1;
+    record->data().set("x", JsonDocument(1.0));
     ASSERT_TRUE(record->flush());
     ASSERT_TRUE(fs::exists(record->path()));
     record->clear();
-    EXPECT_TRUE(record->data().is_object());
-    EXPECT_TRUE(record->data().empty());
+    EXPECT_TRUE(record->data().root().isObject());
+    EXPECT_EQ(record->data().root().size(), 0U);
     EXPECT_FALSE(fs::exists(record->path()));
     record->clear();  // twice is harmless
-    record->data()["y"] = 2;
+    record->data().set("y", JsonDocument(2.0));
     EXPECT_TRUE(record->flush());
 }
 
@@ -94,24 +97,24 @@ TEST_F(SharedObjectTest, LeftoverTemporaryFromACrashedWriteDoesNotHarmTheRecord)
     // A write that died before its rename: half a record under the temporary name.
     writeFile(dir() / ".lumiva_1.json.tmp-4242-1", R"({"init": tr)");
     auto record = SharedObject::getLocal("lumiva_1");
-    EXPECT_EQ(record->data()["smute"], true);
+    EXPECT_TRUE(record->data().root().find("smute").asBoolean());
     EXPECT_EQ(readFile(dir() / "lumiva_1.json"), good);
     EXPECT_EQ(filesStartingWith(".lumiva_1.json.tmp-"), 0);  // cleaned up
-    record->data()["smute"] = false;
+    record->data().set("smute", JsonDocument(false));
     ASSERT_TRUE(record->flush());
     EXPECT_EQ(nlohmann::json::parse(readFile(dir() / "lumiva_1.json"))["smute"], false);
 }
 
 TEST_F(SharedObjectTest, FailedFlushKeepsTheOldRecordAndTheDataInMemory) {
     auto record = SharedObject::getLocal("keep");
-    record->data()["level"] = 3;
+    record->data().set("level", JsonDocument(3.0));
     ASSERT_TRUE(record->flush());
     const std::string before = readFile(record->path());
 
-    record->data()["bad"] = std::string("\xff\xfe");  // not UTF-8: cannot be written as JSON
+    record->data().set("bad", JsonDocument(std::string("\xff\xfe")));  // not UTF-8: cannot be written as JSON
     EXPECT_FALSE(record->flush());
     EXPECT_EQ(readFile(record->path()), before);
-    EXPECT_EQ(record->data()["level"], 3);
+    EXPECT_EQ(record->data().root().find("level").asNumber(), 3);
     EXPECT_EQ(log.count("not saved"), 1U);
     EXPECT_EQ(filesStartingWith("."), 0);
 }
@@ -121,7 +124,7 @@ TEST_F(SharedObjectTest, UnwritableFolderMakesFlushFailWithoutThrowing) {
     writeFile(blocked, "a file where the folder should be");
     SharedObject::setDirectory(blocked / "sub");
     auto record = SharedObject::getLocal("nowhere");
-    record->data()["x"] = 1;
+    record->data().set("x", JsonDocument(1.0));
     bool ok = true;
     EXPECT_NO_THROW(ok = record->flush());
     EXPECT_FALSE(ok);
@@ -146,8 +149,8 @@ TEST_F(SharedObjectTest, CorruptRecordIsMovedAsideAndTreatedAsEmpty) {
         const std::string name = "corrupt" + std::to_string(n++);
         writeFile(dir() / (name + ".json"), c.bytes);
         auto record = SharedObject::getLocal(name);
-        EXPECT_TRUE(record->data().is_object());
-        EXPECT_TRUE(record->data().empty());
+        EXPECT_TRUE(record->data().root().isObject());
+        EXPECT_EQ(record->data().root().size(), 0U);
         EXPECT_FALSE(fs::exists(record->path()));
         ASSERT_EQ(filesStartingWith(name + ".json.corrupt-"), 1);
         EXPECT_EQ(log.count("starting empty"), 1U);
@@ -157,18 +160,18 @@ TEST_F(SharedObjectTest, CorruptRecordIsMovedAsideAndTreatedAsEmpty) {
                 EXPECT_EQ(readFile(entry.path()), c.bytes);
             }
         }
-        record->data()["fresh"] = true;
+        record->data().set("fresh", JsonDocument(true));
         EXPECT_TRUE(record->flush());
     }
 }
 
 TEST_F(SharedObjectTest, RecordNestedUpToTheLimitIsKeptAndSaved) {
-    const int depth = platform::JsonText::MAX_DEPTH - 1;  // the record's own object is one level
+    const int depth = platform::JsonDocument::MAX_DEPTH - 1;  // the record's own object is one level
     const std::string bytes = R"({"deep": )" + std::string(depth, '[') + std::string(depth, ']') +
                               R"(, "text": "[[[[ brackets in a string do not nest"})";
     writeFile(dir() / "deep.json", bytes);
     auto record = SharedObject::getLocal("deep");
-    EXPECT_TRUE(record->data().contains("deep"));
+    EXPECT_TRUE(record->data().root().find("deep").isArray());
     EXPECT_EQ(filesStartingWith("deep.json.corrupt-"), 0);
     EXPECT_TRUE(record->flush());
 }

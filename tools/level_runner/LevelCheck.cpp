@@ -1,4 +1,5 @@
 #include "LevelCheck.h"
+#include "LevelRun.h"
 
 #include "engine/errors/Error.h"
 #include "game/Space.h"
@@ -8,6 +9,8 @@
 #include "game/optics/AbstractSegmOpt.h"
 #include "game/optics/Prism.h"
 #include "game/toInt32.h"
+#include "platform/JsonDocument.h"
+#include "platform/PlatformError.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +28,7 @@ namespace level_runner {
 namespace {
 
 using json = nlohmann::json;
+using platform::JsonValue;
 using game::AbstractOpt;
 using game::ElementRegistry;
 using game::Space;
@@ -39,26 +43,15 @@ constexpr double LEAVABLE_SHARE = 0.02;
 // diameter, or photons step over it (discs only test each step's end point).
 constexpr double DISC_SPEED_FACTOR = 3;
 
-// The lockable parameter types and what they need of the element's class.
-// (The game also toggles "UI_Concentrator" and "UI_Transparent", but no
-// handle offers them, so a level must not use them.)
-constexpr std::array<std::string_view, 10> PARAMETER_TYPES = {
-    "UI_ColorPicker3",  "UI_ColorPicker4", "UI_Force",     "UI_Diffuser", "UI_Flux",
-    "UI_IOR",           "UI_EmittingWidth", "UI_Separator", "UI_BackBlack", "UI_OnewayBlackBack"};
-
 bool knownParameterType(std::string_view type) {
-    return std::find(PARAMETER_TYPES.begin(), PARAMETER_TYPES.end(), type) != PARAMETER_TYPES.end();
+    const auto& types = AbstractOpt::HANDLE_PARAMETER_TYPES;
+    return std::find(types.begin(), types.end(), type) != types.end();
 }
 
-bool truthy(const json* v) {
-    if (v == nullptr || v->is_null()) return false;
-    if (v->is_boolean()) return v->get<bool>();
-    if (v->is_number()) {
-        const double d = v->get<double>();
-        return d != 0 && !std::isnan(d);
-    }
-    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
-    return true;
+// The element's class name, or "" when it gives none as a text.
+std::string className(JsonValue entry) {
+    const JsonValue name = entry.find("partClassName");
+    return name.isString() ? name.asString() : std::string();
 }
 
 std::string number(double v) {
@@ -77,7 +70,7 @@ std::string colourName(double c) {
 
 class ElementChecker {
 public:
-    ElementChecker(const json& entry, std::size_t index, const ElementRegistry::ElementClass& type,
+    ElementChecker(JsonValue entry, std::size_t index, const ElementRegistry::ElementClass& type,
                    AbstractOpt& element, CheckReport& report)
         : mEntry(entry), mIndex(index), mType(type), mElement(element), mReport(report) {}
 
@@ -98,23 +91,20 @@ private:
         mReport.warnings.push_back("element " + std::to_string(mIndex) + " (" + std::string(mType.name) + "): " + what);
     }
 
-    [[nodiscard]] const json* get(std::string_view key) const {
-        const auto it = mEntry.find(key);
-        return it == mEntry.end() ? nullptr : &*it;
-    }
+    [[nodiscard]] JsonValue get(std::string_view key) const { return mEntry.find(key); }
 
     // A key that must hold a number; reports it missing or not a number.
     bool numberKey(std::string_view key, double& value) const {
-        const json* v = get(key);
-        if (v == nullptr || v->is_null()) {
+        const JsonValue v = get(key);
+        if (!v.exists() || v.isNull()) {
             problem("the key \"" + std::string(key) + "\" is missing");
             return false;
         }
-        if (!v->is_number()) {
+        if (!v.isNumber()) {
             problem("\"" + std::string(key) + "\" must be a number");
             return false;
         }
-        value = v->get<double>();
+        value = v.asNumber();
         return true;
     }
 
@@ -125,16 +115,16 @@ private:
         if (mType.straight) keys.push_back("angle");
         keys.insert(keys.end(), mType.keys.begin(), mType.keys.end());
         for (std::string_view key : keys) {
-            const json* v = get(key);
-            if (v == nullptr || v->is_null()) problem("the key \"" + std::string(key) + "\" is missing");
+            const JsonValue v = get(key);
+            if (!v.exists() || v.isNull()) problem("the key \"" + std::string(key) + "\" is missing");
         }
-        if (!mType.straight && get("angle") != nullptr) problem("a round element takes no \"angle\"");
+        if (!mType.straight && get("angle").exists()) problem("a round element takes no \"angle\"");
     }
 
     void requirePositive(std::string_view key, const char* why) const {
-        const json* v = get(key);
-        if (v == nullptr || !v->is_number()) return;  // reported as missing
-        if (!(v->get<double>() > 0)) problem("\"" + std::string(key) + "\" is " + number(v->get<double>()) + "; " + why);
+        const JsonValue v = get(key);
+        if (!v.exists() || !v.isNumber()) return;  // reported as missing
+        if (!(v.asNumber() > 0)) problem("\"" + std::string(key) + "\" is " + number(v.asNumber()) + "; " + why);
     }
 
     void checkClassValues() const {
@@ -150,28 +140,28 @@ private:
             requirePositive("speed", "a factor of 0 or below stops photons or turns them back and forth");
         }
         if (name == "Director") {
-            const json* c = get("concentration");
-            if (c != nullptr && c->is_number() && (c->get<double>() < 0 || c->get<double>() > 1)) {
-                problem("\"concentration\" is " + number(c->get<double>()) + "; it is a share of the length, 0 to 1");
+            const JsonValue c = get("concentration");
+            if (c.exists() && c.isNumber() && (c.asNumber() < 0 || c.asNumber() > 1)) {
+                problem("\"concentration\" is " + number(c.asNumber()) + "; it is a share of the length, 0 to 1");
             }
         }
         if (name == "Mirror" || name == "LensMirror") {
-            const json* b = get("backState");
-            if (b != nullptr && b->is_number()) {
-                const double s = b->get<double>();
+            const JsonValue b = get("backState");
+            if (b.exists() && b.isNumber()) {
+                const double s = b.asNumber();
                 if (s != 1 && s != 2 && s != 3) problem("\"backState\" is " + number(s) + "; it must be 1, 2 or 3");
             }
         }
     }
 
     void checkParameterLock() const {
-        const json* typeValue = get("lockedParameterType");
-        if (!truthy(typeValue)) return;
-        if (!typeValue->is_string()) {
+        const JsonValue typeValue = get("lockedParameterType");
+        if (!typeValue.truthy()) return;
+        if (!typeValue.isString()) {
             problem("\"lockedParameterType\" must be a text");
             return;
         }
-        const std::string type = typeValue->get<std::string>();
+        const std::string type = typeValue.asString();
         if (!knownParameterType(type)) {
             problem("\"lockedParameterType\" " + type + " is not a parameter type the handles offer");
             return;
@@ -239,7 +229,7 @@ private:
     }
 
     void checkRotationLock() const {
-        if (!truthy(get("rotationLocked"))) return;
+        if (!get("rotationLocked").truthy()) return;
         if (!mType.straight) {
             problem("\"rotationLocked\" on a round element turns nothing");
             return;
@@ -250,7 +240,7 @@ private:
     }
 
     void checkPositionLock() const {
-        if (!truthy(get("positionLocked"))) return;
+        if (!get("positionLocked").truthy()) return;
         double r = 0;
         double lx = 0;
         double ly = 0;
@@ -301,7 +291,7 @@ private:
     }
 
     void checkDiameterLock() const {
-        if (!truthy(get("diameterLocked"))) return;
+        if (!get("diameterLocked").truthy()) return;
         double lo = 0;
         double hi = 0;
         const bool given = numberKey("minDiameter", lo);
@@ -332,7 +322,7 @@ private:
         }
     }
 
-    const json& mEntry;
+    JsonValue mEntry;
     std::size_t mIndex;
     const ElementRegistry::ElementClass& mType;
     AbstractOpt& mElement;
@@ -340,22 +330,23 @@ private:
 };
 
 // Discs test only where a step ends, so a fast photon can step over a small one.
-void checkDiscSizes(const json& optics, CheckReport& report) {
+void checkDiscSizes(JsonValue optics, CheckReport& report) {
     double fastest = 0;
-    for (const json& entry : optics) {
-        const std::string name = entry.value("partClassName", std::string());
+    for (std::size_t i = 0; i < optics.size(); ++i) {
+        const JsonValue entry = optics[i];
+        const std::string name = className(entry);
         if (name != "Emitter" && name != "Stabilisator") continue;
-        const auto it = entry.find("speed");
-        if (it != entry.end() && it->is_number()) fastest = std::max(fastest, it->get<double>());
+        const JsonValue speed = entry.find("speed");
+        if (speed.isNumber()) fastest = std::max(fastest, speed.asNumber());
     }
     const double diagonal = game::toInt32(std::hypot(std::round(DESIGN_HEIGHT * 4.0 / 3.0), DESIGN_HEIGHT));
     for (std::size_t i = 0; i < optics.size(); ++i) {
-        const json& entry = optics[i];
-        const std::string name = entry.value("partClassName", std::string());
+        const JsonValue entry = optics[i];
+        const std::string name = className(entry);
         if (name != "Receiver" && name != "Magnet" && name != "RoundBlackBody") continue;
-        const auto it = entry.find("radius");
-        if (it == entry.end() || !it->is_number()) continue;
-        const double diameter = 2 * diagonal * it->get<double>();
+        const JsonValue radius = entry.find("radius");
+        if (!radius.isNumber()) continue;
+        const double diameter = 2 * diagonal * radius.asNumber();
         if (diameter < DISC_SPEED_FACTOR * fastest) {
             report.warnings.push_back("element " + std::to_string(i) + " (" + name + "): its diameter " +
                                       number(diameter) + " px is under " + number(DISC_SPEED_FACTOR) +
@@ -376,39 +367,39 @@ bool isWorldColour(double c) { return c == Space::RED || c == Space::GREEN || c 
 
 // The most photons the emitters may send per step: their flux, or the top of
 // a flux lock's range when the player may turn it up.
-double mostFluxPerStep(const json& optics) {
+double mostFluxPerStep(JsonValue optics) {
     double total = 0;
-    for (const json& entry : optics) {
-        if (!entry.is_object() || entry.value("partClassName", std::string()) != "Emitter") continue;
+    for (std::size_t i = 0; i < optics.size(); ++i) {
+        const JsonValue entry = optics[i];
+        if (className(entry) != "Emitter") continue;
         double most = 0;
-        if (const auto it = entry.find("flux"); it != entry.end() && it->is_number()) most = it->get<double>();
-        if (entry.value("lockedParameterType", json()) == "UI_Flux") {
-            if (const auto it = entry.find("lockedParameterMax"); it != entry.end() && it->is_number()) {
-                most = std::max(most, it->get<double>());
-            }
+        if (const JsonValue flux = entry.find("flux"); flux.isNumber()) most = flux.asNumber();
+        const JsonValue lock = entry.find("lockedParameterType");
+        if (lock.isString() && lock.asString() == "UI_Flux") {
+            if (const JsonValue top = entry.find("lockedParameterMax"); top.isNumber()) most = std::max(most, top.asNumber());
         }
         total += std::max(most, 0.0);
     }
     return total;
 }
 
-void checkRanges(const json& optics, CheckReport& report) {
+void checkRanges(JsonValue optics, CheckReport& report) {
     const double flux = mostFluxPerStep(optics);
     if (flux > PHOTON_BUDGET) {
         report.problems.push_back("the emitters send up to " + number(flux) + " photons per step together (\"flux\"), "
                                   "over the budget of " + std::to_string(PHOTON_BUDGET) + " photons alive at once");
     }
     for (std::size_t i = 0; i < optics.size(); ++i) {
-        const json& entry = optics[i];
-        if (!entry.is_object()) continue;
-        const std::string name = entry.value("partClassName", std::string());
+        const JsonValue entry = optics[i];
+        if (!entry.isObject()) continue;
+        const std::string name = className(entry);
         const auto problem = [&](const std::string& what) {
             report.problems.push_back("element " + std::to_string(i) + " (" + name + "): " + what);
         };
         const auto numberAt = [&](std::string_view key) -> std::optional<double> {
-            const auto it = entry.find(key);
-            if (it == entry.end() || !it->is_number()) return std::nullopt;
-            return it->get<double>();
+            const JsonValue v = entry.find(key);
+            if (!v.isNumber()) return std::nullopt;
+            return v.asNumber();
         };
         if (const auto r = numberAt("radius"); r && (!(*r > 0) || *r > MOST_RADIUS)) {
             problem("\"radius\" is " + number(*r) + "; it must be above 0 and at most " + number(MOST_RADIUS) +
@@ -439,13 +430,13 @@ void checkRanges(const json& optics, CheckReport& report) {
 }
 
 // "screenHeight": the stage height the level was designed on.
-void checkScreenHeight(const json& document, CheckReport& report) {
-    const auto screen = document.find("screenHeight");
-    if (screen == document.end() || screen->is_null()) {
+void checkScreenHeight(JsonValue document, CheckReport& report) {
+    const JsonValue screen = document.find("screenHeight");
+    if (!screen.exists() || screen.isNull()) {
         report.problems.push_back("\"screenHeight\" is missing; give the stage height the level was designed on (768)");
-    } else if (!screen->is_number()) {
+    } else if (!screen.isNumber()) {
         report.problems.push_back("\"screenHeight\" must be a number (the stage height in pixels, 768)");
-    } else if (const double h = screen->get<double>(); !(h > 0) || h > MOST_SCREEN_HEIGHT) {
+    } else if (const double h = screen.asNumber(); !(h > 0) || h > MOST_SCREEN_HEIGHT) {
         report.problems.push_back("\"screenHeight\" is " + number(h) + "; the stage height must be above 0 and at most " +
                                   number(MOST_SCREEN_HEIGHT) + " pixels (768 for the design stage)");
     } else if (h != DESIGN_HEIGHT) {
@@ -456,7 +447,11 @@ void checkScreenHeight(const json& document, CheckReport& report) {
 
 }  // namespace
 
-CheckReport checkDocument(const json& document) {
+CheckReport checkDocument(const json& given) {
+    // The game reads documents through the platform's JSON types; so does the
+    // check, to share the game's own reading of each value.
+    const platform::JsonDocument parsed = platform::JsonDocument::parse(given.dump());
+    const JsonValue document = parsed.root();
     CheckReport report;
     Space space;
     space.init(DESIGN_WIDTH, DESIGN_HEIGHT);
@@ -468,24 +463,35 @@ CheckReport checkDocument(const json& document) {
     }
 
     checkScreenHeight(document, report);
-    const auto optics = document.find("optics");
-    if (optics == document.end() || !optics->is_array() || optics->empty()) {
+    const JsonValue optics = document.find("optics");
+    if (!optics.isArray() || optics.size() == 0) {
         report.problems.push_back("the level has no elements (\"optics\")");
         space.reset();
         return report;
     }
     const auto& built = space.optics();
-    for (std::size_t i = 0; i < optics->size() && i < built.size(); ++i) {
-        const json& entry = (*optics)[i];
-        const ElementRegistry::ElementClass* type = ElementRegistry::find(entry.value("partClassName", std::string()));
+    for (std::size_t i = 0; i < optics.size() && i < built.size(); ++i) {
+        const JsonValue entry = optics[i];
+        const ElementRegistry::ElementClass* type = ElementRegistry::find(className(entry));
         if (type == nullptr) continue;  // the loader refuses these first
         ElementChecker(entry, i, *type, *built[i], report).run();
     }
     if (space.receivers().empty()) report.problems.push_back("the level has no receiver, so it can never be won");
-    checkDiscSizes(*optics, report);
-    checkRanges(*optics, report);
+    checkDiscSizes(optics, report);
+    checkRanges(optics, report);
     space.reset();
     return report;
+}
+
+nlohmann::json parseDocument(std::string_view text, const std::string& label) {
+    // The platform's reader first: it refuses nesting that would overflow the
+    // stack in anything that walks the value (dump, copy, compare).
+    try {
+        (void)platform::JsonDocument::parse(text);
+    } catch (const platform::PlatformError& e) {
+        throw InputError(label + " is not valid JSON: " + e.what());
+    }
+    return json::parse(text);
 }
 
 }  // namespace level_runner

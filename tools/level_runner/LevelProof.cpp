@@ -5,9 +5,6 @@
 
 #include "game/levelpacks/LevelMan.h"
 
-#include "platform/JsonText.h"
-#include "platform/PlatformError.h"
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -28,11 +25,7 @@ nlohmann::json readDocument(const std::string& path) {
     if (!in) throw InputError("cannot read the level document " + path);
     std::ostringstream text;
     text << in.rdbuf();
-    try {
-        return platform::JsonText::parse(text.str(), path);
-    } catch (const platform::PlatformError& e) {
-        throw InputError(e.what());
-    }
+    return parseDocument(text.str(), path);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "LevelRun.h"
 
+#include "LevelCheck.h"
 #include "LevelPicture.h"
 #include "Solution.h"
 
@@ -13,9 +14,6 @@
 #include "platform/NativeEvent.h"
 #include "platform/Random.h"
 #include "platform/TimerQueue.h"
-
-#include "platform/JsonText.h"
-#include "platform/PlatformError.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,12 +92,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
     const std::string levelText = readFile(options.levelPath, "level document");
     nlohmann::json solution;
     if (!options.solutionPath.empty()) {
-        try {
-            solution = platform::JsonText::parse(readFile(options.solutionPath, "solution"),
-                                                 "solution " + options.solutionPath);
-        } catch (const platform::PlatformError& e) {
-            throw InputError(e.what());
-        }
+        solution = parseDocument(readFile(options.solutionPath, "solution"), "solution " + options.solutionPath);
     }
 
     // The world exactly as a test harness runs it: virtual clock from 0, no

@@ -18,9 +18,6 @@
 #include "LevelProof.h"
 #include "LevelRun.h"
 
-#include "platform/JsonText.h"
-#include "platform/PlatformError.h"
-
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -113,12 +110,7 @@ int check(level_runner::RunOptions options) {
     if (!in) throw level_runner::InputError("cannot read the level document " + options.levelPath);
     std::ostringstream text;
     text << in.rdbuf();
-    nlohmann::json document;
-    try {
-        document = platform::JsonText::parse(text.str(), options.levelPath);
-    } catch (const platform::PlatformError& e) {
-        throw level_runner::InputError(e.what());
-    }
+    const nlohmann::json document = level_runner::parseDocument(text.str(), options.levelPath);
     const level_runner::CheckReport report = level_runner::checkDocument(document);
     for (const std::string& w : report.warnings) std::cout << "warning: " << w << "\n";
     for (const std::string& p : report.problems) std::cout << "problem: " << p << "\n";

@@ -10,11 +10,9 @@
 #include "game/optics/AbstractOpt.h"
 #include "game/toInt32.h"
 #include "platform/Assets.h"
-#include "platform/JsonText.h"
+#include "platform/JsonDocument.h"
 #include "platform/PlatformError.h"
 #include "platform/TimerQueue.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -27,7 +25,7 @@ namespace game {
 
 namespace {
 
-using json = nlohmann::json;
+using platform::JsonValue;
 using Kind = ElementRegistry::Kind;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -45,29 +43,11 @@ std::optional<std::string> embeddedDocument(int id) {
     return platform::Assets::text(name);
 }
 
-// The runtime's truth test of a document value: false, 0, not-a-number, "",
-// null and a missing key are false, everything else true.
-bool truthy(const json* v) {
-    if (v == nullptr || v->is_null()) return false;
-    if (v->is_boolean()) return v->get<bool>();
-    if (v->is_number()) {
-        const double d = v->get<double>();
-        return d != 0 && !std::isnan(d);
-    }
-    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
-    return true;
-}
-
-const json* member(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 // Reads one element entry, checking each value as it goes. Every problem is
 // an engine::Error naming the element and the key.
 class EntryReader {
 public:
-    EntryReader(const json& entry, std::size_t index) : mEntry(entry), mIndex(index) {}
+    EntryReader(JsonValue entry, std::size_t index) : mEntry(entry), mIndex(index) {}
 
     [[noreturn]] void fail(const std::string& what) const {
         std::string where = "Level document: element " + std::to_string(mIndex);
@@ -77,30 +57,30 @@ public:
 
     void setClassName(std::string name) { mClassName = std::move(name); }
 
-    [[nodiscard]] const json* get(const char* key) const { return member(mEntry, key); }
+    [[nodiscard]] JsonValue get(const char* key) const { return mEntry.find(key); }
 
     // A value meant as a number: a JSON number (finite), null (0) or missing
     // (not-a-number); anything else is refused.
     [[nodiscard]] double number(const char* key) const {
-        const json* v = get(key);
-        if (v == nullptr) return NaN;
-        if (v->is_null()) return 0;
-        if (!v->is_number()) fail("\"" + std::string(key) + "\" must be a number");
-        const double d = v->get<double>();
+        const JsonValue v = get(key);
+        if (!v.exists()) return NaN;
+        if (v.isNull()) return 0;
+        if (!v.isNumber()) fail("\"" + std::string(key) + "\" must be a number");
+        const double d = v.asNumber();
         if (!std::isfinite(d)) fail("\"" + std::string(key) + "\" must be a finite number");
         return d;
     }
 
     // A flag of the element's class: a boolean, a number or null.
     void checkFlag(const char* key) const {
-        const json* v = get(key);
-        if (v != nullptr && !v->is_boolean() && !v->is_number() && !v->is_null()) {
+        const JsonValue v = get(key);
+        if (v.exists() && !v.isBoolean() && !v.isNumber() && !v.isNull()) {
             fail("\"" + std::string(key) + "\" must be true or false");
         }
     }
 
 private:
-    const json& mEntry;
+    JsonValue mEntry;
     std::size_t mIndex;
     std::string mClassName;
 };
@@ -111,11 +91,11 @@ struct Argument {
     enum class Type { Missing, Null, Flag, Number } type = Type::Missing;
     double value = 0;
 
-    static Argument of(const json* v) {
-        if (v == nullptr) return {};
-        if (v->is_null()) return {Type::Null, 0};
-        if (v->is_boolean()) return {Type::Flag, v->get<bool>() ? 1.0 : 0.0};
-        return {Type::Number, v->get<double>()};
+    static Argument of(JsonValue v) {
+        if (!v.exists()) return {};
+        if (v.isNull()) return {Type::Null, 0};
+        if (v.isBoolean()) return {Type::Flag, v.asBoolean() ? 1.0 : 0.0};
+        return {Type::Number, v.asNumber()};
     }
 
     // The runtime's conversion to the parameter's type.
@@ -194,22 +174,20 @@ void readClassKeys(const EntryReader& reader, const ElementRegistry::ElementClas
 
 // A value for an error text: a short string as it stands, anything else as a
 // bounded excerpt; never a full dump, as the value may be of any size or depth.
-std::string shown(const json& value) {
-    if (value.is_string() && value.get_ref<const std::string&>().size() <= platform::JsonText::EXCERPT_LENGTH) {
-        return value.get<std::string>();
-    }
-    return platform::JsonText::excerpt(value);
+std::string shown(JsonValue value) {
+    if (value.isString() && value.asString().size() <= JsonValue::EXCERPT_LENGTH) return value.asString();
+    return value.excerpt();
 }
 
 void readLocks(const EntryReader& reader, const ElementRegistry::ElementClass& type, PlannedElement& plan) {
-    const json* parameterType = reader.get("lockedParameterType");
-    if (truthy(parameterType)) {
-        if (!parameterType->is_string()) throw engine::Error("Unhandled parameter: " + shown(*parameterType));
+    const JsonValue parameterType = reader.get("lockedParameterType");
+    if (parameterType.truthy()) {
+        if (!parameterType.isString()) throw engine::Error("Unhandled parameter: " + shown(parameterType));
         plan.parameterLocked = true;
-        plan.lockedParameterType = parameterType->get<std::string>();
+        plan.lockedParameterType = parameterType.asString();
         const std::optional<std::string> property =
             AbstractOpt::parameterProperty(plan.lockedParameterType, type.name, type.straight);
-        if (!property) throw engine::Error("Unhandled parameter: " + shown(*parameterType));
+        if (!property) throw engine::Error("Unhandled parameter: " + shown(parameterType));
         if (!property->empty() && !type.hasProperty(*property)) {
             reader.fail("the parameter type " + plan.lockedParameterType + " needs a property \"" + *property +
                         "\", which this class does not have");
@@ -225,34 +203,34 @@ void readLocks(const EntryReader& reader, const ElementRegistry::ElementClass& t
             }
         }
     }
-    if (truthy(reader.get("rotationLocked"))) {
+    if (reader.get("rotationLocked").truthy()) {
         plan.rotationLocked = true;
         plan.lockedMaxDeltaRotation = reader.number("maxDeltaRotation");
     }
-    if (truthy(reader.get("positionLocked"))) {
+    if (reader.get("positionLocked").truthy()) {
         plan.positionLocked = true;
         plan.lockedPositionRadius = reader.number("positionRadius");
         plan.lockedPositionX = reader.number("lockedPositionX");
         plan.lockedPositionY = reader.number("lockedPositionY");
     }
-    if (truthy(reader.get("diameterLocked"))) {
+    if (reader.get("diameterLocked").truthy()) {
         plan.diameterLocked = true;
         plan.lockedMaxDiameter = reader.number("maxDiameter");
         plan.lockedMinDiameter = reader.number("minDiameter");
     }
 }
 
-PlannedElement planElement(const json& entry, std::size_t index, const DesignArea& area, const Space& space) {
+PlannedElement planElement(JsonValue entry, std::size_t index, const DesignArea& area, const Space& space) {
     EntryReader reader(entry, index);
-    if (!entry.is_object()) reader.fail("must be an object");
+    if (!entry.isObject()) reader.fail("must be an object");
 
-    const json* className = reader.get("partClassName");
+    const JsonValue className = reader.get("partClassName");
     // Error texts quote a bounded excerpt: the value may be any size or depth.
-    const std::string name = className != nullptr && className->is_string() ? className->get<std::string>() : "";
+    const std::string name = className.isString() ? className.asString() : "";
     const ElementRegistry::ElementClass* type = ElementRegistry::find(name);
     if (type == nullptr) {
-        const bool absent = className == nullptr || className->is_null();
-        reader.fail("unknown element class " + (absent ? std::string("\"null\"") : platform::JsonText::excerpt(*className)));
+        const bool absent = !className.exists() || className.isNull();
+        reader.fail("unknown element class " + (absent ? std::string("\"null\"") : className.excerpt()));
     }
     reader.setClassName(name);
 
@@ -262,9 +240,9 @@ PlannedElement planElement(const json& entry, std::size_t index, const DesignAre
     given.push_back({Argument::Type::Number, space.w / 2.0 + area.width * (reader.number("x") - 0.5)});
     given.push_back({Argument::Type::Number, area.height * reader.number("y")});
     given.push_back({Argument::Type::Number, area.diagonal * reader.number("radius")});
-    const json* angle = reader.get("angle");
-    if (angle != nullptr && !angle->is_null()) {
-        if (!angle->is_number()) reader.fail("\"angle\" must be a number");
+    const JsonValue angle = reader.get("angle");
+    if (angle.exists() && !angle.isNull()) {
+        if (!angle.isNumber()) reader.fail("\"angle\" must be a number");
         given.push_back({Argument::Type::Number, reader.number("angle")});
     }
     readClassKeys(reader, *type, given);
@@ -274,7 +252,7 @@ PlannedElement planElement(const json& entry, std::size_t index, const DesignAre
     if (count < type->required || count > most) {
         std::string what = "gives " + std::to_string(count) + " constructor values where the class takes " +
                            std::to_string(type->required) + " to " + std::to_string(most);
-        if (!type->straight && angle != nullptr && !angle->is_null()) what += " (a round element has no \"angle\")";
+        if (!type->straight && angle.exists() && !angle.isNull()) what += " (a round element has no \"angle\")";
         reader.fail(what);
     }
 
@@ -416,16 +394,16 @@ int LevelMan::levelsClearedInPack(int pack) const {
 }
 
 void LevelMan::loadFromString(const std::string& text) {
-    json data;
+    platform::JsonDocument data;
     try {
-        data = platform::JsonText::parse(text, "Level document");
+        data = platform::JsonDocument::parse(text);
     } catch (const platform::PlatformError& e) {
-        throw engine::Error(e.what());
+        throw engine::Error(std::string("Level document is not valid JSON: ") + e.what());
     }
-    loadFromObject(data);
+    loadFromObject(data.root());
 }
 
-void LevelMan::loadFromObject(const nlohmann::json& data) {
+void LevelMan::loadFromObject(JsonValue data) {
     Space& space = *Space::INSTANCE;
     space.reset();
 
@@ -435,19 +413,19 @@ void LevelMan::loadFromObject(const nlohmann::json& data) {
     area.width = toInt32(stageHeight * DEFAULT_EDITOR_SCREEN_RATIO);
     area.diagonal = toInt32(std::sqrt(area.width * area.width + area.height * area.height));
 
-    if (!data.is_object()) throw engine::Error("Level document: the top level must be an object");
+    if (!data.isObject()) throw engine::Error("Level document: the top level must be an object");
     std::vector<PlannedElement> plans;
-    if (const json* optics = member(data, "optics"); optics != nullptr && !optics->is_null()) {
-        if (!optics->is_array()) throw engine::Error("Level document: \"optics\" must be a list of elements");
-        plans.reserve(optics->size());
-        for (std::size_t i = 0; i < optics->size(); ++i) plans.push_back(planElement((*optics)[i], i, area, space));
+    if (const JsonValue optics = data.find("optics"); optics.exists() && !optics.isNull()) {
+        if (!optics.isArray()) throw engine::Error("Level document: \"optics\" must be a list of elements");
+        plans.reserve(optics.size());
+        for (std::size_t i = 0; i < optics.size(); ++i) plans.push_back(planElement(optics[i], i, area, space));
     }
     double screenHeight = DEFAULT_SCREEN_HEIGHT;
-    if (const json* given = member(data, "screenHeight"); truthy(given)) {
-        if (!given->is_number() || !std::isfinite(given->get<double>())) {
+    if (const JsonValue given = data.find("screenHeight"); given.truthy()) {
+        if (!given.isNumber() || !std::isfinite(given.asNumber())) {
             throw engine::Error("Level document: \"screenHeight\" must be a number");
         }
-        screenHeight = given->get<double>();
+        screenHeight = given.asNumber();
     }
 
     try {

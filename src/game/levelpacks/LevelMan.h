@@ -1,12 +1,15 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "game/levelpacks/LevelPacks.h"
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class JsonValue;
+}
 
 namespace game {
 
@@ -27,25 +30,11 @@ namespace game {
 // built.
 //
 // One instance (INSTANCE), owned by whoever starts the game (or a test).
-class LevelMan {
+class LevelMan : public LevelPacks {
 public:
-    static constexpr int TOTAL_LEVEL_PACKS = 11;
-    static constexpr int LEVELPACK_0_TOTAL_LEVELS = 18;
-    static constexpr int LEVELPACK_1_TOTAL_LEVELS = 20;
-    static constexpr int LEVELPACK_2_TOTAL_LEVELS = 17;
-    static constexpr int LEVELPACK_3_TOTAL_LEVELS = 14;
-    static constexpr int LEVELPACK_4_TOTAL_LEVELS = 14;
-    static constexpr int LEVELPACK_5_TOTAL_LEVELS = 15;
-    static constexpr int LEVELPACK_6_TOTAL_LEVELS = 16;
-    static constexpr int LEVELPACK_7_TOTAL_LEVELS = 13;
-    static constexpr int LEVELPACK_8_TOTAL_LEVELS = 12;
-    static constexpr int LEVELPACK_9_TOTAL_LEVELS = 10;
-    static constexpr int LEVELPACK_10_TOTAL_LEVELS = 11;
-    // The same sizes indexed by pack.
-    static constexpr std::array<int, TOTAL_LEVEL_PACKS> LEVELPACK_TOTAL_LEVELS = {
-        LEVELPACK_0_TOTAL_LEVELS, LEVELPACK_1_TOTAL_LEVELS, LEVELPACK_2_TOTAL_LEVELS, LEVELPACK_3_TOTAL_LEVELS,
-        LEVELPACK_4_TOTAL_LEVELS, LEVELPACK_5_TOTAL_LEVELS, LEVELPACK_6_TOTAL_LEVELS, LEVELPACK_7_TOTAL_LEVELS,
-        LEVELPACK_8_TOTAL_LEVELS, LEVELPACK_9_TOTAL_LEVELS, LEVELPACK_10_TOTAL_LEVELS};
+    // The pack table (TOTAL_LEVEL_PACKS, LEVELPACK_TOTAL_LEVELS, ...) comes
+    // from LevelPacks.
+
     // Width over height of the area the levels were designed in.
     static constexpr double DEFAULT_EDITOR_SCREEN_RATIO = 4.0 / 3.0;
     // The most photons an emitter of a document may make per step.
@@ -87,7 +76,7 @@ public:
 
     // Parses and builds a document into the world (emptied first).
     static void loadFromString(const std::string& text);
-    static void loadFromObject(const nlohmann::json& data);
+    static void loadFromObject(platform::JsonValue data);
 
     // Levels that start as their documents say (tutorial lessons whose point
     // is the misplaced value itself).

@@ -82,6 +82,12 @@ public:
     // outside the table.
     [[nodiscard]] static std::optional<std::string> parameterProperty(std::string_view type, std::string_view className,
                                                                       bool straight);
+    // The locked parameter types the parameter handle offers, so the ones a
+    // level may use. (The table above also toggles "UI_Concentrator" and
+    // "UI_Transparent", but no handle offers them.)
+    static constexpr std::array<std::string_view, 10> HANDLE_PARAMETER_TYPES = {
+        "UI_ColorPicker3", "UI_ColorPicker4",  "UI_Force",     "UI_Diffuser",  "UI_Flux",
+        "UI_IOR",          "UI_EmittingWidth", "UI_Separator", "UI_BackBlack", "UI_OnewayBlackBack"};
 
     double radius2 = NaN;  // radius squared
     int cx = 0;            // int(x) at the last cluster rebuild caused by x (a pixel, not a cluster index)

@@ -233,7 +233,7 @@ TEST_F(LevelManTest, NestedValuesGiveShortErrors) {
     };
     const Case kCases[] = {
         {"class name past the nesting limit", R"({"optics": [{"partClassName": )" + nested(100000) + "}]}",
-         "Level document nests deeper than 256 levels"},
+         "Level document is not valid JSON: nests deeper than 256 levels"},
         {"class name within the limit", R"({"optics": [{"partClassName": )" + nested(200) + "}]}",
          "unknown element class a list of 1 value"},
         {"long class name", R"({"optics": [{"partClassName": ")" + std::string(100000, 'M') + R"("}]})",

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/JsonValue.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A JSON value with its own storage: a parsed level document, a local
+// record's data, or a value built to be stored. The JSON library stays sealed
+// in the platform; the layers above read through JsonValue views.
+//
+// parse() is the one place where JSON text becomes a document.
+class JsonDocument {
+public:
+    // null
+    JsonDocument();
+    explicit JsonDocument(bool value);
+    explicit JsonDocument(double value);
+    explicit JsonDocument(std::string value);
+    ~JsonDocument();
+    JsonDocument(const JsonDocument& other);
+    JsonDocument& operator=(const JsonDocument& other);
+    JsonDocument(JsonDocument&& other);
+    JsonDocument& operator=(JsonDocument&& other) noexcept;
+
+    [[nodiscard]] static JsonDocument object();
+    [[nodiscard]] static JsonDocument array();
+
+    // The deepest nesting of lists and objects parse() reads: far above any
+    // document we write (levels nest 3 deep, the local records 4), far below
+    // what overflows the stack (writing, copying or comparing a value
+    // recurses once per level).
+    static constexpr int MAX_DEPTH = 256;
+
+    // The document of a text; text that is not JSON throws a PlatformError
+    // whose text is the parser's reason (where and what it expected, cut to
+    // a few hundred bytes). Text nesting deeper than MAX_DEPTH is refused
+    // before anything is built: "nests deeper than 256 levels (at offset <n>)".
+    [[nodiscard]] static JsonDocument parse(std::string_view text);
+
+    [[nodiscard]] JsonValue root() const;
+
+    // Appends to a list (a null document becomes a list first).
+    void push(JsonDocument value);
+    // Sets an object's member (a null document becomes an object first).
+    void set(std::string_view key, JsonDocument value);
+
+    // The document as JSON text: compact by default, else one line per value
+    // indented by `indent` times `indentChar` per level. Text that is not
+    // UTF-8 cannot be written and throws a PlatformError.
+    [[nodiscard]] std::string dump(int indent = -1, char indentChar = ' ') const;
+
+private:
+    struct Storage;
+    std::unique_ptr<Storage> mStorage;  // never null
+};
+
+}  // namespace platform

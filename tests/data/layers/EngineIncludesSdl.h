@@ -1,0 +1,4 @@
+#pragma once
+
+// An engine header that reaches past the platform: the layer check refuses it.
+#include <SDL.h>

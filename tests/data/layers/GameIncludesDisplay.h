@@ -1,0 +1,4 @@
+#pragma once
+
+// A simulation header that reaches the engine's display tree: refused.
+#include "engine/display/Sprite.h"
