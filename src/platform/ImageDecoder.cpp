@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-// stb_image lives in exactly this translation unit. Only the formats we ship
-// or may ship are compiled in.
+// stb_image lives in exactly this translation unit. Only PNG, the one format
+// we ship, is compiled in: stb's JPEG reader writes past its Huffman table on a
+// crafted 14-byte header, and no asset of ours is a JPEG.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 16384
 #pragma GCC diagnostic push

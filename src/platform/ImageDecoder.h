@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// Encoded images (PNG, JPEG, ...) to bitmaps. A corrupt, truncated or
+// Encoded images (PNG) to bitmaps. A corrupt, truncated or
 // oversized image gives a PlatformError naming the image and the reason.
 class ImageDecoder {
 public:

@@ -40,6 +40,9 @@ TEST(ImageDecoder, BrokenImagesGiveAClearError) {
         {"truncated inside the pixel data", std::vector<std::uint8_t>(png.begin(), png.begin() + 50)},
         {"only the signature", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)},
         {"not an image", {'h', 'e', 'l', 'l', 'o'}},
+        // Found by fuzzing: a Huffman table segment whose counts overrun the table.
+        {"JPEG with a hostile Huffman table",
+         {0xff, 0xd8, 0xff, 0xc4, 0x19, 0x54, 0x00, 0x7f, 0xfc, 0xb1, 0xc4, 0x84, 0x00, 0xe5}},
         {"nothing", {}},
     };
     for (const Case& c : cases) {
