@@ -45,11 +45,11 @@ sanitize-configure: deps
 sanitize-build: sanitize-configure
 	env $(SAN_ENV) cmake --build $(SAN_DIR) -j $(JOBS)
 
-# The suite under ASan + UBSan; the level proofs run in the plain build only
-# (the same code, 160 runs of thousands of steps each).
+# The suite under ASan + UBSan; the level proofs and level view checks run in
+# the plain build only (the same code, 160 levels each).
 sanitize: sanitize-build
 	cd $(SAN_DIR) && env $(SAN_ENV) SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-		ctest --output-on-failure -j $(JOBS) -LE levels
+		ctest --output-on-failure -j $(JOBS) -LE "^(levels|level_views)$$"
 
 fuzz-smoke: sanitize-build
 	scripts/fuzz.sh $(SAN_DIR) $(FUZZ_SMOKE_SECONDS) $(JOBS)

@@ -57,28 +57,7 @@ void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0, 
     cluster->addPhoton(*this);
 }
 
-void Photon::update() {
-    Space& space = *Space::INSTANCE;
-    oldx = x;
-    oldy = y;
-    x += vx;
-    y += vy;
-    // Outside the world, or no longer a number: queued, and it keeps its
-    // cluster until the flush.
-    if (!(x >= 0 && y >= 0 && x <= space.w && y <= space.h)) {
-        destroy();
-        return;
-    }
-    cx = static_cast<int>(x) >> space.clusterBitSize;
-    cy = static_cast<int>(y) >> space.clusterBitSize;
-    if (cx != oldcx || cy != oldcy) {
-        if (cluster) cluster->removePhoton(*this);
-        cluster = &space.cluster(cx, cy);
-        cluster->addPhoton(*this);
-    }
-    oldcx = cx;
-    oldcy = cy;
-}
+void Photon::update() { Space::INSTANCE->movePhoton(*this); }
 
 void Photon::destroy() { Space::INSTANCE->removePhoton(*this); }
 

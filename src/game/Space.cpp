@@ -123,42 +123,44 @@ void Space::clearRemovePhotonsList() {
     mPhotons.truncate(next);
 }
 
+inline void Space::movePhotonIn(const MoveFrame& frame, Photon& p) {
+    p.oldx = p.x;
+    p.oldy = p.y;
+    p.x += p.vx;
+    p.y += p.vy;
+    // Outside, or not a number (which would otherwise never leave).
+    if (!(p.x >= 0 && p.y >= 0 && p.x <= frame.width && p.y <= frame.height)) {
+        removePhoton(p);
+        return;
+    }
+    p.cx = static_cast<int>(p.x) >> frame.bits;
+    p.cy = static_cast<int>(p.y) >> frame.bits;
+    if (p.cx != p.oldcx || p.cy != p.oldcy) {
+        Cluster* from = p.cluster;
+        if (from && !from->stale) {
+            from->stale = true;
+            mStaleClusters.push_back(from);
+        }
+        p.cluster = frame.grid + static_cast<std::size_t>(p.cx) * frame.rows + p.cy;
+        p.cluster->photons.push_back(&p);
+    }
+    p.oldcx = p.cx;
+    p.oldcy = p.cy;
+}
+
 void Space::movePhotons() {
     const std::uint32_t n = mPhotons.size();
-    const double width = w;
-    const double height = h;
-    const int bits = clusterBitSize;
-    const std::size_t rows = hc;
-    Cluster* const grid = mClusters.data();
+    const MoveFrame frame{static_cast<double>(w), static_cast<double>(h), clusterBitSize, hc, mClusters.data()};
     for (std::uint32_t start = 0; start < n; start += PhotonList::CHUNK_SIZE) {
         Photon* const run = mPhotons.chunk(start >> PhotonList::CHUNK_BITS);
         const std::uint32_t count = std::min(PhotonList::CHUNK_SIZE, n - start);
-        for (std::uint32_t k = 0; k < count; ++k) {
-            Photon& p = run[k];
-            p.oldx = p.x;
-            p.oldy = p.y;
-            p.x += p.vx;
-            p.y += p.vy;
-            // Outside, or not a number (which would otherwise never leave).
-            if (!(p.x >= 0 && p.y >= 0 && p.x <= width && p.y <= height)) {
-                removePhoton(p);
-                continue;
-            }
-            p.cx = static_cast<int>(p.x) >> bits;
-            p.cy = static_cast<int>(p.y) >> bits;
-            if (p.cx != p.oldcx || p.cy != p.oldcy) {
-                Cluster* from = p.cluster;
-                if (from && !from->stale) {
-                    from->stale = true;
-                    mStaleClusters.push_back(from);
-                }
-                p.cluster = grid + static_cast<std::size_t>(p.cx) * rows + p.cy;
-                p.cluster->photons.push_back(&p);
-            }
-            p.oldcx = p.cx;
-            p.oldcy = p.cy;
-        }
+        for (std::uint32_t k = 0; k < count; ++k) movePhotonIn(frame, run[k]);
     }
+    dropStaleClusterEntries();
+}
+
+void Space::movePhoton(Photon& p) {
+    movePhotonIn({static_cast<double>(w), static_cast<double>(h), clusterBitSize, hc, mClusters.data()}, p);
     dropStaleClusterEntries();
 }
 

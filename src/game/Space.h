@@ -62,6 +62,8 @@ public:
     void removeOpticPart(const AbstractOpt* o);
     // Queues p for removal at the next flush, unless it is queued already.
     void removePhoton(Photon& p);
+    // Moves one photon as the step's photon pass moves each (Photon::update).
+    void movePhoton(Photon& p);
 
     // One simulation step: flush, elements, flush, photons, renderer,
     // receivers counted, one SpaceEvent dispatched, flush.
@@ -109,7 +111,20 @@ public:
 private:
     void initialiseClusters();
     void clearRemovePhotonsList();
+    // What the photon pass reads of the world, copied into locals once per
+    // pass (the compiler cannot tell that a photon's writes leave them alone).
+    struct MoveFrame {
+        double width;
+        double height;
+        int bits;
+        std::size_t rows;
+        Cluster* grid;
+    };
     void movePhotons();
+    // One photon's move: by its velocity, queued for removal outside the world
+    // (or at a position that is no number), else into the cluster under it;
+    // the cluster it left is marked stale for dropStaleClusterEntries.
+    void movePhotonIn(const MoveFrame& frame, Photon& p);
     void dropStaleClusterEntries();
 
     std::vector<std::shared_ptr<AbstractOpt>> mOptics;

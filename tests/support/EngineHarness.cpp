@@ -14,6 +14,7 @@ EngineHarness::EngineHarness(const Options& options) : mWasStrict(platform::Cont
     PlatformHarness::Options platformOptions;
     platformOptions.width = options.width;
     platformOptions.height = options.height;
+    platformOptions.seed = options.seed;
     mPlatform = std::make_unique<PlatformHarness>(platformOptions);
     platform::Context3D::setStrictMode(options.strict);
     mPlatform->stage().setColor(options.color);

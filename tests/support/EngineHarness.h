@@ -39,6 +39,7 @@ public:
         // device has a mouse cursor (false plays a phone).
         bool multitouchEnabled = false;
         bool supportsCursor = true;
+        std::uint64_t seed = 1;  // the platform's random generator
     };
 
     EngineHarness();

@@ -30,6 +30,7 @@ namespace {
 constexpr int SHEET_WIDTH = 1024;  // pixels; the height is the smallest that fits
 constexpr int GLYPH_BORDER = 1;    // transparent pixels kept inside each glyph rectangle
 constexpr int GLYPH_GAP = 4;       // transparent pixels between glyph rectangles (mipmaps)
+constexpr int LINE_GAP = 4;        // pixels at least between the deepest descender and the next line's tallest glyph
 
 struct Glyph {
     char32_t code = 0;
@@ -39,6 +40,7 @@ struct Glyph {
     int xAdvance = 0;
     int x = 0;
     int y = 0;
+    int top = 0;  // pixels from the baseline up to the top of image (border included)
 };
 
 std::set<char32_t> baseCharset() {
@@ -116,9 +118,8 @@ Glyph renderGlyph(FT_Face face, char32_t code) {
             p[3] = bitmap.buffer[static_cast<long>(y) * bitmap.pitch + x];
         }
     }
-    const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     glyph.xOffset = slot->bitmap_left - GLYPH_BORDER;
-    glyph.yOffset = ascender - slot->bitmap_top - GLYPH_BORDER;
+    glyph.top = slot->bitmap_top + GLYPH_BORDER;
     return glyph;
 }
 
@@ -182,8 +183,24 @@ int main(int argc, char** argv) {
         }
         tools::savePng(sheet, argv[4]);
 
-        const int lineHeight = static_cast<int>(face->size->metrics.height >> 6);
-        const int base = static_cast<int>(face->size->metrics.ascender >> 6);
+        // The line must hold every baked glyph: accented capitals (É, È, Й, Ё)
+        // rise above the face's ascender, so the base moves down by the
+        // overshoot and the line grows by it (and further if a descender
+        // would reach below the line). Then no glyph starts above its line's
+        // top, an auto-sized box holds the whole text, and in running text
+        // an accent stays clear of the descenders of the line above.
+        const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+        int tallest = ascender;
+        int deepest = 0;
+        for (const Glyph& g : glyphs) {
+            if (g.image.width == 0) continue;
+            tallest = std::max(tallest, g.top);
+            deepest = std::max(deepest, g.image.height - g.top);
+        }
+        const int base = tallest;
+        const int lineHeight =
+            std::max(static_cast<int>(face->size->metrics.height >> 6) + (tallest - ascender), base + deepest + LINE_GAP);
+        for (Glyph& g : glyphs) g.yOffset = base - g.top;
         std::ostringstream xml;
         xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<font>\n";
         xml << "  <info face=\"" << argv[3] << "\" size=\"" << pixelSize << "\" bold=\"0\" italic=\"0\" smooth=\"1\"/>\n";

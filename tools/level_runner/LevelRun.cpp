@@ -85,7 +85,7 @@ int levelIdOfPath(const std::string& path) {
     return std::stoi(digits);
 }
 
-RunResult runLevel(const RunOptions& options, std::ostream& log) {
+RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) {
     NullBuffer nothing;
     std::ostream silent(&nothing);
     std::ostream& out = options.quiet ? silent : log;
@@ -125,7 +125,11 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
             result.scrambled = true;
         }
     }
-    if (!options.solutionPath.empty()) applySolution(solution, out);
+    if (options.solutionValues != nullptr) {
+        applySolution(*options.solutionValues, out);
+    } else if (!options.solutionPath.empty()) {
+        applySolution(solution, out);
+    }
 
     std::unique_ptr<LevelPicture> picture;
     if (!options.pngPath.empty()) {
@@ -136,10 +140,15 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
                                         [&run](platform::NativeEvent&) { ++run; });
     auto notReady = space.addEventListener(game::SpaceEvent::RECEIVERS_NOT_READY,
                                            [&run](platform::NativeEvent&) { run = 0; });
+    if (view) view->begin(space);
     for (int step = 1; step <= options.steps; ++step) {
-        platform::Clock::advanceFrame();
-        platform::TimerQueue::runDue();
-        space.update();
+        if (view) {
+            view->step(space);
+        } else {
+            platform::Clock::advanceFrame();
+            platform::TimerQueue::runDue();
+            space.update();
+        }
         result.stepsRun = step;
         result.peakPhotons = std::max(result.peakPhotons, space.photons().size());
         if (overPhotonLimit(options, result)) break;
@@ -152,6 +161,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log) {
             break;
         }
     }
+    if (view) view->end(space);
     if (picture) {
         picture->draw(space);
         try {

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+
+namespace game {
+class Space;
+}
 
 namespace level_runner {
 
@@ -16,6 +22,8 @@ public:
 struct RunOptions {
     std::string levelPath;
     std::string solutionPath;  // empty: none
+    // A solution already in memory, applied instead of solutionPath (not owned).
+    const nlohmann::json* solutionValues = nullptr;
     int steps = 3600;          // 60 s of play at 60 steps per second
     std::uint32_t width = 1024;  // stage in pixels
     std::uint32_t height = 768;
@@ -47,12 +55,25 @@ struct RunResult {
 // steps, the in-game bar's 3000 ms on the 60 Hz virtual clock.
 constexpr int WIN_STEPS = 180;
 
+// What a run does around the world's steps when it is shown: begin() once
+// the level is built (loaded, scrambled, solved), step() in place of each
+// plain step (it must advance the clock one frame, run the due timers and
+// step the world once), end() after the last step.
+class RunView {
+public:
+    virtual ~RunView() = default;
+    virtual void begin(game::Space& space) = 0;
+    virtual void step(game::Space& space) = 0;
+    virtual void end(game::Space& space) = 0;
+};
+
 // Loads the level into a fresh headless world (virtual clock, one seed),
 // scrambles it when asked (as the game starts it), applies the solution
 // through the handles' rules, and steps the world until the level is won or
 // the steps run out. Prints each receiver's value and
 // state once per second of play and the outcome to `out`. InputError for a
 // file that cannot be read or a document or solution that cannot be used.
-RunResult runLevel(const RunOptions& options, std::ostream& out);
+// With a view, the view runs the steps.
+RunResult runLevel(const RunOptions& options, std::ostream& out, RunView* view = nullptr);
 
 }  // namespace level_runner

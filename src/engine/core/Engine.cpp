@@ -12,6 +12,7 @@
 #include "engine/events/Event.h"
 #include "engine/events/KeyboardEvent.h"
 #include "engine/events/ResizeEvent.h"
+#include "engine/events/TouchPhase.h"
 #include "engine/events/TouchProcessor.h"
 #include "engine/utils/HAlign.h"
 #include "engine/utils/RectangleUtil.h"
@@ -223,7 +224,7 @@ void Engine::advanceTime(double passedTime) {
 }
 
 bool Engine::contextValid() const {
-    return mContext && mContext->driverInfo() != "Disposed";
+    return mContext && !mContext->isDisposed();
 }
 
 void Engine::render() {
@@ -402,7 +403,7 @@ void Engine::onTouch(platform::NativeEvent& event) {
     double pressure = 1.0;
     double width = 1.0;
     double height = 1.0;
-    std::string phase;
+    TouchPhase::Kind phase = TouchPhase::Kind::Hover;
     const std::string& type = event.type();
 
     if (const auto* mouse = dynamic_cast<const platform::NativeMouseEvent*>(&event)) {
@@ -424,13 +425,13 @@ void Engine::onTouch(platform::NativeEvent& event) {
     }
 
     if (type == platform::NativeTouchEvent::TOUCH_BEGIN || type == platform::NativeMouseEvent::MOUSE_DOWN)
-        phase = "began";
+        phase = TouchPhase::Kind::Began;
     else if (type == platform::NativeTouchEvent::TOUCH_MOVE)
-        phase = "moved";
+        phase = TouchPhase::Kind::Moved;
     else if (type == platform::NativeTouchEvent::TOUCH_END || type == platform::NativeMouseEvent::MOUSE_UP)
-        phase = "ended";
+        phase = TouchPhase::Kind::Ended;
     else if (type == platform::NativeMouseEvent::MOUSE_MOVE)
-        phase = mLeftMouseDown ? "moved" : "hover";
+        phase = mLeftMouseDown ? TouchPhase::Kind::Moved : TouchPhase::Kind::Hover;
     else
         return;
 
@@ -440,7 +441,7 @@ void Engine::onTouch(platform::NativeEvent& event) {
     globalY = mStage->stageHeight() * (globalY - mViewPort.y) / mViewPort.height;
 
     mTouchProcessor->enqueue(touchID, phase, globalX, globalY, pressure, width, height);
-    if (type == platform::NativeMouseEvent::MOUSE_UP) mTouchProcessor->enqueue(touchID, "hover", globalX, globalY);
+    if (type == platform::NativeMouseEvent::MOUSE_UP) mTouchProcessor->enqueue(touchID, TouchPhase::Kind::Hover, globalX, globalY);
 }
 
 // --- properties --------------------------------------------------------------

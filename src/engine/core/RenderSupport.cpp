@@ -101,7 +101,9 @@ void RenderSupport::setProjectionMatrix(const platform::Matrix& matrix) {
 }
 
 void RenderSupport::setBlendMode(std::string_view blendMode) {
-    if (blendMode != BlendMode::AUTO) mBlendMode.assign(blendMode);
+    if (blendMode == BlendMode::AUTO || blendMode == mBlendMode) return;
+    mBlendMode.assign(blendMode);
+    mBlendModeId = BlendMode::idOf(blendMode);
 }
 
 void RenderSupport::nextFrame() {
@@ -109,6 +111,7 @@ void RenderSupport::nextFrame() {
     trimQuadBatches();
     mCurrentQuadBatchID = 0;
     mBlendMode = BlendMode::NORMAL;
+    mBlendModeId = BlendMode::Mode::NORMAL;
     mDrawCount = 0;
 }
 
@@ -202,15 +205,24 @@ void RenderSupport::applyClipRect() {
 
 void RenderSupport::batchQuad(Quad& quad, double parentAlpha, Texture* texture, std::string_view smoothing) {
     if (mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)]->isStateChange(
-            quad.tinted(), parentAlpha, texture, smoothing, mBlendMode, 1))
+            quad.tinted(), parentAlpha, texture, TextureSmoothing::parse(smoothing), mBlendModeId, 1))
         finishQuadBatch();
     mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)]->addQuad(quad, parentAlpha, texture, smoothing,
                                                                          &mModelViewMatrix, mBlendMode);
 }
 
+void RenderSupport::batchQuad(Quad& quad, double parentAlpha, Texture* texture, TextureSmoothing::Mode smoothing) {
+    QuadBatch* batch = mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)].get();
+    if (batch->isStateChange(quad.tinted(), parentAlpha, texture, smoothing, mBlendModeId, 1)) {
+        finishQuadBatch();
+        batch = mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)].get();
+    }
+    batch->addQuad(quad, parentAlpha, texture, TextureSmoothing::nameOf(smoothing), &mModelViewMatrix, mBlendMode);
+}
+
 void RenderSupport::batchQuadBatch(QuadBatch& quadBatch, double parentAlpha) {
     if (mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)]->isStateChange(
-            quadBatch.tinted(), parentAlpha, quadBatch.texture(), quadBatch.smoothing(), mBlendMode,
+            quadBatch.tinted(), parentAlpha, quadBatch.texture(), quadBatch.smoothingMode(), mBlendModeId,
             quadBatch.numQuads()))
         finishQuadBatch();
     mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)]->addQuadBatch(quadBatch, parentAlpha,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display/BlendMode.h"
+#include "engine/textures/TextureSmoothing.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Matrix3D.h"
 
@@ -102,6 +103,8 @@ public:
     // batch; finishes the batch first when the quad cannot join it.
     virtual void batchQuad(Quad& quad, double parentAlpha, Texture* texture = nullptr,
                            std::string_view smoothing = {});
+    // The same for a smoothing already known as a mode (an image's).
+    void batchQuad(Quad& quad, double parentAlpha, Texture* texture, TextureSmoothing::Mode smoothing);
     virtual void batchQuadBatch(QuadBatch& quadBatch, double parentAlpha);
     // Draws the current batch if it holds quads and moves on to the next.
     virtual void finishQuadBatch();
@@ -140,6 +143,7 @@ private:
     int mMatrixStackSize = 0;
     int mDrawCount = 0;
     std::string mBlendMode = BlendMode::NORMAL;  // never "auto"
+    BlendMode::Mode mBlendModeId = BlendMode::Mode::NORMAL;  // mBlendMode as batching compares it
     std::shared_ptr<Texture> mRenderTarget;      // null: the back buffer
     std::vector<platform::Rectangle> mClipRectStack;  // grows, never shrinks
     int mClipRectStackSize = 0;

@@ -2,6 +2,10 @@
 
 #include "engine/errors/AbstractClassError.h"
 #include "engine/errors/ArgumentError.h"
+#include "engine/errors/RangeError.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +22,20 @@ constexpr const char* DESTINATION_COLOR = "destinationColor";
 }  // namespace
 
 BlendMode::BlendMode() { throw AbstractClassError(); }
+
+BlendMode::Mode BlendMode::idOf(std::string_view name) {
+    for (std::size_t i = 0; i < NAMES.size(); ++i) {
+        if (name == NAMES[i]) return static_cast<Mode>(i);
+    }
+    // Names beyond the seven, in order of first sight.
+    static std::vector<std::string> sOtherNames;
+    for (std::size_t i = 0; i < sOtherNames.size(); ++i) {
+        if (name == sOtherNames[i]) return static_cast<Mode>(static_cast<std::size_t>(Mode::COUNT) + i);
+    }
+    if (sOtherNames.size() >= 255 - static_cast<std::size_t>(Mode::COUNT)) throw RangeError("Too many blend modes");
+    sOtherNames.emplace_back(name);
+    return static_cast<Mode>(static_cast<std::size_t>(Mode::COUNT) + sOtherNames.size() - 1);
+}
 
 std::array<BlendMode::Table, 2>& BlendMode::blendFactors() {
     static std::array<Table, 2> sBlendFactors = {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,6 +21,16 @@ public:
     static constexpr const char* MULTIPLY = "multiply";
     static constexpr const char* SCREEN = "screen";
     static constexpr const char* ERASE = "erase";
+
+    // A mode inside the engine, so batching compares numbers, not names. The
+    // seven named modes are the enumerators; any other name (one added with
+    // registerMode, or an unknown one) receives a number from COUNT upwards
+    // the first time it is seen, kept for the life of the process.
+    enum class Mode : std::uint8_t { AUTO, NONE, NORMAL, ADD, MULTIPLY, SCREEN, ERASE, COUNT };
+    // Indexed by Mode.
+    static constexpr std::array<const char*, 7> NAMES = {AUTO, NONE, NORMAL, ADD, MULTIPLY, SCREEN, ERASE};
+    static_assert(std::size(NAMES) == static_cast<std::size_t>(Mode::COUNT));
+    [[nodiscard]] static Mode idOf(std::string_view name);
 
     // [source factor, destination factor], as the GPU context's factor names.
     using Factors = std::array<std::string, 2>;

@@ -466,9 +466,7 @@ bool DisplayObject::setProperty(std::string_view name, double value) {
 }
 
 std::shared_ptr<DisplayObject> DisplayObject::sharedFromThis() {
-    if (std::shared_ptr<EventDispatcher> owner = weak_from_this().lock())
-        return std::static_pointer_cast<DisplayObject>(owner);
-    return std::shared_ptr<DisplayObject>(std::shared_ptr<void>(), this);
+    return std::static_pointer_cast<DisplayObject>(shared_from_this());
 }
 
 std::shared_ptr<DisplayObject> DisplayObject::shared(DisplayObject* object) {

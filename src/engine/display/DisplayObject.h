@@ -102,9 +102,9 @@ public:
     [[nodiscard]] virtual double height() const;
     virtual void setHeight(double value);
 
-    [[nodiscard]] virtual double x() const { return mX; }
+    [[nodiscard]] double x() const { return mX; }
     virtual void setX(double value);
-    [[nodiscard]] virtual double y() const { return mY; }
+    [[nodiscard]] double y() const { return mY; }
     virtual void setY(double value);
     [[nodiscard]] virtual double pivotX() const { return mPivotX; }
     virtual void setPivotX(double value);
@@ -122,13 +122,13 @@ public:
     [[nodiscard]] virtual double rotation() const { return mRotation; }
     virtual void setRotation(double value);
     // Clamped into [0, 1] when written.
-    [[nodiscard]] virtual double alpha() const { return mAlpha; }
+    [[nodiscard]] double alpha() const { return mAlpha; }
     virtual void setAlpha(double value);
-    [[nodiscard]] virtual bool visible() const { return mVisible; }
+    [[nodiscard]] bool visible() const { return mVisible; }
     virtual void setVisible(bool value) { mVisible = value; }
     [[nodiscard]] virtual bool touchable() const { return mTouchable; }
     virtual void setTouchable(bool value) { mTouchable = value; }
-    [[nodiscard]] virtual const std::string& blendMode() const { return mBlendMode; }
+    [[nodiscard]] const std::string& blendMode() const { return mBlendMode; }
     virtual void setBlendMode(std::string_view value) { mBlendMode.assign(value); }
     // No name is distinct from an empty name.
     [[nodiscard]] virtual const std::optional<std::string>& name() const { return mName; }
@@ -158,8 +158,9 @@ public:
     [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
     bool setProperty(std::string_view name, double value) override;
 
-    // An owning pointer to this object; for an object not owned by a
-    // shared_ptr, a non-owning one.
+    // An owning pointer to this object. An object that no shared_ptr owns
+    // (one on the stack) has none to give: std::bad_weak_ptr is thrown
+    // rather than a pointer that would not keep it alive.
     [[nodiscard]] std::shared_ptr<DisplayObject> sharedFromThis();
     // Same as sharedFromThis for a possibly null object.
     [[nodiscard]] static std::shared_ptr<DisplayObject> shared(DisplayObject* object);

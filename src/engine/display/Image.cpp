@@ -84,8 +84,10 @@ void Image::setTexture(std::shared_ptr<Texture> value) {
 }
 
 void Image::setSmoothing(std::string_view value) {
-    if (!TextureSmoothing::isValid(value)) throw ArgumentError("Invalid smoothing mode: " + std::string(value));
+    const std::optional<TextureSmoothing::Mode> mode = TextureSmoothing::parse(value);
+    if (!mode) throw ArgumentError("Invalid smoothing mode: " + std::string(value));
     mSmoothing.assign(value);
+    mSmoothingMode = *mode;
 }
 
 void Image::copyVertexDataTo(VertexData& targetData, int targetVertexID) {
@@ -102,7 +104,7 @@ void Image::copyVertexDataTransformedTo(VertexData& targetData, int targetVertex
 }
 
 void Image::render(RenderSupport& support, double parentAlpha) {
-    support.batchQuad(*this, parentAlpha, mTexture.get(), mSmoothing);
+    support.batchQuad(*this, parentAlpha, mTexture.get(), mSmoothingMode);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display/Quad.h"
+#include "engine/textures/TextureSmoothing.h"
 
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@ private:
 
     std::shared_ptr<Texture> mTexture;
     std::string mSmoothing;
+    TextureSmoothing::Mode mSmoothingMode = TextureSmoothing::Mode::BILINEAR;  // mSmoothing as batching compares it
     VertexData mVertexDataCache;
     bool mVertexDataCacheInvalid = true;
 };

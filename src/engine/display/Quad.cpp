@@ -49,7 +49,7 @@ platform::Rectangle Quad::getBounds(const DisplayObject* targetSpace, platform::
 }
 
 void Quad::render(RenderSupport& support, double parentAlpha) {
-    support.batchQuad(*this, parentAlpha, nullptr, {});
+    support.batchQuad(*this, parentAlpha);
 }
 
 void Quad::setAlpha(double value) {

@@ -15,6 +15,7 @@
 #include "engine/textures/TextureSmoothing.h"
 #include "engine/utils/MatrixUtil.h"
 #include "platform/gpu/Context3D.h"
+#include "platform/gpu/Context3DBufferUsage.h"
 #include "platform/gpu/IndexBuffer3D.h"
 #include "platform/gpu/Program3D.h"
 #include "platform/gpu/VertexBuffer3D.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 
 namespace engine {
@@ -52,9 +54,14 @@ QuadBatch::~QuadBatch() = default;
 void QuadBatch::dispose() {
     mVertexData.setNumVertices(0);
     mIndexData.clear();
-    if (mVertexBuffer) mVertexBuffer->dispose();
+    mGpuVertices.clear();
+    mGpuVertices.shrink_to_fit();
+    for (std::unique_ptr<platform::VertexBuffer3D>& buffer : mVertexBuffers) {
+        if (buffer) buffer->dispose();
+        buffer.reset();
+    }
+    mVertexBuffer = nullptr;
     if (mIndexBuffer) mIndexBuffer->dispose();
-    mVertexBuffer.reset();
     mIndexBuffer.reset();
     mNumQuads = 0;
     DisplayObject::dispose();
@@ -68,6 +75,7 @@ std::shared_ptr<QuadBatch> QuadBatch::clone() const {
     clone->mTinted = mTinted;
     clone->mTexture = mTexture;
     clone->mSmoothing = mSmoothing;
+    clone->mSmoothingMode = mSmoothingMode;
     clone->mSyncRequired = true;
     clone->setBlendMode(blendMode());
     clone->setAlpha(alpha());
@@ -82,6 +90,7 @@ void QuadBatch::setCapacity(int value) {
     value = std::min(value, MAX_NUM_QUADS);
     if (mNumQuads > value) mNumQuads = value;
     mVertexData.setNumVertices(value * 4);
+    mGpuVertices.resize(static_cast<std::size_t>(value) * 4 * GPU_VALUES_COLORED);
     mIndexData.resize(static_cast<std::size_t>(value) * 6);
     for (int i = oldCapacity; i < value; ++i) {
         const auto base = static_cast<std::uint16_t>(i * 4);
@@ -103,40 +112,78 @@ void QuadBatch::expand() {
 }
 
 void QuadBatch::createBuffers() {
-    const int numVertices = mVertexData.numVertices();
     const int numIndices = static_cast<int>(mIndexData.size());
-    if (mVertexBuffer) mVertexBuffer->dispose();
+    for (std::unique_ptr<platform::VertexBuffer3D>& buffer : mVertexBuffers) {
+        if (buffer) buffer->dispose();
+        buffer.reset();
+    }
+    mVertexBuffer = nullptr;
+    mNextVertexBuffer = 0;
+    mGpuValuesPerVertex = 0;
     if (mIndexBuffer) mIndexBuffer->dispose();
-    mVertexBuffer.reset();
     mIndexBuffer.reset();
-    if (numVertices == 0) return;
+    mSyncRequired = true;
+    if (numIndices == 0) return;
     platform::Context3D* context = Engine::currentContext();
     if (!context) throw MissingContextError("Engine context is missing");
 
-    mVertexBuffer = std::make_unique<platform::VertexBuffer3D>(
-        context->createVertexBuffer(numVertices, VertexData::ELEMENTS_PER_VERTEX, "staticDraw"));
-    mVertexBuffer->uploadFromVector(std::span<const double>(mVertexData.rawData()), 0, numVertices);
-    mIndexBuffer = std::make_unique<platform::IndexBuffer3D>(context->createIndexBuffer(numIndices, "staticDraw"));
+    mIndexBuffer = std::make_unique<platform::IndexBuffer3D>(
+        context->createIndexBuffer(numIndices, platform::Context3DBufferUsage::STATIC_DRAW));
     mIndexBuffer->uploadFromVector(std::span<const std::uint16_t>(mIndexData), 0, numIndices);
     mBufferContextSerial = context->serial();
-    mSyncRequired = false;
 }
 
-void QuadBatch::syncBuffers() {
+void QuadBatch::writeGpuVertices(bool withColor) {
+    const int used = mNumQuads * 4;
+    const double* from = mVertexData.rawData().data();
+    float* to = mGpuVertices.data();
+    for (int i = 0; i < used; ++i, from += VertexData::ELEMENTS_PER_VERTEX) {
+        to[0] = static_cast<float>(from[VertexData::POSITION_OFFSET]);
+        to[1] = static_cast<float>(from[VertexData::POSITION_OFFSET + 1]);
+        to[2] = static_cast<float>(from[VertexData::TEXCOORD_OFFSET]);
+        to[3] = static_cast<float>(from[VertexData::TEXCOORD_OFFSET + 1]);
+        if (!withColor) {
+            to += GPU_VALUES_PLAIN;
+            continue;
+        }
+        // Red, green, blue, alpha in memory order, as "bytes4" reads them.
+        std::array<std::uint8_t, 4> color{};
+        for (std::size_t c = 0; c < 4; ++c) {
+            const double value = std::clamp(from[VertexData::COLOR_OFFSET + c], 0.0, 1.0);
+            color[c] = static_cast<std::uint8_t>(value * 255.0 + 0.5);
+        }
+        std::memcpy(&to[4], color.data(), sizeof(float));
+        to += GPU_VALUES_COLORED;
+    }
+}
+
+void QuadBatch::syncBuffers(bool withColor) {
     platform::Context3D* context = Engine::currentContext();
-    if (!mVertexBuffer || !context || context->serial() != mBufferContextSerial) {
+    if (!context) throw MissingContextError("Engine context is missing");
+    if (!mIndexBuffer || context->serial() != mBufferContextSerial) {
         registerPrograms();
         createBuffers();
-        return;
     }
     // Only the quads in use: the others are never drawn.
     const int used = mNumQuads * 4;
-    if (used > 0) {
-        mVertexBuffer->uploadFromVector(
-            std::span<const double>(mVertexData.rawData().data(),
-                                    static_cast<std::size_t>(used) * VertexData::ELEMENTS_PER_VERTEX),
-            0, used);
+    const int values = withColor ? GPU_VALUES_COLORED : GPU_VALUES_PLAIN;
+    const std::size_t scratch = static_cast<std::size_t>(capacity()) * 4 * GPU_VALUES_COLORED;
+    if (mGpuVertices.size() < scratch) mGpuVertices.resize(scratch);  // a clone's first draw
+    writeGpuVertices(withColor);
+    std::unique_ptr<platform::VertexBuffer3D>& buffer = mVertexBuffers[static_cast<std::size_t>(mNextVertexBuffer)];
+    const int numVertices = capacity() * 4;
+    if (!buffer || buffer->numVertices() != numVertices || buffer->data32PerVertex() != values) {
+        if (buffer) buffer->dispose();
+        buffer = std::make_unique<platform::VertexBuffer3D>(
+            context->createVertexBuffer(numVertices, values, platform::Context3DBufferUsage::DYNAMIC_DRAW));
     }
+    if (used > 0) {
+        buffer->uploadFromVector(
+            std::span<const float>(mGpuVertices.data(), static_cast<std::size_t>(used) * values), 0, used);
+    }
+    mVertexBuffer = buffer.get();
+    mGpuValuesPerVertex = values;
+    mNextVertexBuffer = (mNextVertexBuffer + 1) % NUM_VERTEX_BUFFERS;
     mSyncRequired = false;
 }
 
@@ -145,10 +192,14 @@ void QuadBatch::renderCustom(const platform::Matrix& mvpMatrix, double parentAlp
     platform::Context3D* context = Engine::currentContext();
     Engine* engine = Engine::current();
     if (!context || !engine) throw MissingContextError("Engine context is missing");
-    if (mSyncRequired || !mVertexBuffer || context->serial() != mBufferContextSerial) syncBuffers();
 
     const bool pma = mVertexData.premultipliedAlpha();
     const bool tinted = mTinted || parentAlpha != 1.0;
+    const bool withColor = !mTexture || tinted;
+    const int values = withColor ? GPU_VALUES_COLORED : GPU_VALUES_PLAIN;
+    if (mSyncRequired || !mVertexBuffer || values != mGpuValuesPerVertex || context->serial() != mBufferContextSerial)
+        syncBuffers(withColor);
+
     static const std::string kQuadProgram = QUAD_PROGRAM_NAME;
     const std::string& programName =
         mTexture ? getImageProgramName(tinted, samplesMipMaps(*mTexture), mTexture->repeat(), mTexture->format(),
@@ -166,14 +217,16 @@ void QuadBatch::renderCustom(const platform::Matrix& mvpMatrix, double parentAlp
     MatrixUtil::convertTo3D(mvpMatrix, &sRenderMatrix);
     RenderSupport::setBlendFactors(pma, blendMode.empty() ? std::string_view(this->blendMode()) : blendMode);
 
+    using VertexFormat = platform::Context3DVertexBufferFormat::Format;
+    constexpr auto VERTEX = platform::Context3DProgramType::Type::VERTEX;
     context->setProgram(program);
-    context->setProgramConstantsFromVector("vertex", 0, std::span<const double>(sRenderAlpha), 1);
-    context->setProgramConstantsFromMatrix("vertex", 1, sRenderMatrix, true);
-    context->setVertexBufferAt(0, mVertexBuffer.get(), VertexData::POSITION_OFFSET, "float2");
-    if (!mTexture || tinted) context->setVertexBufferAt(1, mVertexBuffer.get(), VertexData::COLOR_OFFSET, "float4");
+    context->setProgramConstantsFromVector(VERTEX, 0, std::span<const double>(sRenderAlpha), 1);
+    context->setProgramConstantsFromMatrix(VERTEX, 1, sRenderMatrix, true);
+    context->setVertexBufferAt(0, mVertexBuffer, 0, VertexFormat::FLOAT_2);
+    if (withColor) context->setVertexBufferAt(1, mVertexBuffer, 4, VertexFormat::BYTES_4);
     if (mTexture) {
         context->setTextureAt(0, mTexture->base());
-        context->setVertexBufferAt(2, mVertexBuffer.get(), VertexData::TEXCOORD_OFFSET, "float2");
+        context->setVertexBufferAt(2, mVertexBuffer, 2, VertexFormat::FLOAT_2);
     }
     context->drawTriangles(*mIndexBuffer, 0, mNumQuads * 2);
     if (mTexture) {
@@ -199,6 +252,7 @@ void QuadBatch::reset() {
     mNumQuads = 0;
     mTexture.reset();
     mSmoothing.clear();
+    mSmoothingMode.reset();
     mSyncRequired = true;
 }
 
@@ -222,6 +276,7 @@ void QuadBatch::addQuad(Quad& quad, double parentAlpha, Texture* texture, std::s
         mTexture = texture ? texture->shared_from_this() : nullptr;
         mTinted = texture ? (quad.tinted() || parentAlpha != 1.0) : false;
         mSmoothing.assign(smoothing);
+        mSmoothingMode = TextureSmoothing::parse(smoothing);
         mVertexData.setPremultipliedAlpha(quad.premultipliedAlpha(), true);
     }
     quad.copyVertexDataTransformedTo(mVertexData, vertexID, modelViewMatrix);
@@ -245,6 +300,7 @@ void QuadBatch::addQuadBatch(QuadBatch& quadBatch, double parentAlpha, const pla
         mTexture = quadBatch.mTexture;
         mTinted = quadBatch.mTinted || parentAlpha != 1.0;
         mSmoothing = quadBatch.mSmoothing;
+        mSmoothingMode = quadBatch.mSmoothingMode;
         mVertexData.setPremultipliedAlpha(quadBatch.mVertexData.premultipliedAlpha(), false);
     }
     quadBatch.mVertexData.copyTransformedTo(mVertexData, vertexID, modelViewMatrix, 0, numQuads * 4);
@@ -253,17 +309,29 @@ void QuadBatch::addQuadBatch(QuadBatch& quadBatch, double parentAlpha, const pla
     mNumQuads += numQuads;
 }
 
+void QuadBatch::setBlendMode(std::string_view value) {
+    DisplayObject::setBlendMode(value);
+    mBlendModeId = BlendMode::idOf(value);
+}
+
 bool QuadBatch::isStateChange(bool tinted, double parentAlpha, const Texture* texture, std::string_view smoothing,
                               std::string_view blendMode, int numQuads) const {
+    return isStateChange(tinted, parentAlpha, texture, TextureSmoothing::parse(smoothing), BlendMode::idOf(blendMode),
+                         numQuads);
+}
+
+bool QuadBatch::isStateChange(bool tinted, double parentAlpha, const Texture* texture,
+                              std::optional<TextureSmoothing::Mode> smoothing, BlendMode::Mode blendMode,
+                              int numQuads) const {
     if (mNumQuads == 0) return false;
     if (mNumQuads + numQuads > MAX_NUM_QUADS) return true;
-    if (!mTexture && !texture) return this->blendMode() != blendMode;
+    if (!mTexture && !texture) return mBlendModeId != blendMode;
     if (!mTexture || !texture) return true;
     if (mTexture->base() != texture->base()) return true;
     if (mTexture->repeat() != texture->repeat()) return true;
-    if (mSmoothing != smoothing) return true;
+    if (mSmoothingMode != smoothing) return true;
     if (mTinted != (tinted || parentAlpha != 1.0)) return true;
-    return this->blendMode() != blendMode;
+    return mBlendModeId != blendMode;
 }
 
 void QuadBatch::checkQuad(int quadID, int vertexID) const {
@@ -444,29 +512,36 @@ void QuadBatch::registerPrograms() {
         engine->registerProgram(name, vertexCode, fragmentCode);
     };
 
+    for (const ProgramSource& source : getProgramSources())
+        registerOne(source.name, source.vertexShader, source.fragmentShader);
+}
+
+std::vector<QuadBatch::ProgramSource> QuadBatch::getProgramSources() {
+    std::vector<ProgramSource> sources;
+    sources.reserve(73);
+    sources.push_back({QUAD_PROGRAM_NAME, "m44 op, va0, vc1 \nmul v0, va1, vc0 \n", "mov oc, v0       \n"});
     // The texture lookup options replace this placeholder of the texts.
     static const std::string kPlaceholder = std::string("<?") + "?" + "?>";
-    registerOne(QUAD_PROGRAM_NAME, "m44 op, va0, vc1 \nmul v0, va1, vc0 \n", "mov oc, v0       \n");
     for (bool tinted : {true, false}) {
         for (bool repeat : {true, false}) {
             for (bool mipmap : {true, false}) {
                 for (const char* smoothing : {TextureSmoothing::NONE, TextureSmoothing::BILINEAR,
                                               TextureSmoothing::TRILINEAR}) {
                     for (const char* format : {"bgra", "compressed", "compressedAlpha"}) {
-                        const std::string& name = getImageProgramName(tinted, mipmap, repeat, format, smoothing);
-                        const std::string vertex = tinted
-                                                       ? "m44 op, va0, vc1 \nmul v0, va1, vc0 \nmov v1, va2      \n"
-                                                       : "m44 op, va0, vc1 \nmov v1, va2      \n";
+                        std::string vertex = tinted ? "m44 op, va0, vc1 \nmul v0, va1, vc0 \nmov v1, va2      \n"
+                                                    : "m44 op, va0, vc1 \nmov v1, va2      \n";
                         std::string fragment = tinted ? "tex ft1,  v1, fs0 <?\?\?> \nmul  oc, ft1,  v0       \n"
                                                       : "tex  oc,  v1, fs0 <?\?\?> \n";
                         fragment.replace(fragment.find(kPlaceholder), 5,
                                          RenderSupport::getTextureLookupFlags(format, mipmap, repeat, smoothing));
-                        registerOne(name, vertex, fragment);
+                        sources.push_back({getImageProgramName(tinted, mipmap, repeat, format, smoothing),
+                                           std::move(vertex), std::move(fragment)});
                     }
                 }
             }
         }
     }
+    return sources;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/events/TouchPhase.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
 
@@ -63,8 +64,16 @@ public:
     void setGlobalY(double value);
     [[nodiscard]] int tapCount() const { return mTapCount; }
     void setTapCount(int value) { mTapCount = value; }
+    // The phase's name (as reported, even outside TouchPhase's set) and kind.
     [[nodiscard]] const std::string& phase() const { return mPhase; }
-    void setPhase(std::string_view value) { mPhase.assign(value); }
+    [[nodiscard]] TouchPhase::Kind phaseKind() const { return mPhaseKind; }
+    void setPhase(std::string_view value) { setPhase(TouchPhase::kindOf(value), value); }
+    void setPhase(TouchPhase::Kind value) { setPhase(value, TouchPhase::nameOf(value)); }
+    // A kind with its name, already matched (no look-up).
+    void setPhase(TouchPhase::Kind kind, std::string_view name) {
+        mPhaseKind = kind;
+        mPhase.assign(name);
+    }
     [[nodiscard]] DisplayObject* target() const { return mTarget.get(); }
     // A different target rebuilds the chain from its current ancestors;
     // writing the same one again changes nothing.
@@ -96,6 +105,7 @@ private:
     double mPreviousGlobalY;
     int mTapCount = 0;
     std::string mPhase;
+    TouchPhase::Kind mPhaseKind = TouchPhase::Kind::Hover;
     std::shared_ptr<DisplayObject> mTarget;  // held, see the class comment
     double mTimestamp;                       // seconds
     double mPressure = 1.0;

@@ -38,8 +38,15 @@ TouchList TouchEvent::getTouches(const DisplayObject* target, std::optional<std:
 
 TouchList& TouchEvent::getTouches(const DisplayObject* target, std::optional<std::string_view> phase,
                                   TouchList& result) const {
+    // The name is matched once; only a name outside the set is compared as text.
+    const TouchPhase::Kind kind = phase ? TouchPhase::kindOf(*phase) : TouchPhase::Kind::Other;
+    const auto matches = [&](const Touch& touch) {
+        if (!phase) return true;
+        if (kind != TouchPhase::Kind::Other) return touch.phaseKind() == kind;
+        return touch.phase() == *phase;
+    };
     for (const auto& touch : *mTouches)
-        if (touch && touch->isTouching(target) && (!phase || touch->phase() == *phase)) result.push_back(touch);
+        if (touch && touch->isTouching(target) && matches(*touch)) result.push_back(touch);
     return result;
 }
 
@@ -63,7 +70,7 @@ bool TouchEvent::interactsWith(const DisplayObject* target) const {
     getTouches(target, std::nullopt, sTouches);
     bool result = false;
     for (std::size_t i = sTouches.size(); i > start; --i)
-        if (sTouches[i - 1]->phase() != TouchPhase::ENDED) {
+        if (sTouches[i - 1]->phaseKind() != TouchPhase::Kind::Ended) {
             result = true;
             break;
         }

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+using Kind = TouchPhase::Kind;
+
 namespace {
 
 // Key codes of the keyboard events: both 17 and 15 count as ctrl.
@@ -75,14 +77,13 @@ void TouchProcessor::advanceTime(double passedTime) {
     while (!mQueue.empty()) {
         sUpdatedTouches.clear();
         for (const auto& touch : *mCurrentTouches)
-            if (touch->phase() == TouchPhase::BEGAN || touch->phase() == TouchPhase::MOVED)
-                touch->setPhase(TouchPhase::STATIONARY);
+            if (touch->phaseKind() == Kind::Began || touch->phaseKind() == Kind::Moved)
+                touch->setPhase(Kind::Stationary);
 
         while (!mQueue.empty() && !containsTouchWithID(sUpdatedTouches, mQueue.back().touchID)) {
             const Report report = std::move(mQueue.back());
             mQueue.pop_back();
-            sUpdatedTouches.push_back(createOrUpdateTouch(report.touchID, report.phase, report.globalX, report.globalY,
-                                                          report.pressure, report.width, report.height));
+            sUpdatedTouches.push_back(createOrUpdateTouch(report));
         }
 
         processTouches(sUpdatedTouches, mShiftDown, mCtrlDown);
@@ -90,7 +91,7 @@ void TouchProcessor::advanceTime(double passedTime) {
         // Ended touches go only now: this pass's listeners still saw them.
         TouchList& current = *mCurrentTouches;
         for (std::size_t i = current.size(); i > 0; --i)
-            if (current[i - 1]->phase() == TouchPhase::ENDED)
+            if (current[i - 1]->phaseKind() == Kind::Ended)
                 current.erase(current.begin() + static_cast<std::ptrdiff_t>(i - 1));
         sUpdatedTouches.clear();
     }
@@ -114,10 +115,10 @@ void TouchProcessor::processTouches(const TouchList& touches, bool shiftDown, bo
     // empty the list that `touches` may be.
     for (std::size_t i = 0; i < touches.size(); ++i) {
         const std::shared_ptr<Touch> touch = touches[i];
-        const bool hover = touch->phase() == TouchPhase::HOVER;
+        const bool hover = touch->phaseKind() == Kind::Hover;
         if (hover && touch->target())
             hovers.push_back({touch, DisplayObject::shared(touch->target()), touch->bubbleChain()});
-        if (hover || touch->phase() == TouchPhase::BEGAN) {
+        if (hover || touch->phaseKind() == Kind::Began) {
             sHelperPoint.setTo(touch->globalX(), touch->globalY());
             DisplayObject* hit = mRoot ? mRoot->hitTest(sHelperPoint, true) : nullptr;
             touch->setTarget(DisplayObject::shared(hit));
@@ -135,19 +136,30 @@ void TouchProcessor::processTouches(const TouchList& touches, bool shiftDown, bo
 
 void TouchProcessor::enqueue(std::int32_t touchID, std::string_view phase, double globalX, double globalY,
                              double pressure, double width, double height) {
-    mQueue.push_front({touchID, std::string(phase), globalX, globalY, pressure, width, height});
+    pushReport(touchID, TouchPhase::kindOf(phase), phase, globalX, globalY, pressure, width, height);
+}
+
+void TouchProcessor::enqueue(std::int32_t touchID, TouchPhase::Kind phase, double globalX, double globalY,
+                             double pressure, double width, double height) {
+    pushReport(touchID, phase, TouchPhase::nameOf(phase), globalX, globalY, pressure, width, height);
+}
+
+void TouchProcessor::pushReport(std::int32_t touchID, TouchPhase::Kind kind, std::string_view phase, double globalX,
+                                double globalY, double pressure, double width, double height) {
+    mQueue.push_front({touchID, std::string(phase), globalX, globalY, pressure, width, height, kind});
 
     if (mCtrlDown && mTouchMarker && touchID == MOUSE_TOUCH_ID) {
         mTouchMarker->moveMarker(globalX, globalY, mShiftDown);
         // The simulated finger reports no pressure or size of its own: it
         // gets the mouse's 1.0, so listeners never see not-a-number.
-        mQueue.push_front({MOCK_TOUCH_ID, std::string(phase), mTouchMarker->mockX(), mTouchMarker->mockY()});
+        mQueue.push_front(
+            {MOCK_TOUCH_ID, std::string(phase), mTouchMarker->mockX(), mTouchMarker->mockY(), 1.0, 1.0, 1.0, kind});
     }
 }
 
 void TouchProcessor::enqueueMouseLeftStage() {
     const std::shared_ptr<Touch> mouse = getCurrentTouch(MOUSE_TOUCH_ID);
-    if (!mouse || mouse->phase() != TouchPhase::HOVER) return;
+    if (!mouse || mouse->phaseKind() != Kind::Hover) return;
 
     const double stageWidth = mStage->stageWidth();
     const double stageHeight = mStage->stageHeight();
@@ -163,7 +175,7 @@ void TouchProcessor::enqueueMouseLeftStage() {
         case 2: y = -1.0; break;
         default: y = stageHeight + 1.0; break;
     }
-    enqueue(MOUSE_TOUCH_ID, TouchPhase::HOVER, x, y);
+    enqueue(MOUSE_TOUCH_ID, Kind::Hover, x, y);
 }
 
 void TouchProcessor::setSimulateMultitouch(bool value) {
@@ -179,22 +191,20 @@ void TouchProcessor::setSimulateMultitouch(bool value) {
     }
 }
 
-std::shared_ptr<Touch> TouchProcessor::createOrUpdateTouch(std::int32_t touchID, std::string_view phase,
-                                                           double globalX, double globalY, double pressure,
-                                                           double width, double height) {
-    std::shared_ptr<Touch> touch = getCurrentTouch(touchID);
+std::shared_ptr<Touch> TouchProcessor::createOrUpdateTouch(const Report& report) {
+    std::shared_ptr<Touch> touch = getCurrentTouch(report.touchID);
     if (!touch) {
-        touch = std::make_shared<Touch>(touchID);
+        touch = std::make_shared<Touch>(report.touchID);
         addCurrentTouch(touch);
     }
-    touch->setGlobalX(globalX);
-    touch->setGlobalY(globalY);
-    touch->setPhase(phase);
+    touch->setGlobalX(report.globalX);
+    touch->setGlobalY(report.globalY);
+    touch->setPhase(report.kind, report.phase);
     touch->setTimestamp(mElapsedTime);
-    touch->setPressure(pressure);
-    touch->setWidth(width);
-    touch->setHeight(height);
-    if (phase == TouchPhase::BEGAN) updateTapCount(*touch);
+    touch->setPressure(report.pressure);
+    touch->setWidth(report.width);
+    touch->setHeight(report.height);
+    if (report.kind == Kind::Began) updateTapCount(*touch);
     return touch;
 }
 
@@ -248,13 +258,15 @@ void TouchProcessor::onKey(KeyboardEvent& event) {
         const std::shared_ptr<Touch> mock = getCurrentTouch(MOCK_TOUCH_ID);
         if (mouse) mTouchMarker->moveMarker(mouse->globalX(), mouse->globalY());
 
-        if (wasCtrlDown && mock && mock->phase() != TouchPhase::ENDED) {
-            mQueue.push_front({MOCK_TOUCH_ID, std::string(TouchPhase::ENDED), mock->globalX(), mock->globalY()});
+        if (wasCtrlDown && mock && mock->phaseKind() != Kind::Ended) {
+            mQueue.push_front({MOCK_TOUCH_ID, std::string(TouchPhase::ENDED), mock->globalX(), mock->globalY(), 1.0,
+                               1.0, 1.0, Kind::Ended});
         } else if (mCtrlDown && mouse) {
             // With the button held, the simulated finger comes down at once.
-            const bool up = mouse->phase() == TouchPhase::HOVER || mouse->phase() == TouchPhase::ENDED;
-            mQueue.push_front({MOCK_TOUCH_ID, std::string(up ? TouchPhase::HOVER : TouchPhase::BEGAN),
-                               mTouchMarker->mockX(), mTouchMarker->mockY()});
+            const bool up = mouse->phaseKind() == Kind::Hover || mouse->phaseKind() == Kind::Ended;
+            const Kind kind = up ? Kind::Hover : Kind::Began;
+            mQueue.push_front({MOCK_TOUCH_ID, std::string(TouchPhase::nameOf(kind)), mTouchMarker->mockX(),
+                               mTouchMarker->mockY(), 1.0, 1.0, 1.0, kind});
         }
     } else if (keyCode == KEY_SHIFT) {
         mShiftDown = down;
@@ -284,9 +296,8 @@ void TouchProcessor::onInterruption() {
     TouchList& current = *mCurrentTouches;
     if (!current.empty()) {
         for (const auto& touch : current) {
-            const std::string& phase = touch->phase();
-            if (phase == TouchPhase::BEGAN || phase == TouchPhase::MOVED || phase == TouchPhase::STATIONARY)
-                touch->setPhase(TouchPhase::ENDED);
+            const Kind phase = touch->phaseKind();
+            if (phase == Kind::Began || phase == Kind::Moved || phase == Kind::Stationary) touch->setPhase(Kind::Ended);
         }
         processTouches(current, mShiftDown, mCtrlDown);
     }

@@ -3,6 +3,7 @@
 #include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
 #include "engine/events/TouchEvent.h"
+#include "engine/events/TouchPhase.h"
 #include "platform/NativeListener.h"
 #include "platform/geom/Point.h"
 
@@ -50,6 +51,7 @@ public:
         double pressure = 1.0;
         double width = 1.0;  // contact size
         double height = 1.0;
+        TouchPhase::Kind kind = TouchPhase::Kind::Other;  // of `phase`, matched once when queued
     };
 
     // Registers for the stage's "keyDown" and "keyUp" and for the
@@ -72,6 +74,9 @@ public:
     // (id 0) also queues the simulated touch's mirrored report.
     virtual void enqueue(std::int32_t touchID, std::string_view phase, double globalX, double globalY,
                          double pressure = 1.0, double width = 1.0, double height = 1.0);
+    // The same for a phase the caller knows by kind (the engine's native input).
+    void enqueue(std::int32_t touchID, TouchPhase::Kind phase, double globalX, double globalY, double pressure = 1.0,
+                 double width = 1.0, double height = 1.0);
     // The native mouse left the stage: a hovering mouse gets a hover report
     // just outside the nearest stage edge, so the object under it hears it go.
     void enqueueMouseLeftStage();
@@ -98,9 +103,10 @@ public:
 
 protected:
     // engine-internal
-    std::shared_ptr<Touch> createOrUpdateTouch(std::int32_t touchID, std::string_view phase, double globalX,
-                                               double globalY, double pressure = 1.0, double width = 1.0,
-                                               double height = 1.0);
+    std::shared_ptr<Touch> createOrUpdateTouch(const Report& report);
+    // Queues a report whose name and kind are already matched.
+    void pushReport(std::int32_t touchID, TouchPhase::Kind kind, std::string_view phase, double globalX, double globalY,
+               double pressure, double width, double height);
     void updateTapCount(Touch& touch);
     void addCurrentTouch(const std::shared_ptr<Touch>& touch);
     [[nodiscard]] std::shared_ptr<Touch> getCurrentTouch(std::int32_t touchID) const;

@@ -78,6 +78,12 @@ std::shared_ptr<BlurFilter> BlurFilter::createDropShadow(double distance, double
     return shadow;
 }
 
+std::string BlurFilter::vertexShader() { return VERTEX_PROGRAM; }
+
+std::string BlurFilter::fragmentShader(bool tinted) {
+    return std::string(FRAGMENT_PROGRAM_TAPS) + (tinted ? FRAGMENT_PROGRAM_TINTED_END : FRAGMENT_PROGRAM_NORMAL_END);
+}
+
 void BlurFilter::createPrograms() {
     mNormalProgram = createProgram(false);
     mTintedProgram = createProgram(true);
@@ -88,9 +94,7 @@ platform::Program3D* BlurFilter::createProgram(bool tinted) {
     Engine* engine = Engine::current();
     if (!engine) throw MissingContextError();
     if (platform::Program3D* program = engine->getProgram(name)) return program;
-    const std::string fragment =
-        std::string(FRAGMENT_PROGRAM_TAPS) + (tinted ? FRAGMENT_PROGRAM_TINTED_END : FRAGMENT_PROGRAM_NORMAL_END);
-    return engine->registerProgramFromSource(name, VERTEX_PROGRAM, fragment);
+    return engine->registerProgramFromSource(name, VERTEX_PROGRAM, fragmentShader(tinted));
 }
 
 void BlurFilter::activate(int pass, platform::Context3D& context, Texture& texture) {

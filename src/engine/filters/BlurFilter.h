@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -25,6 +26,11 @@ public:
     static constexpr const char* NORMAL_PROGRAM_NAME = "BF_n";
     static constexpr const char* TINTED_PROGRAM_NAME = "BF_t";
     static constexpr double MAX_SIGMA = 2.0;
+
+    // The assembly texts of the two blur programs (NORMAL_PROGRAM_NAME and,
+    // with tinted, TINTED_PROGRAM_NAME).
+    [[nodiscard]] static std::string vertexShader();
+    [[nodiscard]] static std::string fragmentShader(bool tinted);
 
     // Amounts in passes per direction. Needs the engine and its context.
     explicit BlurFilter(double blurX = 1.0, double blurY = 1.0, double resolution = 1.0);

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 // fc0..fc3: the 4 × 4 part; fc4: the offsets; fc5: MIN_COLOR.
-constexpr const char* FRAGMENT_PROGRAM =
+constexpr const char* FRAGMENT_PROGRAM_TEXT =
     "tex ft0, v0,  fs0 <2d, clamp, linear, mipnone>  \n"  // the texel, premultiplied
     "max ft0, ft0, fc5              \n"                   // alpha at least 0.0001 for the division
     "div ft0.xyz, ft0.xyz, ft0.www  \n"                   // straight alpha
@@ -26,6 +26,8 @@ constexpr const char* FRAGMENT_PROGRAM =
 constexpr const char* INVALID_LENGTH = "Invalid matrix length: must be 20";
 
 }  // namespace
+
+const char* const ColorMatrixFilter::FRAGMENT_SHADER = FRAGMENT_PROGRAM_TEXT;
 
 std::array<double, 20> ColorMatrixFilter::sTmpMatrix1{};
 std::vector<double> ColorMatrixFilter::sTmpMatrix2;
@@ -40,7 +42,7 @@ void ColorMatrixFilter::createPrograms() {
     if (!engine) throw MissingContextError();
     mShaderProgram = engine->getProgram(PROGRAM_NAME);
     if (!mShaderProgram) mShaderProgram = engine->registerProgramFromSource(PROGRAM_NAME, STD_VERTEX_SHADER,
-                                                                            FRAGMENT_PROGRAM);
+                                                                            FRAGMENT_PROGRAM_TEXT);
 }
 
 void ColorMatrixFilter::activate(int, platform::Context3D& context, Texture&) {

@@ -18,6 +18,8 @@ namespace engine {
 class ColorMatrixFilter : public FragmentFilter {
 public:
     static constexpr const char* PROGRAM_NAME = "CMF";
+    // The fragment program's assembly text (the vertex program is the standard one).
+    static const char* const FRAGMENT_SHADER;
     static constexpr std::array<double, 20> IDENTITY = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
                                                         0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
     static constexpr std::array<double, 4> MIN_COLOR = {0, 0, 0, 0.0001};

@@ -109,12 +109,14 @@ public:
     }
     [[nodiscard]] const std::shared_ptr<QuadBatch>& cachedOutput() const { return mCache; }
 
-protected:
-    static constexpr bool PMA = true;  // pass textures hold premultiplied alpha
+    // The standard pass programs' assembly texts (also read by the GPU layer's tests).
     static constexpr const char* STD_VERTEX_SHADER =
         "m44 op, va0, vc0 \n"  // position times the matrix in vc0..vc3
         "mov v0, va1      \n";  // texture coordinates passed on
     static constexpr const char* STD_FRAGMENT_SHADER = "tex oc, v0, fs0 <2d, clamp, linear, mipnone>";
+
+protected:
+    static constexpr bool PMA = true;  // pass textures hold premultiplied alpha
 
     struct SubclassTag {};
     FragmentFilter(SubclassTag, int numPasses, double resolution);

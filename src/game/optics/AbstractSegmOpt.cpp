@@ -26,7 +26,7 @@ const engine::PropertyTable<AbstractSegmOpt> kProperties = {
 }  // namespace
 
 AbstractSegmOpt::AbstractSegmOpt(double x, double y, double radius, double angle)
-    : AbstractOpt(x, y, radius) {
+    : WithProperties(x, y, radius) {
     setAngle(angle);
     originalAngle = angle;
 }
@@ -92,14 +92,6 @@ void AbstractSegmOpt::updateBounds() {
     top = minOf(A.y, B.y);
 }
 
-std::optional<double> AbstractSegmOpt::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractOpt::getProperty(name);
-}
-
-bool AbstractSegmOpt::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractOpt::setProperty(name, value);
-}
+const engine::PropertyTable<AbstractSegmOpt>& AbstractSegmOpt::propertyTable() { return kProperties; }
 
 }  // namespace game

@@ -2,7 +2,9 @@
 
 #include "game/Photon.h"
 #include "game/optics/AbstractOpt.h"
+#include "game/optics/WithProperties.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace game {
@@ -15,7 +17,7 @@ namespace game {
 // P is on the positive side when S(P) > 0. anglePI (the angle plus pi/2,
 // wrapped to at most pi) points away from the positive side; for a segment at
 // angle 0 the positive side is above it on the screen.
-class AbstractSegmOpt : public AbstractOpt {
+class AbstractSegmOpt : public WithProperties<AbstractSegmOpt, AbstractOpt> {
 public:
     static constexpr double PI = std::numbers::pi;
     static constexpr double PI2 = std::numbers::pi / 2;  // half pi, not two pi
@@ -39,8 +41,8 @@ public:
     void setRadius(double value) override;
     void updateBounds() override;
 
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // Its own named values; the base's come after (WithProperties).
+    [[nodiscard]] static const engine::PropertyTable<AbstractSegmOpt>& propertyTable();
 
     double anglePI = NaN;     // direction of the normal on the non-positive side, in (-pi, pi]
     double tananglePI = NaN;  // tan(anglePI)
@@ -52,11 +54,33 @@ protected:
     // The crossing test itself, for subclasses' per-photon loops (no virtual call).
     [[nodiscard]] int intersects(const Photon& p) const;
 
+    // What a curved face (Lens, LensMirror) needs of a photon at (p.x, p.y):
+    // the extra turn ior * distance from the centre / radius (radians), and
+    // whether the photon is nearer end A than end B (ties count as A).
+    struct CurvedFaceHit {
+        double turn;
+        bool nearA;
+    };
+    [[nodiscard]] CurvedFaceHit curvedFaceHit(const Photon& p, double ior) const;
+
     double _angle = NaN;
 
 private:
     void updateEnds();
 };
+
+inline AbstractSegmOpt::CurvedFaceHit AbstractSegmOpt::curvedFaceHit(const Photon& p, double ior) const {
+    const double px = p.x;
+    const double py = p.y;
+    const double cx0 = x() - px;
+    const double cy0 = y() - py;
+    const double d = std::sqrt(cx0 * cx0 + cy0 * cy0);
+    const double ax = px - A.x;
+    const double ay = py - A.y;
+    const double bx = px - B.x;
+    const double by = py - B.y;
+    return {ior * d / radius(), ax * ax + ay * ay <= bx * bx + by * by};
+}
 
 inline int AbstractSegmOpt::intersects(const Photon& p) const {
     const double ax = A.x;

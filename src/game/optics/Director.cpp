@@ -28,7 +28,7 @@ double clampShare(double v) {
 }  // namespace
 
 Director::Director(double x, double y, double radius, double angle, double concentration, bool isConcentrator)
-    : AbstractSegmOpt(x, y, radius, angle) {
+    : WithProperties(x, y, radius, angle) {
     setConcentrationWidthPerc(concentration);
     this->isConcentrator = isConcentrator;
     setAngle(angle);
@@ -77,14 +77,6 @@ void Director::updateDimensions() {
     concentratorDimensions.setTo(std::cos(angle()) * _concentrationWidth, std::sin(angle()) * _concentrationWidth);
 }
 
-std::optional<double> Director::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool Director::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Director>& Director::propertyTable() { return kProperties; }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 #include "platform/geom/Point.h"
 
 namespace game {
@@ -10,7 +11,7 @@ namespace game {
 // concentrator first puts the photon on a random point (a table draw) of the
 // exit width centred on its centre: concentrationWidthPerc of the segment's
 // full length 2 * radius, a collimating funnel.
-class Director : public AbstractSegmOpt {
+class Director : public WithProperties<Director, AbstractSegmOpt> {
 public:
     Director(double x, double y, double radius, double angle, double concentration = 0, bool isConcentrator = false);
 
@@ -30,8 +31,8 @@ public:
     void setConcentrationWidth(double value);
 
     // Adds "isConcentrator" (1 / 0), "concentrationWidthPerc" and "concentrationWidth".
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Director>& propertyTable();
 
     bool isConcentrator = false;
     // The exit width as a vector along the segment: (cos, sin)(angle) * concentrationWidth.

@@ -28,7 +28,7 @@ const engine::PropertyTable<Emitter> kProperties = {
 
 Emitter::Emitter(int x, int y, double radius, double angle, double spread, double speed, std::uint32_t color,
                  std::uint32_t flux)
-    : AbstractSegmOpt(x, y, radius, angle) {
+    : WithProperties(x, y, radius, angle) {
     setAngle(angle);
     this->spread = spread;
     this->speed = speed;
@@ -69,14 +69,6 @@ void Emitter::update() {
     }
 }
 
-std::optional<double> Emitter::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool Emitter::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Emitter>& Emitter::propertyTable() { return kProperties; }
 
 }  // namespace game

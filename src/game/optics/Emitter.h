@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@ namespace game {
 // every step, each at a uniform point of the segment, heading within
 // +/- spread * pi of anglePI, with the emitter's speed and colour. Photons
 // pass through it untouched.
-class Emitter : public AbstractSegmOpt {
+class Emitter : public WithProperties<Emitter, AbstractSegmOpt> {
 public:
     Emitter(int x, int y, double radius, double angle, double spread, double speed, std::uint32_t color,
             std::uint32_t flux = 1);
@@ -20,8 +21,8 @@ public:
 
     // Adds "color", "flux" (both truncated to unsigned), "spread", "speed"
     // and "enabled" (1 / 0).
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Emitter>& propertyTable();
 
     bool enabled = true;       // the world's extinguish() and ignite() switch it
     std::uint32_t color = 0;   // Space::RED, GREEN, BLUE or WHITE

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ namespace game {
 // after the crossing move; a positive ior turns it towards the perpendicular
 // through the centre (focal length about radius / ior pixels), a negative one
 // away from it. The photon then moves two steps along its new course.
-class Lens : public AbstractSegmOpt {
+class Lens : public WithProperties<Lens, AbstractSegmOpt> {
 public:
     Lens(double x, double y, double radius, double angle, double ior = 1.0);
 
@@ -17,8 +18,8 @@ public:
     [[nodiscard]] std::string toString() const override { return "Lens"; }
 
     // Adds "ior".
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Lens>& propertyTable();
 
     double ior = 1.0;  // dimensionless; 0 lets photons through unturned
 };

@@ -18,7 +18,7 @@ const engine::PropertyTable<LensMirror> kProperties = {
 }  // namespace
 
 LensMirror::LensMirror(double x, double y, double radius, double angle, double ior, int backState)
-    : AbstractSegmOpt(x, y, radius, angle), backState(backState), ior(ior) {}
+    : WithProperties(x, y, radius, angle), backState(backState), ior(ior) {}
 
 void LensMirror::processPhoton(Photon& p) {
     const int r = intersects(p);
@@ -27,32 +27,15 @@ void LensMirror::processPhoton(Photon& p) {
         if (backState == 2) p.destroy();
         return;
     }
-    const double px = p.x;
-    const double py = p.y;
-    const double cx0 = x() - px;
-    const double cy0 = y() - py;
-    const double d = std::sqrt(cx0 * cx0 + cy0 * cy0);
-    const double k = ior * d / radius();
-    const double ax = px - A.x;
-    const double ay = py - A.y;
-    const double bx = px - B.x;
-    const double by = py - B.y;
-    const bool nearA = ax * ax + ay * ay <= bx * bx + by * by;
+    const CurvedFaceHit hit = curvedFaceHit(p, ior);
+    const bool nearA = hit.nearA;
     double s;
     if (r == INTERSECTS_LEFTTORIGHT) s = nearA ? 1 : -1;
     else s = nearA ? -1 : 1;
-    p.setA(p.a() + (s * k - 2 * (p.a() - angle())));
+    p.setA(p.a() + (s * hit.turn - 2 * (p.a() - angle())));
     p.skipAhead(2);
 }
 
-std::optional<double> LensMirror::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool LensMirror::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<LensMirror>& LensMirror::propertyTable() { return kProperties; }
 
 }  // namespace game

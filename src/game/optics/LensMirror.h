@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ namespace game {
 // length about radius / ior pixels). The back face reflects (backState 1),
 // absorbs (2) or lets photons through (any other value). A reflected photon
 // moves two steps along its new course.
-class LensMirror : public AbstractSegmOpt {
+class LensMirror : public WithProperties<LensMirror, AbstractSegmOpt> {
 public:
     LensMirror(double x, double y, double radius, double angle, double ior = 1.0, int backState = 1);
 
@@ -19,8 +20,8 @@ public:
     [[nodiscard]] std::string toString() const override { return "LensMirror"; }
 
     // Adds "ior" and "backState" (truncated to an integer).
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<LensMirror>& propertyTable();
 
     int backState = 1;
     double ior = 1.0;  // dimensionless; 0 makes a plane mirror

@@ -17,7 +17,7 @@ const engine::PropertyTable<Luminophore> kProperties = {
 }  // namespace
 
 Luminophore::Luminophore(double x, double y, double radius, double angle, std::uint32_t color, double diffuse)
-    : AbstractSegmOpt(x, y, radius, angle), color(color) {
+    : WithProperties(x, y, radius, angle), color(color) {
     setDiffuse(diffuse);
     diffuseRads = diffuse * PI * 2;
 }
@@ -36,14 +36,6 @@ void Luminophore::processPhoton(Photon& p) {
     p.skipAhead(2);
 }
 
-std::optional<double> Luminophore::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool Luminophore::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Luminophore>& Luminophore::propertyTable() { return kProperties; }
 
 }  // namespace game

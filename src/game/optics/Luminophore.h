@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace game {
 // Gives every crossing photon its colour. With a diffuse above 0 it also
 // scatters the photon by up to +/- diffuse * pi radians (a table draw) and
 // moves it two steps along its new course.
-class Luminophore : public AbstractSegmOpt {
+class Luminophore : public WithProperties<Luminophore, AbstractSegmOpt> {
 public:
     Luminophore(double x, double y, double radius, double angle, std::uint32_t color, double diffuse = 0);
 
@@ -22,8 +23,8 @@ public:
     void setDiffuse(double value);
 
     // Adds "color" (truncated to unsigned) and "diffuse".
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Luminophore>& propertyTable();
 
     std::uint32_t color = 0;  // 0xRRGGBB
     double diffuseRads = 0;   // diffuse * 2 pi: the full width of the scatter, radians

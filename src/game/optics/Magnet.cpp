@@ -16,7 +16,7 @@ const engine::PropertyTable<Magnet> kProperties = {
 
 }  // namespace
 
-Magnet::Magnet(double x, double y, double radius, double force) : AbstractOpt(x, y, radius), force(force) {}
+Magnet::Magnet(double x, double y, double radius, double force) : WithProperties(x, y, radius), force(force) {}
 
 void Magnet::processPhoton(Photon& p) {
     const double dx = x() - p.x;
@@ -29,14 +29,6 @@ void Magnet::processPhoton(Photon& p) {
     p.applyMagnetForce(std::cos(theta) * f, std::sin(theta) * f);
 }
 
-std::optional<double> Magnet::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractOpt::getProperty(name);
-}
-
-bool Magnet::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Magnet>& Magnet::propertyTable() { return kProperties; }
 
 }  // namespace game

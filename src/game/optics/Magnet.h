@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/optics/AbstractOpt.h"
+#include "game/optics/WithProperties.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ namespace game {
 // (1 - d^2 / radius^2) * force * 4 * Space::screenSizeCorrectionFactor
 // pixels per step towards the centre, strongest there and nothing at the rim.
 // The photon's speed changes with its direction.
-class Magnet : public AbstractOpt {
+class Magnet : public WithProperties<Magnet, AbstractOpt> {
 public:
     Magnet(double x, double y, double radius, double force = 1);
 
@@ -17,8 +18,8 @@ public:
     [[nodiscard]] std::string toString() const override { return "Magnet"; }
 
     // Adds "force".
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Magnet>& propertyTable();
 
     double force = 1;
 };

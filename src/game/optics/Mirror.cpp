@@ -16,7 +16,7 @@ const engine::PropertyTable<Mirror> kProperties = {
 }  // namespace
 
 Mirror::Mirror(double x, double y, double radius, double angle, int backState)
-    : AbstractSegmOpt(x, y, radius, angle), backState(backState) {}
+    : WithProperties(x, y, radius, angle), backState(backState) {}
 
 void Mirror::processPhoton(Photon& p) {
     const int r = intersects(p);
@@ -36,14 +36,6 @@ void Mirror::processPhoton(Photon& p) {
     p.skipAhead(1);
 }
 
-std::optional<double> Mirror::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool Mirror::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Mirror>& Mirror::propertyTable() { return kProperties; }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ namespace game {
 // backState says. A reflected photon is moved one step along its new course
 // and its previous position is set to the new one, so no element later in the
 // same step sees it cross.
-class Mirror : public AbstractSegmOpt {
+class Mirror : public WithProperties<Mirror, AbstractSegmOpt> {
 public:
     static constexpr int BACK_MIRROR = 1;
     static constexpr int BACK_BLACK = 2;
@@ -21,8 +22,8 @@ public:
     [[nodiscard]] std::string toString() const override { return "Mirror"; }
 
     // Adds "backState" (truncated to an integer).
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Mirror>& propertyTable();
 
     int backState = BACK_MIRROR;
 };

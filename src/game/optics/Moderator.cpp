@@ -13,7 +13,7 @@ const engine::PropertyTable<Moderator> kProperties = {
 }  // namespace
 
 Moderator::Moderator(double x, double y, double radius, double angle, double speed)
-    : AbstractSegmOpt(x, y, radius, angle), speed(speed) {}
+    : WithProperties(x, y, radius, angle), speed(speed) {}
 
 void Moderator::processPhoton(Photon& p) {
     if (intersects(p) == INTERSECTS_NONE) return;
@@ -22,14 +22,6 @@ void Moderator::processPhoton(Photon& p) {
     p.oldy = p.y;
 }
 
-std::optional<double> Moderator::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool Moderator::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Moderator>& Moderator::propertyTable() { return kProperties; }
 
 }  // namespace game

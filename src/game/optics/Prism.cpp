@@ -24,7 +24,7 @@ double greenSign() { return uniform() > 0.5 ? 0.95 : -0.95; }
 }  // namespace
 
 Prism::Prism(double x, double y, double radius, double angle, double spread, double separation)
-    : AbstractSegmOpt(x, y, radius, angle), spread(spread) {
+    : WithProperties(x, y, radius, angle), spread(spread) {
     setSeparation(separation);
 }
 
@@ -91,14 +91,6 @@ void Prism::processPhoton(Photon& p) {
     }
 }
 
-std::optional<double> Prism::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool Prism::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Prism>& Prism::propertyTable() { return kProperties; }
 
 }  // namespace game

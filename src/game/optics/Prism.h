@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 
 namespace game {
 
@@ -10,7 +11,7 @@ namespace game {
 // falls (a large separation makes q almost always 0: red and blue turn by
 // exactly -/+spread and green goes straight). A white photon becomes three:
 // new red and blue photons one step ahead of it, and itself, turned green.
-class Prism : public AbstractSegmOpt {
+class Prism : public WithProperties<Prism, AbstractSegmOpt> {
 public:
     // The largest separation the game offers; a separation equal to it is
     // stored as 65535, which makes the turns all but fixed.
@@ -26,8 +27,8 @@ public:
     void setSeparation(double value);
 
     // Adds "spread" and "separation".
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Prism>& propertyTable();
 
     double spread = 0.4;  // the largest turn, radians
 

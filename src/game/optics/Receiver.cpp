@@ -31,7 +31,7 @@ const engine::PropertyTable<Receiver> kProperties = {
 
 Receiver::Receiver(double x, double y, double radius, std::uint32_t color, double targetPhotonsPerFrame,
                    bool transparent, bool breakable, bool speedSensitive)
-    : AbstractOpt(x, y, radius),
+    : WithProperties(x, y, radius),
       color(color),
       transparent(transparent),
       speedSensitive(speedSensitive),
@@ -117,14 +117,6 @@ void Receiver::onBrokenTimer(platform::NativeEvent&) {
 
 void Receiver::dispose() { brokenTimer.reset(); }
 
-std::optional<double> Receiver::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractOpt::getProperty(name);
-}
-
-bool Receiver::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractOpt::setProperty(name, value);
-}
+const engine::PropertyTable<Receiver>& Receiver::propertyTable() { return kProperties; }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/Photon.h"
 #include "game/optics/AbstractOpt.h"
+#include "game/optics/WithProperties.h"
 #include "platform/NativeListener.h"
 #include "platform/Timer.h"
 
@@ -18,7 +19,7 @@ namespace game {
 // ready while value > READY_THRESH. A breakable receiver whose value exceeds
 // OVERLOAD_THRESH breaks; a 500 ms timer then checks until value has fallen
 // below RECOVERY_THRESH. Sounds: "powerup", "powerdown", "crash".
-class Receiver : public AbstractOpt {
+class Receiver : public WithProperties<Receiver, AbstractOpt> {
 public:
     static constexpr double RECOVERY_THRESH = 1.5;
     static constexpr double OVERLOAD_THRESH = 2.0;
@@ -43,8 +44,8 @@ public:
     void dispose() override;
 
     // Adds "color" (truncated to unsigned) and "transparent" (1 / 0).
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Receiver>& propertyTable();
 
     [[nodiscard]] bool recoveryTimerRunning() const { return brokenTimer.running(); }
 

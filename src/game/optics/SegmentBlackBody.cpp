@@ -16,21 +16,13 @@ const engine::PropertyTable<SegmentBlackBody> kProperties = {
 }  // namespace
 
 SegmentBlackBody::SegmentBlackBody(double x, double y, double radius, double angle, bool oneway)
-    : AbstractSegmOpt(x, y, radius, angle), oneway(oneway) {}
+    : WithProperties(x, y, radius, angle), oneway(oneway) {}
 
 void SegmentBlackBody::processPhoton(Photon& p) {
     const int r = intersects(p);
     if (oneway ? r == INTERSECTS_RIGHTTOLEFT : r != INTERSECTS_NONE) p.destroy();
 }
 
-std::optional<double> SegmentBlackBody::getProperty(std::string_view name) const {
-    if (auto value = kProperties.get(*this, name)) return value;
-    return AbstractSegmOpt::getProperty(name);
-}
-
-bool SegmentBlackBody::setProperty(std::string_view name, double value) {
-    if (auto done = kProperties.trySet(*this, name, value)) return *done;
-    return AbstractSegmOpt::setProperty(name, value);
-}
+const engine::PropertyTable<SegmentBlackBody>& SegmentBlackBody::propertyTable() { return kProperties; }
 
 }  // namespace game

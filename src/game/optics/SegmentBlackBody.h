@@ -1,13 +1,14 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 
 namespace game {
 
 // A straight absorber. It destroys every crossing photon, or, when one-way,
 // only those crossing in the direction of anglePI (from the back side to the
 // front side); the others pass untouched.
-class SegmentBlackBody : public AbstractSegmOpt {
+class SegmentBlackBody : public WithProperties<SegmentBlackBody, AbstractSegmOpt> {
 public:
     SegmentBlackBody(double x, double y, double radius, double angle, bool oneway = false);
 
@@ -15,8 +16,8 @@ public:
     [[nodiscard]] std::string toString() const override { return "SegmentBlackBody"; }
 
     // Adds "oneway" (1 / 0).
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<SegmentBlackBody>& propertyTable();
 
     bool oneway = false;
 };

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "game/optics/AbstractSegmOpt.h"
+#include "game/optics/WithProperties.h"
 
 namespace game {
 
 // Sets the speed of every crossing photon to `speed`, in either direction;
 // nothing else changes, not even the photon's previous position.
-class Stabilisator : public AbstractSegmOpt {
+class Stabilisator : public WithProperties<Stabilisator, AbstractSegmOpt> {
 public:
     Stabilisator(double x, double y, double radius, double angle, double speed = 3);
 
@@ -14,8 +15,8 @@ public:
     [[nodiscard]] std::string toString() const override { return "Stabilisator"; }
 
     // Adds "speed".
-    [[nodiscard]] std::optional<double> getProperty(std::string_view name) const override;
-    bool setProperty(std::string_view name, double value) override;
+    // (Its table; the base's names come after it, see WithProperties.)
+    [[nodiscard]] static const engine::PropertyTable<Stabilisator>& propertyTable();
 
     double speed = 3;  // pixels per step
 };

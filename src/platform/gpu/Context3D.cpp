@@ -24,10 +24,15 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <type_traits>
 
@@ -143,7 +148,29 @@ void Context3D::setStrictMode(bool strict) { sStrict = strict; }
 
 bool Context3D::strictMode() { return sStrict; }
 
+namespace {
+
+// The software rasteriser (and some drivers) take scratch memory for every
+// draw, often hundreds of kilobytes for a full batch, and free it again. With
+// the C library's default thresholds such blocks are mapped and unmapped, or
+// the heap top is given back and taken again, every frame: the page faults
+// then cost more main-thread time than the vertex work. Freed blocks of up to
+// 32 MB stay in the heap instead; the process keeps at most that much more.
+void keepDriverScratchInHeap() {
+#if defined(__GLIBC__)
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
+}  // namespace
+
 std::shared_ptr<Context3D> Context3D::create(NativeStage& stage, const std::string& profile) {
+    keepDriverScratchInHeap();
     SDL_GLContext gl = SDL_GL_CreateContext(stage.window());
     if (gl == nullptr) return nullptr;
     if (SDL_GL_MakeCurrent(stage.window(), gl) != 0) {
@@ -153,7 +180,14 @@ std::shared_ptr<Context3D> Context3D::create(NativeStage& stage, const std::stri
     // The frame pacer decides when frames start; waiting for vertical sync as
     // well would make frames late by up to one refresh.
     SDL_GL_SetSwapInterval(0);
-    return std::shared_ptr<Context3D>(new Context3D(stage, profile, gl));
+    auto context = std::shared_ptr<Context3D>(new Context3D(stage, profile, gl));
+    // Without a display nothing ever makes the swap wait, so the main thread
+    // would queue frame after frame for the software rasteriser (memory grows
+    // with each). Finishing each frame before its swap keeps one in flight.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    context->mFinishBeforeSwap =
+        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    return context;
 }
 
 Context3D::Context3D(NativeStage& stage, std::string profile, void* glContext)
@@ -316,6 +350,7 @@ void Context3D::present() {
     // The callbacks may have used GL themselves.
     invalidateGlState();
     requireLive("present");
+    if (mFinishBeforeSwap) glFinish();
     SDL_GL_SwapWindow(mWindow);
     refreshDrawableSize();
 }
@@ -385,10 +420,22 @@ void Context3D::uploadProgram(unsigned id, std::span<const std::uint8_t> vertexP
         if (sampler.index >= MAX_SAMPLERS) throw GpuError("Program3D.upload: sampler fs" + std::to_string(sampler.index) + " is out of range");
     }
 
-    const GLuint vertexShader = compileShader(GL_VERTEX_SHADER, translated.vertexShader);
+    // The driver compiles the GLSL the first time the program is set: an
+    // engine registers whole families of programs of which a scene uses few,
+    // and the driver's compiler is the slow part of making one.
+    record.layout = layout;
+    record.vertexShader = translated.vertexShader;
+    record.fragmentShader = translated.fragmentShader;
+    record.pending = true;
+}
+
+void Context3D::linkProgram(unsigned id, ProgramRecord& record) {
+    record.pending = false;
+    const ShaderLayout& layout = record.layout;
+    const GLuint vertexShader = compileShader(GL_VERTEX_SHADER, record.vertexShader);
     GLuint fragmentShader = 0;
     try {
-        fragmentShader = compileShader(GL_FRAGMENT_SHADER, translated.fragmentShader);
+        fragmentShader = compileShader(GL_FRAGMENT_SHADER, record.fragmentShader);
     } catch (...) {
         glDeleteShader(vertexShader);
         throw;
@@ -412,13 +459,12 @@ void Context3D::uploadProgram(unsigned id, std::span<const std::uint8_t> vertexP
         glGetProgramInfoLog(id, static_cast<GLsizei>(log.size()), nullptr, log.data());
         log.resize(std::strlen(log.c_str()));
         const std::string message = "Program3D.upload: the driver does not link the generated shaders: " + log +
-                                    "\nvertex shader:\n" + withLineNumbers(translated.vertexShader) +
-                                    "fragment shader:\n" + withLineNumbers(translated.fragmentShader);
+                                    "\nvertex shader:\n" + withLineNumbers(record.vertexShader) +
+                                    "fragment shader:\n" + withLineNumbers(record.fragmentShader);
         Log::write(message);
         throw GpuError(message);
     }
 
-    record.layout = layout;
     record.vertexConstantsLocation = glGetUniformLocation(id, std::string(ShaderTranslator::VERTEX_CONSTANTS).c_str());
     record.fragmentConstantsLocation =
         glGetUniformLocation(id, std::string(ShaderTranslator::FRAGMENT_CONSTANTS).c_str());
@@ -438,6 +484,10 @@ void Context3D::uploadProgram(unsigned id, std::span<const std::uint8_t> vertexP
     record.yFlip = renderingToTexture() ? -1.0f : 1.0f;
     if (record.yFlipLocation >= 0) LUMIVA_GL(glUniform1f(record.yFlipLocation, record.yFlip));
     record.linked = true;
+    record.vertexShader.clear();
+    record.vertexShader.shrink_to_fit();
+    record.fragmentShader.clear();
+    record.fragmentShader.shrink_to_fit();
 }
 
 void Context3D::releaseProgram(unsigned id) {
@@ -454,19 +504,23 @@ void Context3D::setProgram(const Program3D* program) {
         mProgram = 0;
         return;
     }
-    if (program->id() == 0 || program->mHandle.serial() != mSerial || !mPrograms.contains(program->id())) {
-        throw GpuError("setProgram: the program is disposed or belongs to another context");
-    }
+    const auto found = program->id() == 0 || program->mHandle.serial() != mSerial ? mPrograms.end()
+                                                                                  : mPrograms.find(program->id());
+    if (found == mPrograms.end()) throw GpuError("setProgram: the program is disposed or belongs to another context");
+    if (found->second.pending) linkProgram(found->first, found->second);
     mProgram = program->id();
 }
 
-float* Context3D::constantRegisters(std::string_view programType, int firstRegister, int numRegisters,
+Context3DProgramType::Type Context3D::programTypeOf(std::string_view programType) {
+    const std::optional<Context3DProgramType::Type> type = Context3DProgramType::parse(programType);
+    if (!type) throw GpuError("setProgramConstants: unknown program type \"" + std::string(programType) + "\"");
+    return *type;
+}
+
+float* Context3D::constantRegisters(Context3DProgramType::Type programType, int firstRegister, int numRegisters,
                                     std::size_t available, int& count) {
     requireLive("setProgramConstants");
-    const bool vertex = programType == Context3DProgramType::VERTEX;
-    if (!vertex && programType != Context3DProgramType::FRAGMENT) {
-        throw GpuError("setProgramConstants: unknown program type \"" + std::string(programType) + "\"");
-    }
+    const bool vertex = programType == Context3DProgramType::Type::VERTEX;
     count = numRegisters < 0 ? static_cast<int>(std::min<std::size_t>(available / 4, 1u << 20)) : numRegisters;
     if (static_cast<std::size_t>(count) * 4 > available) {
         throw GpuError("setProgramConstants: " + std::to_string(count) + " registers asked for, " +
@@ -476,7 +530,7 @@ float* Context3D::constantRegisters(std::string_view programType, int firstRegis
     if (firstRegister < 0 || firstRegister > limit || count > limit - firstRegister) {
         throw GpuError("setProgramConstants: registers " + std::to_string(firstRegister) + " to " +
                        std::to_string(static_cast<long long>(firstRegister) + count - 1) + " are outside the " +
-                       std::string(programType) + " constants 0 to " + std::to_string(limit - 1));
+                       Context3DProgramType::nameOf(programType) + " constants 0 to " + std::to_string(limit - 1));
     }
     if (vertex) {
         ++mVertexConstantsVersion;
@@ -488,19 +542,37 @@ float* Context3D::constantRegisters(std::string_view programType, int firstRegis
 
 void Context3D::setProgramConstantsFromVector(std::string_view programType, int firstRegister,
                                               std::span<const double> data, int numRegisters) {
+    requireLive("setProgramConstants");
+    setProgramConstantsFromVector(programTypeOf(programType), firstRegister, data, numRegisters);
+}
+
+void Context3D::setProgramConstantsFromVector(std::string_view programType, int firstRegister,
+                                              std::span<const float> data, int numRegisters) {
+    requireLive("setProgramConstants");
+    setProgramConstantsFromVector(programTypeOf(programType), firstRegister, data, numRegisters);
+}
+
+void Context3D::setProgramConstantsFromMatrix(std::string_view programType, int firstRegister,
+                                              const Matrix3D& matrix, bool transposedMatrix) {
+    requireLive("setProgramConstants");
+    setProgramConstantsFromMatrix(programTypeOf(programType), firstRegister, matrix, transposedMatrix);
+}
+
+void Context3D::setProgramConstantsFromVector(Context3DProgramType::Type programType, int firstRegister,
+                                              std::span<const double> data, int numRegisters) {
     int count = 0;
     float* to = constantRegisters(programType, firstRegister, numRegisters, data.size(), count);
     for (std::size_t i = 0; i < static_cast<std::size_t>(count) * 4; ++i) to[i] = static_cast<float>(data[i]);
 }
 
-void Context3D::setProgramConstantsFromVector(std::string_view programType, int firstRegister,
+void Context3D::setProgramConstantsFromVector(Context3DProgramType::Type programType, int firstRegister,
                                               std::span<const float> data, int numRegisters) {
     int count = 0;
     float* to = constantRegisters(programType, firstRegister, numRegisters, data.size(), count);
     std::copy_n(data.begin(), static_cast<std::size_t>(count) * 4, to);
 }
 
-void Context3D::setProgramConstantsFromMatrix(std::string_view programType, int firstRegister,
+void Context3D::setProgramConstantsFromMatrix(Context3DProgramType::Type programType, int firstRegister,
                                               const Matrix3D& matrix, bool transposedMatrix) {
     std::array<float, 16> values{};
     for (int reg = 0; reg < 4; ++reg) {
@@ -616,6 +688,25 @@ void Context3D::releaseIndexBuffer(unsigned id) {
 void Context3D::setVertexBufferAt(int index, const VertexBuffer3D* buffer, int bufferOffset,
                                   std::string_view format) {
     requireLive("setVertexBufferAt");
+    const std::optional<Context3DVertexBufferFormat::Format> parsed = Context3DVertexBufferFormat::parse(format);
+    // An unbinding ignores the format; a bad name is reported after the
+    // attribute and the buffer were checked.
+    if (!parsed && buffer != nullptr) {
+        if (index < 0 || index >= MAX_ATTRIBUTES) {
+            throw GpuError("setVertexBufferAt: attribute " + std::to_string(index) + " is outside 0 to " +
+                           std::to_string(MAX_ATTRIBUTES - 1));
+        }
+        if (buffer->id() == 0 || buffer->mHandle.serial() != mSerial || !mVertexBuffers.contains(buffer->id())) {
+            throw GpuError("setVertexBufferAt: the buffer is disposed or belongs to another context");
+        }
+        throw GpuError("setVertexBufferAt: unknown format \"" + std::string(format) + "\"");
+    }
+    setVertexBufferAt(index, buffer, bufferOffset, parsed.value_or(Context3DVertexBufferFormat::Format::FLOAT_4));
+}
+
+void Context3D::setVertexBufferAt(int index, const VertexBuffer3D* buffer, int bufferOffset,
+                                  Context3DVertexBufferFormat::Format format) {
+    requireLive("setVertexBufferAt");
     if (index < 0 || index >= MAX_ATTRIBUTES) {
         throw GpuError("setVertexBufferAt: attribute " + std::to_string(index) + " is outside 0 to " +
                        std::to_string(MAX_ATTRIBUTES - 1));
@@ -627,15 +718,13 @@ void Context3D::setVertexBufferAt(int index, const VertexBuffer3D* buffer, int b
     if (buffer->id() == 0 || buffer->mHandle.serial() != mSerial || !mVertexBuffers.contains(buffer->id())) {
         throw GpuError("setVertexBufferAt: the buffer is disposed or belongs to another context");
     }
+    using Format = Context3DVertexBufferFormat::Format;
+    // 32-bit values each format reads, indexed by Format.
+    static constexpr std::array<int, 5> kValues = {1, 2, 3, 4, 1};
+    static_assert(std::size(kValues) == static_cast<std::size_t>(Format::COUNT));
+    const int values = kValues[static_cast<std::size_t>(format)];
     AttributeBinding binding;
-    int values = 0;
-    if (format == Context3DVertexBufferFormat::FLOAT_1) values = 1;
-    else if (format == Context3DVertexBufferFormat::FLOAT_2) values = 2;
-    else if (format == Context3DVertexBufferFormat::FLOAT_3) values = 3;
-    else if (format == Context3DVertexBufferFormat::FLOAT_4) values = 4;
-    else if (format == Context3DVertexBufferFormat::BYTES_4) values = 1;
-    else throw GpuError("setVertexBufferAt: unknown format \"" + std::string(format) + "\"");
-    binding.bytes = format == Context3DVertexBufferFormat::BYTES_4;
+    binding.bytes = format == Format::BYTES_4;
     binding.components = binding.bytes ? 4 : values;
     if (bufferOffset < 0 || bufferOffset > buffer->data32PerVertex() - values) {
         throw GpuError("setVertexBufferAt: values " + std::to_string(bufferOffset) + " to " +
@@ -1034,6 +1123,7 @@ void Context3D::drawTriangles(const IndexBuffer3D& indexBuffer, int firstIndex, 
     }
     if (mProgram == 0) throw GpuError("drawTriangles: no program is set");
     ProgramRecord& program = mPrograms.at(mProgram);
+    if (program.pending) linkProgram(mProgram, program);  // uploaded again since it was set
     if (!program.linked) throw GpuError("drawTriangles: the program has no code (upload failed or was not done)");
     if (!renderingToTexture() && !mBackBufferConfigured) {
         throw GpuError("drawTriangles: the back buffer is not configured (configureBackBuffer)");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/gpu/Context3DClearMask.h"
+#include "platform/gpu/Context3DProgramType.h"
+#include "platform/gpu/Context3DVertexBufferFormat.h"
 #include "platform/gpu/GpuHandle.h"
 #include "platform/gpu/ShaderTranslator.h"
 
@@ -145,6 +147,13 @@ public:
     // transposedMatrix (what "m44" needs to compute matrix × vector).
     void setProgramConstantsFromMatrix(std::string_view programType, int firstRegister, const Matrix3D& matrix,
                                        bool transposedMatrix = false);
+    // The same with the register file as an enum: no name is parsed per call.
+    void setProgramConstantsFromVector(Context3DProgramType::Type programType, int firstRegister,
+                                       std::span<const double> data, int numRegisters = -1);
+    void setProgramConstantsFromVector(Context3DProgramType::Type programType, int firstRegister,
+                                       std::span<const float> data, int numRegisters = -1);
+    void setProgramConstantsFromMatrix(Context3DProgramType::Type programType, int firstRegister,
+                                       const Matrix3D& matrix, bool transposedMatrix = false);
 
     [[nodiscard]] VertexBuffer3D createVertexBuffer(int numVertices, int data32PerVertex,
                                                     std::string_view bufferUsage = "staticDraw");
@@ -155,6 +164,9 @@ public:
     // (x, y, 0, 1).
     void setVertexBufferAt(int index, const VertexBuffer3D* buffer, int bufferOffset = 0,
                            std::string_view format = "float4");
+    // The same with the format as an enum: no name is parsed per call.
+    void setVertexBufferAt(int index, const VertexBuffer3D* buffer, int bufferOffset,
+                           Context3DVertexBufferFormat::Format format);
 
     // A power-of-two texture (sides 1..maxTextureSize) in one of the
     // Context3DTextureFormat formats. GpuError, which reaches the caller, for
@@ -197,6 +209,9 @@ private:
 
     struct ProgramRecord {
         bool linked = false;
+        bool pending = false;      // uploaded; compiled and linked when first set
+        std::string vertexShader;  // GLSL waiting for the driver, while pending
+        std::string fragmentShader;
         ShaderLayout layout;
         int vertexConstantsLocation = -1;
         int fragmentConstantsLocation = -1;
@@ -271,6 +286,8 @@ private:
     void uploadProgram(unsigned id, std::span<const std::uint8_t> vertexProgram,
                        std::span<const std::uint8_t> fragmentProgram);
     void releaseProgram(unsigned id);
+    // Compiles and links an uploaded program; GpuError with the driver's log.
+    void linkProgram(unsigned id, ProgramRecord& record);
     void uploadVertexData(unsigned id, std::span<const float> data, int startVertex, int numVertices);
     void releaseVertexBuffer(unsigned id);
     void uploadIndexData(unsigned id, std::span<const std::uint16_t> data, int startOffset);
@@ -288,8 +305,10 @@ private:
                      int height);
     // Checks a constant upload and returns where its first value goes; the
     // file's version moves on so programs receive the change.
-    [[nodiscard]] float* constantRegisters(std::string_view programType, int firstRegister, int numRegisters,
-                                           std::size_t available, int& count);
+    [[nodiscard]] float* constantRegisters(Context3DProgramType::Type programType, int firstRegister,
+                                           int numRegisters, std::size_t available, int& count);
+    // GpuError for a name that is not a program type.
+    [[nodiscard]] static Context3DProgramType::Type programTypeOf(std::string_view programType);
 
     // The GL state cache: each brings one piece of GL state to what the next
     // draw or clear needs, issuing calls only for differences.
@@ -317,6 +336,7 @@ private:
     std::uint64_t mSerial;
     bool mDisposed = false;
     bool mEnableErrorChecking = false;
+    bool mFinishBeforeSwap = false;  // headless video drivers: see create()
     std::string mDriverInfo;
     int mMaxTextureSize = 2048;
     int mMaxViewportSize = 2048;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,13 @@ namespace {
 using game::LevelMan;
 using game::Space;
 
+// A level document of tests/data/levels. A missing one stops the test with
+// its path instead of feeding the loader an empty text.
 std::string fixture(const std::string& name) {
     const char* root = std::getenv("LUMIVA_TEST_DATA");
-    std::ifstream in(std::string(root ? root : "tests/data") + "/levels/" + name);
+    const std::string path = std::string(root ? root : LUMIVA_TEST_DATA_DIR) + "/levels/" + name;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("test data not found: " + path + " (LUMIVA_TEST_DATA names the folder)");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -1,4 +1,4 @@
-#include "ui/ReferenceSizes.h"
+#include "game/graphics/ReferenceSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST(ReferenceSizes, FollowStageHeightAndDensity) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.height << " @ " << c.dpi);
-        const ui::ReferenceSizes s = ui::ReferenceSizes::compute(c.height, c.dpi);
+        const game::ReferenceSizes s = game::ReferenceSizes::compute(c.height, c.dpi);
         EXPECT_DOUBLE_EQ(s.textButtonHeight, c.text);
         EXPECT_DOUBLE_EQ(s.roundButtonHeight, c.round);
     }

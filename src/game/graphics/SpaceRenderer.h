@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/display/Sprite.h"
+#include "engine/events/EventListener.h"
+#include "game/IPhotonRenderer.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace engine {
+class Image;
+class Quad;
+class RenderTexture;
+class Texture;
+}  // namespace engine
+
+namespace game {
+
+class EnginePhoton;
+
+// Draws every photon as a glowing dot that leaves a fading trail.
+//
+// The photon sprites never join the display list. On every update() they are
+// drawn, after a nearly transparent black veil (alpha 0.07), into a
+// persistent render texture of the stage's size at half resolution: the veil
+// multiplies what is there by 0.93 and the dots add their colour, so a moving
+// dot leaves a trail that fades. One image shows that texture, and the layer
+// adds it over what lies below (blend mode "add").
+//
+// The world calls update() once inside its step and the game step once more
+// after it, with nothing moving between: per frame the trails fade by 0.93
+// twice and every dot is added twice. That double pass is the game's look.
+// An 8-bit target cannot darken a channel of 7 or less any further (7 * 0.07
+// rounds to 0), so a faint floor stays where light has been.
+//
+// Built on the first "addedToStage" (it needs the stage size and the atlas
+// textures). The constructor makes the new renderer INSTANCE (no guard).
+// Make it with std::make_shared and register it with GameServices.
+class SpaceRenderer : public engine::Sprite, public IPhotonRenderer {
+public:
+    static constexpr double VEIL_ALPHA = 0.07;
+    static constexpr double TEXTURE_SCALE = 0.5;  // trail texture pixels per stage point
+
+    static SpaceRenderer* INSTANCE;
+    // The atlas regions "red", "green", "blue" and "white"; set when a
+    // renderer is first added to the stage, dropped by its dispose().
+    static std::shared_ptr<engine::Texture> redTex;
+    static std::shared_ptr<engine::Texture> greenTex;
+    static std::shared_ptr<engine::Texture> blueTex;
+    static std::shared_ptr<engine::Texture> whiteTex;
+
+    SpaceRenderer();
+    ~SpaceRenderer() override;
+    // Releases the sprites, the render texture and the colour textures. Safe twice.
+    void dispose() override;
+
+    [[nodiscard]] static SpaceRenderer* getInstance() { return INSTANCE; }
+
+    // A new sprite for the photon, stored in photon.sprite and drawn after all
+    // older ones. Before the layer has been built (not yet on the stage) the
+    // photon gets no sprite and is not drawn.
+    void addPhotonSprite(Photon& photon) override;
+    // Releases the photon's sprite and clears photon.sprite; a photon whose
+    // sprite is not one of this renderer's changes nothing.
+    void removePhotonSprite(Photon& photon) override;
+    // Moves and recolours every sprite from its photon (Space::INSTANCE) and
+    // draws the veil and the sprites into the trail texture.
+    void update() override;
+
+    // Live sprites.
+    [[nodiscard]] std::size_t spriteCount() const;
+    [[nodiscard]] bool built() const { return imagesContainer != nullptr; }
+    // The trail texture (null before the layer is built).
+    [[nodiscard]] const std::shared_ptr<engine::RenderTexture>& trails() const { return renderTexture; }
+
+private:
+    void onAdded();
+    [[nodiscard]] EnginePhoton* ownSprite(const Photon& photon) const;
+
+    std::shared_ptr<engine::Sprite> imagesContainer;      // the veil, then every sprite in creation order; off the display list
+    std::shared_ptr<engine::Quad> blackField;             // the veil: stage-sized black quad at alpha 0.07
+    std::shared_ptr<engine::RenderTexture> renderTexture;  // persistent, stage-sized, scale 0.5
+    std::shared_ptr<engine::Image> renderContainer;       // shows renderTexture; the layer's only child
+    engine::EventListenerPtr mAddedListener;
+};
+
+}  // namespace game

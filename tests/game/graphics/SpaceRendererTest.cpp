@@ -1,0 +1,194 @@
+#include "game/graphics/SpaceRenderer.h"
+
+#include "engine/textures/Texture.h"
+#include "game/GameServices.h"
+#include "game/Photon.h"
+#include "game/PhotonSprite.h"
+#include "game/graphics/EnginePhoton.h"
+#include "support/PixelCompare.h"
+#include "support/ViewHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using game::EnginePhoton;
+using game::Space;
+using game::SpaceRenderer;
+
+class PhotonRenderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::ViewHarness::Options options;
+        options.width = 128;
+        options.height = 96;
+        harness = std::make_unique<test_support::ViewHarness>(options);
+        renderer = harness->addPhotonRenderer();
+    }
+    void TearDown() override {
+        renderer.reset();
+        harness.reset();
+    }
+    // A photon with its sprite, as an emitter makes it.
+    game::Photon& shoot(double x, double y, double a, double s, std::uint32_t c) {
+        game::Photon& p = harness->space().createPhoton(x, y, a, s, c);
+        game::GameServices::addPhotonSprite(p);
+        return p;
+    }
+    static EnginePhoton& spriteOf(const game::Photon& p) { return dynamic_cast<EnginePhoton&>(*p.sprite); }
+    // The green channel of the displayed frame at a stage point.
+    int greenAt(const platform::BitmapData& frame, int x, int y) {
+        return static_cast<int>((frame.getPixel32(x, y) >> 8) & 0xFF);
+    }
+
+    std::unique_ptr<test_support::ViewHarness> harness;
+    std::shared_ptr<SpaceRenderer> renderer;
+};
+
+TEST_F(PhotonRenderer, ColourPicksOneOfFourTexturesAndFollowsChanges) {
+    struct Case {
+        std::uint32_t color;
+        const std::shared_ptr<engine::Texture>* texture;
+    };
+    const Case kCases[] = {
+        {Space::BLUE, &SpaceRenderer::blueTex},   {Space::GREEN, &SpaceRenderer::greenTex},
+        {Space::RED, &SpaceRenderer::redTex},     {Space::WHITE, &SpaceRenderer::whiteTex},
+        {0x123456, &SpaceRenderer::whiteTex},     {0xFF1112, &SpaceRenderer::whiteTex},
+    };
+    ASSERT_NE(SpaceRenderer::redTex, nullptr);
+    EXPECT_NE(SpaceRenderer::redTex, SpaceRenderer::whiteTex);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(test_support::colorText(c.color));
+        EXPECT_EQ(EnginePhoton::textureFor(c.color), *c.texture);
+        // Born in another colour, then recoloured on the next update.
+        game::Photon& p = shoot(40, 40, 0, 1, c.color == Space::GREEN ? Space::RED : Space::GREEN);
+        p.c = c.color;
+        renderer->update();
+        EXPECT_EQ(spriteOf(p).texture(), *c.texture);
+        EXPECT_EQ(spriteOf(p).cachedColor(), c.color);
+        EXPECT_EQ(spriteOf(p).blendMode(), "add");
+    }
+}
+
+TEST_F(PhotonRenderer, FastDotsStretchAlongTheirFlightSlowOnesKeepTheirTurn) {
+    struct Case {
+        double speed;
+        double angle;
+        double scaleX;
+        double rotation;  // expected after the update, starting from 0.5
+    };
+    const Case kCases[] = {
+        {0.0, 1.0, 1.0, 0.5},  {2.0, 1.0, 1.0, 0.5},  {4.0, 1.0, 1.0, 0.5},  // at 4 and below: kept
+        {4.5, 1.0, 3.25, 1.0}, {8.0, -2.0, 5.0, -2.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.speed);
+        game::Photon& p = shoot(60, 50, c.angle, c.speed, Space::WHITE);
+        EnginePhoton& sprite = spriteOf(p);
+        sprite.setRotation(0.5);
+        sprite.setScaleX(7);
+        renderer->update();
+        EXPECT_DOUBLE_EQ(sprite.scaleX(), c.scaleX);
+        EXPECT_DOUBLE_EQ(sprite.scaleY(), 1.0);
+        EXPECT_NEAR(sprite.rotation(), c.rotation, 1e-12);
+        EXPECT_DOUBLE_EQ(sprite.x(), p.x);
+        EXPECT_DOUBLE_EQ(sprite.y(), p.y);
+        EXPECT_DOUBLE_EQ(sprite.pivotX(), sprite.texture()->width() / 2);
+    }
+}
+
+TEST_F(PhotonRenderer, RemovingASpriteThatWasNeverAddedDoesNothing) {
+    game::Photon& kept = shoot(30, 30, 0, 1, Space::RED);
+    game::Photon& bare = harness->space().createPhoton(50, 50, 0, 1, Space::RED);  // no sprite
+    game::PhotonSprite foreign;
+    game::Photon& stranger = harness->space().createPhoton(70, 50, 0, 1, Space::RED);
+    stranger.sprite = &foreign;
+    ASSERT_EQ(renderer->spriteCount(), 1u);
+
+    renderer->removePhotonSprite(bare);
+    renderer->removePhotonSprite(stranger);
+    EXPECT_EQ(bare.sprite, nullptr);
+    EXPECT_EQ(stranger.sprite, &foreign);
+    EXPECT_EQ(renderer->spriteCount(), 1u);
+    renderer->update();  // neither is drawn nor touched
+
+    renderer->removePhotonSprite(kept);
+    EXPECT_EQ(kept.sprite, nullptr);
+    EXPECT_EQ(renderer->spriteCount(), 0u);
+    renderer->removePhotonSprite(kept);  // twice: nothing more
+    EXPECT_EQ(renderer->spriteCount(), 0u);
+    stranger.sprite = nullptr;
+}
+
+TEST_F(PhotonRenderer, TheWorldsFlushReleasesTheSpritesOfRemovedPhotons) {
+    harness->startGameStep();
+    shoot(30, 30, 0, 1, Space::RED);
+    game::Photon& doomed = shoot(40, 30, 0, 1, Space::BLUE);
+    shoot(50, 30, 0, 1, Space::GREEN);
+    doomed.destroy();
+    harness->engine().step();
+    EXPECT_EQ(renderer->spriteCount(), 2u);
+    EXPECT_EQ(harness->space().photons().size(), 2u);
+}
+
+// The trail texture, read back through the displayed frame: a still dot
+// settles, and once it is gone every frame darkens the trail by 0.93 twice
+// (two veils), down to the floor an 8-bit target keeps.
+TEST_F(PhotonRenderer, TrailsSettleUnderAStillDotAndFadeByTwoVeilsPerFrame) {
+    harness->startGameStep();
+    game::Photon& dot = shoot(64, 48, 0, 0, Space::GREEN);
+    harness->engine().step(90);
+    const platform::BitmapData settled = harness->renderFrame();
+    const platform::BitmapData next = harness->renderFrame();
+    // Sample a ring just off the dot's centre, where it is not saturated.
+    std::vector<std::pair<int, int>> samples;
+    for (int x = 54; x <= 74; ++x) {
+        const int g = greenAt(settled, x, 48);
+        EXPECT_NEAR(greenAt(next, x, 48), g, 1) << "x " << x;
+        if (g > 40 && g < 250) samples.emplace_back(x, 48);
+    }
+    ASSERT_FALSE(samples.empty()) << "the dot left no unsaturated glow";
+
+    dot.destroy();
+    harness->renderFrame();  // the flush removes the dot; its last pass is gone from here on
+    const double perFrame = std::pow(1.0 - SpaceRenderer::VEIL_ALPHA, 2);
+    std::vector<int> level;
+    for (auto [x, y] : samples) level.push_back(greenAt(harness->engine().lastFrame(), x, y));
+    for (int frame = 0; frame < 40; ++frame) {
+        const platform::BitmapData& image = harness->renderFrame();
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " x " << samples[i].first);
+            const int now = greenAt(image, samples[i].first, samples[i].second);
+            const double expected = level[i] * perFrame;
+            if (expected >= 10) {
+                EXPECT_NEAR(now, expected, 2.5);
+            } else {
+                EXPECT_LE(now, level[i]);  // near the floor: never brighter
+            }
+            level[i] = now;
+        }
+    }
+    for (int v : level) EXPECT_LE(v, 10);  // faded to the floor
+}
+
+// The trail image is added over what lies below: once the veils have made
+// the trail texture opaque black, the background still shows unchanged where
+// no light has been, and light adds to it where a dot is.
+TEST_F(PhotonRenderer, TrailsAreAddedOverTheBackground) {
+    harness->root().addChildAt(test_support::quadAt(0, 0, 128, 96, 0x404040), 0);
+    harness->startGameStep();
+    shoot(64, 48, 0, 0, Space::BLUE);
+    harness->engine().step(60);
+    const platform::BitmapData& frame = harness->renderFrame();
+    EXPECT_TRUE(test_support::pixelNear(frame, 8, 8, 0xFF404040, 2));
+    EXPECT_TRUE(test_support::pixelNear(frame, 120, 90, 0xFF404040, 2));
+    EXPECT_GT(frame.getPixel32(64, 48) & 0xFF, 0x80u);  // blue light on the grey
+    EXPECT_FALSE(renderer->touchable());
+    EXPECT_EQ(renderer->numChildren(), 1);
+}
+
+}  // namespace

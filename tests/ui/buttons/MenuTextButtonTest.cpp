@@ -1,0 +1,214 @@
+#include "ui/buttons/MenuTextButton.h"
+
+#include "engine/animation/Juggler.h"
+#include "engine/animation/Tween.h"
+#include "engine/core/Engine.h"
+#include "engine/display/Stage.h"
+#include "engine/events/TouchEvent.h"
+#include "engine/events/TouchPhase.h"
+#include "engine/text/TextField.h"
+#include "game/graphics/ReferenceSizes.h"
+#include "support/MenuHarness.h"
+#include "ui/buttons/LevelPackButton.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using test_support::MenuHarness;
+using ui::MenuTextButton;
+
+constexpr double EPS = 1e-9;
+
+void expectInvariant(const MenuTextButton& b) {
+    const double expected = b.targetScale() * b.scaleFactor0 * b.scaleFactor1 * b.scaleFactor2;
+    EXPECT_NEAR(b.scaleX(), expected, EPS);
+    EXPECT_NEAR(b.scaleY(), expected, EPS);
+}
+
+std::shared_ptr<MenuTextButton> addButton(MenuHarness& h, const char* id, double intro, double maxHeight) {
+    auto button = MenuTextButton::create(id, intro, maxHeight);
+    h.root().addChild(button);
+    return button;
+}
+
+// Intro, show/hide and blink overlap; after every frame the shown scale is
+// the product of the resting scale and the three factors.
+TEST(MenuTextButton, ScaleIsTheProductOfTheFactorsWhileAnimationsOverlap) {
+    MenuHarness h;
+    auto b = addButton(h, "OPTIONS", 2, 8);  // 8 points: well under the text's own height
+    ASSERT_LT(b->targetScale(), 1.0);
+    b->blink();
+    bool sawAllThree = false;
+    for (int frame = 0; frame < 90; ++frame) {
+        if (frame == 10) b->hide();
+        if (frame == 30) b->show();
+        h.engine().step();
+        SCOPED_TRACE(frame);
+        expectInvariant(*b);
+        sawAllThree = sawAllThree || (b->scaleFactor0 != 1 && b->scaleFactor1 != 1 && b->scaleFactor2 != 1);
+    }
+    EXPECT_TRUE(sawAllThree);
+    b->stopBlinking();
+    EXPECT_DOUBLE_EQ(b->scaleX(), b->targetScale());
+    EXPECT_DOUBLE_EQ(b->scaleFactor2, 1.0);
+}
+
+TEST(MenuTextButton, IntroOfTwoSpringsInOverOnePointOneSecondsUntouchable) {
+    MenuHarness h;
+    auto b = addButton(h, "PLAY", 2, MenuTextButton::NO_HEIGHT_LIMIT);
+    EXPECT_DOUBLE_EQ(b->scaleX(), 0.1);
+    ASSERT_TRUE(b->introTween());
+    EXPECT_DOUBLE_EQ(b->introTween()->totalTime(), 1.1);
+    h.engine().step(65);  // 1.083 s
+    EXPECT_FALSE(b->touchable());
+    EXPECT_NE(b->scaleFactor0, 1.0);
+    h.engine().step(2);
+    EXPECT_TRUE(b->touchable());
+    EXPECT_DOUBLE_EQ(b->scaleX(), 1.0);
+
+    auto plain = addButton(h, "PLAY", 0, MenuTextButton::NO_HEIGHT_LIMIT);
+    EXPECT_TRUE(plain->touchable());
+    EXPECT_FALSE(plain->introTween());
+    EXPECT_DOUBLE_EQ(plain->scaleX(), 1.0);
+
+    // show() during the intro makes the button touchable at once.
+    auto shown = addButton(h, "PLAY", 2, MenuTextButton::NO_HEIGHT_LIMIT);
+    h.engine().step(10);
+    shown->show();
+    EXPECT_TRUE(shown->touchable());
+    EXPECT_NE(shown->scaleFactor0, 1.0);
+}
+
+// The resting height is the limit (or the text's own height when it fits),
+// after the intro, a hide and show, and a longer text.
+TEST(MenuTextButton, HeightLimitHoldsThroughAnimationsAndTextChanges) {
+    struct Case {
+        double maxHeight;
+        bool limited;
+    };
+    for (const Case& c : {Case{8, true}, Case{11.52, true}, Case{1000, false}}) {
+        SCOPED_TRACE(c.maxHeight);
+        MenuHarness h;
+        auto b = addButton(h, "BACK", 1, c.maxHeight);
+        const double restingHeight = c.limited ? c.maxHeight : b->tf->height();
+        EXPECT_EQ(b->targetScale() < 1.0, c.limited);
+        h.engine().step(60);
+        EXPECT_NEAR(b->height(), restingHeight, 1e-6);
+        b->hide();
+        h.engine().step(40);
+        b->show();
+        h.engine().step(40);
+        EXPECT_NEAR(b->height(), restingHeight, 1e-6);
+        const double width = b->width();
+        b->setText("BACK TO THE LEVELS");
+        b->appendText("!");
+        EXPECT_EQ(b->text(), "BACK TO THE LEVELS!");
+        EXPECT_NEAR(b->height(), restingHeight, 1e-6);
+        EXPECT_GT(b->width(), width);
+        // Still centred on the button's origin.
+        const platform::Rectangle bounds = b->getBounds(b.get());
+        EXPECT_NEAR(bounds.x + bounds.width / 2, 0.0, 1e-6);
+        EXPECT_NEAR(bounds.y + bounds.height / 2, 0.0, 1e-6);
+    }
+}
+
+TEST(MenuTextButton, LockedButtonIsDimmedAndSilentButStillHeard) {
+    struct Case {
+        bool locked;
+        double alpha;
+        int clicks;
+    };
+    for (const Case& c : {Case{false, 1.0, 1}, Case{true, 0.5, 0}}) {
+        SCOPED_TRACE(c.locked);
+        MenuHarness h;
+        auto b = addButton(h, "PLAY", 0, 20);
+        b->setY(96);
+        b->setLocked(c.locked);
+        EXPECT_DOUBLE_EQ(b->alpha(), c.alpha);
+        int ended = 0;
+        auto listener = engine::makeListener([&ended, &b](engine::TouchEvent& e) {
+            if (e.getTouch(b.get(), engine::TouchPhase::ENDED)) ++ended;
+        });
+        b->addEventListener(engine::TouchEvent::TOUCH, listener);
+        h.stepMs(300);  // the sound manager's repeat guard counts from 0 ms
+        h.tapOn(*b);
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(h.clicks(), c.clicks);
+    }
+}
+
+TEST(MenuTextButton, LevelPackButtonPlaysNoClick) {
+    MenuHarness h;
+    auto b = ui::LevelPackButton::create("LEVELPACK_1", 0, 20);
+    h.root().addChild(b);
+    b->setY(96);
+    h.stepMs(300);
+    h.tapOn(*b);
+    EXPECT_EQ(h.clicks(), 0);
+}
+
+// hide() leaves a visible button of scale 0; hideImmidiately() an invisible
+// one with the show/hide factor at 0. show() springs back in 0.5 s either way.
+TEST(MenuTextButton, HideAgainstHideImmidiately) {
+    struct Case {
+        bool immediately;
+        bool visibleAfter;
+        int frames;  // to wait before checking
+    };
+    for (const Case& c : {Case{false, true, 32}, Case{true, false, 0}}) {
+        SCOPED_TRACE(c.immediately);
+        MenuHarness h;
+        auto b = addButton(h, "PLAY", 0, 8);
+        if (c.immediately) b->hideImmidiately();
+        else b->hide();
+        h.engine().step(c.frames);
+        EXPECT_EQ(b->visible(), c.visibleAfter);
+        EXPECT_FALSE(b->touchable());
+        EXPECT_NEAR(b->scaleFactor1, 0.0, EPS);
+        if (!c.immediately) {
+            EXPECT_NEAR(b->scaleX(), 0.0, EPS);
+        }
+        b->show();
+        EXPECT_TRUE(b->visible());
+        EXPECT_TRUE(b->touchable());
+        h.engine().step(31);
+        EXPECT_DOUBLE_EQ(b->scaleFactor1, 1.0);
+        EXPECT_DOUBLE_EQ(b->scaleX(), b->targetScale());
+    }
+}
+
+TEST(MenuTextButton, BlinkTwiceRunsOneTween) {
+    MenuHarness h;
+    auto b = addButton(h, "PLAY", 0, 20);
+    engine::Juggler& juggler = h.engine().engine().juggler();
+    b->blink();
+    b->blink();
+    h.engine().step(5);
+    int tweens = 0;
+    for (const auto& object : juggler.objects()) {
+        auto* tween = dynamic_cast<engine::Tween*>(object.get());
+        if (tween && tween->target().get() == b.get()) ++tweens;
+    }
+    EXPECT_EQ(tweens, 1);
+}
+
+// A button destroyed in the middle of its animations leaves nothing running.
+TEST(MenuTextButton, DestroyedButtonLeavesNoTweenBehind) {
+    MenuHarness h;
+    auto b = addButton(h, "PLAY", 3, 20);
+    b->blink();
+    b->hide();
+    h.engine().step(3);
+    std::weak_ptr<MenuTextButton> weak = b;
+    b->destroy();
+    EXPECT_EQ(b->parent(), nullptr);
+    EXPECT_FALSE(h.engine().engine().juggler().containsTweens(b.get()));
+    b.reset();
+    h.engine().step(120);
+    EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "ui/menus/background/Background.h"
+
+#include "engine/animation/Juggler.h"
+#include "engine/animation/Tween.h"
+#include "engine/core/Engine.h"
+#include "engine/display/Image.h"
+#include "support/MenuHarness.h"
+#include "widgets/display/TiledImage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test_support::MenuHarness;
+
+// The 1024 x 768 picture covers the stage from the top-left corner, keeping
+// its proportions; the grid covers the stage; the publisher's logo is 0.15 H
+// high, a tenth of its size inside the bottom-right corner.
+TEST(Background, FitsThePictureAndPlacesTheLogo) {
+    struct Case {
+        int width, height;
+        double imageWidth, imageHeight;
+    };
+    for (const Case& c : {Case{1136, 640, 1136, 852}, Case{768, 1024, 1024 * 4.0 / 3.0, 1024}}) {
+        SCOPED_TRACE(c.width);
+        MenuHarness h(MenuHarness::Options{c.width, c.height});
+        auto bg = h.addBackground();
+        EXPECT_NEAR(bg->bgImage()->width(), c.imageWidth, 1e-6);
+        EXPECT_NEAR(bg->bgImage()->height(), c.imageHeight, 1e-6);
+        EXPECT_DOUBLE_EQ(bg->bgImage()->x(), 0.0);
+        EXPECT_DOUBLE_EQ(bg->bgImage()->y(), 0.0);
+        EXPECT_EQ(bg->bgImage()->blendMode(), "none");
+        EXPECT_DOUBLE_EQ(bg->grid()->width(), c.width);
+        EXPECT_DOUBLE_EQ(bg->grid()->height(), c.height);
+        const platform::Rectangle logo = bg->corvaNel()->getBounds(bg.get());
+        EXPECT_NEAR(logo.height, 0.15 * c.height, 1e-6);
+        EXPECT_NEAR(logo.x + logo.width * 1.1, c.width, 1e-6);
+        EXPECT_NEAR(logo.y + logo.height * 1.1, c.height, 1e-6);
+        EXPECT_FALSE(bg->touchable());
+        EXPECT_DOUBLE_EQ(bg->alpha(), 0.0);  // fades in over 0.4 s
+        h.engine().step(24);
+        EXPECT_DOUBLE_EQ(bg->alpha(), 1.0);
+    }
+}
+
+TEST(Background, HueAnimationsAndFades) {
+    MenuHarness h;
+    auto bg = h.addBackground();
+    engine::Juggler& juggler = h.engine().engine().juggler();
+    h.engine().step(24);
+
+    // A new hue animation stops the running one where it is.
+    bg->animate(true);
+    auto first = bg->huetween();
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(first->totalTime(), 1.0);
+    EXPECT_EQ(first->transition(), "easeOutIn");
+    h.engine().step(30);
+    const double halfway = bg->hue;
+    EXPECT_NE(halfway, first->getEndValue("hue"));
+    bg->animate(true);
+    auto second = bg->huetween();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(juggler.contains(first.get()));
+    h.engine().step(1);
+    EXPECT_NEAR(bg->hue, halfway, 0.05);
+    h.engine().step(60);
+    EXPECT_DOUBLE_EQ(bg->hue, second->getEndValue("hue"));
+    bg->animate(false);
+    EXPECT_DOUBLE_EQ(bg->huetween()->totalTime(), 5.0);
+
+    // hide: 0.3 in 0.6 s, the logo gone for good.
+    bg->hide();
+    h.engine().step(35);
+    EXPECT_GT(bg->alpha(), 0.3);
+    h.engine().step(2);
+    EXPECT_DOUBLE_EQ(bg->alpha(), 0.3);
+    EXPECT_FALSE(bg->corvaNel());
+    EXPECT_FALSE(ui::Background::SHOW_CORVANEL);
+
+    // show while a hide still fades: the show, added later, wins.
+    bg->hide();
+    h.engine().step(10);
+    bg->show(false);
+    h.engine().step(61);
+    EXPECT_DOUBLE_EQ(bg->alpha(), 1.0);
+    EXPECT_TRUE(bg->visible());
+}
+
+// Disposed while its hue, fade and logo tweens run: none of them acts on it
+// afterwards (the logo's fade would otherwise retire the logo for good).
+TEST(Background, DisposedWithTweensRunning) {
+    MenuHarness h;
+    auto bg = h.addBackground();
+    bg->hide();
+    h.engine().step(10);
+    std::weak_ptr<ui::Background> weak = bg;
+    bg->removeFromParent(true);
+    EXPECT_FALSE(h.engine().engine().juggler().containsTweens(bg.get()));
+    bg.reset();
+    h.background.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(ui::Background::INSTANCE, nullptr);
+    h.engine().step(60);
+    EXPECT_TRUE(ui::Background::SHOW_CORVANEL);
+}
+
+}  // namespace
