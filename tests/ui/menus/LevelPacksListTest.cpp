@@ -35,6 +35,7 @@ std::shared_ptr<LevelPacksList> shownList(MenuHarness& h) {
 TEST(LevelPacksList, PackLabelCountsPassedLevels) {
     MenuHarness h;
     h.levels().init();
+    h.cookies().resetProgress();  // the scratch store may hold another test's progress
     for (int level : {0, 4, 17}) h.cookies().setLevelPassed(0, level);
     h.cookies().setLevelPassed(3, 2);
     struct Case {
@@ -190,6 +191,7 @@ TEST(LevelPacksList, ShowAndHideSchedules) {
 
 TEST(LevelPacksList, FirstPackBlinksUntilItsSecondLevelIsPassed) {
     MenuHarness h;
+    h.cookies().resetProgress();
     auto list = h.addLevelPacksList();
     EXPECT_TRUE(list->buttons()[0]->blinkTween());
     EXPECT_FALSE(list->buttons()[1]->blinkTween());
