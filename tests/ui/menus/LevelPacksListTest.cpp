@@ -6,8 +6,10 @@
 #include "game/graphics/ReferenceSizes.h"
 #include "game/levelpacks/LevelMan.h"
 #include "support/MenuHarness.h"
+#include "ui/LevelFlowLinks.h"
 #include "ui/Language.h"
 #include "ui/buttons/LevelPackButton.h"
+#include "ui/menus/gameplay/TopMenuGameplay.h"
 #include "ui/menus/title/TitleMenu.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +225,37 @@ TEST(LevelPacksList, BackReturnsToTheTitleMenu) {
     list->dispose();
     EXPECT_EQ(list->pendingTimers(), 0u);
     h.stepMs(1500);
+}
+
+}  // namespace
+
+namespace {
+
+// Links as the shell registers them: the level flow's entries reach the
+// real screens.
+class ShellLinks : public ui::LevelFlowLinks {
+public:
+    void showTutorialHelp(int) override {}
+    void hideTutorial() override {}
+    void showElementHandles() override {}
+    void navigateToURL(const std::string&) override {}
+};
+
+TEST(LevelPacksList, TitlePlayReachesTheListThroughTheLinks) {
+    MenuHarness h;
+    h.addScreens();
+    auto list = h.addLevelPacksList();
+    auto bar = h.addTopMenuGameplay();
+    ShellLinks links;
+    ui::ScreenLinks::set(&links);
+    h.stepMs(4500);  // the entries' intros are over
+    h.tapOn(*h.title->playButton);
+    h.stepMs(700);
+    EXPECT_EQ(list->parent(), &h.root());
+    EXPECT_TRUE(list->visible());
+    links.showTopMenuGameplay();
+    EXPECT_EQ(bar->parent(), &h.root());
+    ui::ScreenLinks::set(&h.links());
 }
 
 }  // namespace
