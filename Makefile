@@ -42,14 +42,32 @@ sanitize-configure: deps
 	@if [ ! -f $(SAN_DIR)/CMakeCache.txt ]; then CC=clang CXX=clang++ cmake -S . -B $(SAN_DIR) -G "$(GENERATOR)" \
 		-DLUMIVA_FUZZ=ON; fi
 
+# What the checking build covers in CI: the suites of the code that reads
+# outside data (the platform's readers and store, the simulation and level
+# manager, widgets, the shader assembler, the level tools) besides the fuzz
+# targets, so CI keeps its time budget on two cores. The rendering suites spend
+# their time inside the software GPU driver, which the sanitizers do not see
+# into, and take many times longer under them. `make sanitize SAN_FULL=1` runs
+# the whole suite under the sanitizers.
+SAN_FULL ?= 0
+SAN_SUITES := platform_tests shader_assembler_tests widgets_tests game_tests level_tools_tests
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
+ifeq ($(SAN_FULL),1)
+SAN_BUILD_TARGETS :=
+SAN_TEST_FILTER := -LE "^(levels|level_views)$$"
+else
+SAN_BUILD_TARGETS := --target $(SAN_SUITES) $(FUZZ_TARGETS)
+SAN_TEST_FILTER := -R "^($(subst $(eval) ,|,$(strip $(SAN_SUITES))))$$"
+endif
+
 sanitize-build: sanitize-configure
-	env $(SAN_ENV) cmake --build $(SAN_DIR) -j $(JOBS)
+	env $(SAN_ENV) cmake --build $(SAN_DIR) -j $(JOBS) $(SAN_BUILD_TARGETS)
 
 # The suite under ASan + UBSan; the level proofs and level view checks run in
 # the plain build only (the same code, 160 levels each).
 sanitize: sanitize-build
 	cd $(SAN_DIR) && env $(SAN_ENV) SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-		ctest --output-on-failure -j $(JOBS) -LE "^(levels|level_views)$$"
+		ctest --output-on-failure -j $(JOBS) $(SAN_TEST_FILTER)
 
 fuzz-smoke: sanitize-build
 	scripts/fuzz.sh $(SAN_DIR) $(FUZZ_SMOKE_SECONDS) $(JOBS)
