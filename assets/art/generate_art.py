@@ -381,9 +381,12 @@ def bars():
     tile("segment", band("#060a18") + band("url(#sheen)", 1) + rims(),
          edge_defs + linear("sheen", [(0, "#3a5ea8", 0.35), (0.5, "#0b1430", 0), (1, "#3a5ea8", 0.25)]))
     glass = linear("glass", [(0, "#bfe9ff", 0.55), (1, "#6fb8ff", 0.25)])
+    # Dark above the axis, glass below: a photon moving down the screen (the
+    # direction of a bar's anglePI at angle 0) meets the dark half first, and
+    # that is the side that absorbs (a one-way black segment, a mirror's black back).
     tile("half_segment",
-         f'<rect x="-2" y="{mid - BAND}" width="{BAR_W + 4}" height="{BAND}" fill="url(#glass)"/>'
-         f'<rect x="-2" y="{mid}" width="{BAR_W + 4}" height="{BAND}" fill="#02040c"/>' + rims(),
+         f'<rect x="-2" y="{mid - BAND}" width="{BAR_W + 4}" height="{BAND}" fill="#02040c"/>'
+         f'<rect x="-2" y="{mid}" width="{BAR_W + 4}" height="{BAND}" fill="url(#glass)"/>' + rims(),
          edge_defs + glass)
     hatch = "".join(f"M{x},{mid - 3} l-9,-12 " for x in range(-16, BAR_W + 17, 16))
     tile("bars_asimm",
@@ -417,7 +420,7 @@ def bars():
     top_half = f"M{tw + 2},{mid - BAND} L{tw},{mid - BAND} A{BAND},{BAND} 0 0 0 {tw - BAND},{mid} L{tw + 2},{mid} Z"
     bottom_half = f"M{tw + 2},{mid} L{tw - BAND},{mid} A{BAND},{BAND} 0 0 0 {tw},{mid + BAND} L{tw + 2},{mid + BAND} Z"
     svg("half_tip", tw, BAR_H,
-        f'<path d="{top_half}" fill="url(#glass)"/><path d="{bottom_half}" fill="#02040c"/>'
+        f'<path d="{top_half}" fill="#02040c"/><path d="{bottom_half}" fill="url(#glass)"/>'
         f'<g filter="url(#glow)">{stroke(rim, 2.5, "#c6dcff")}</g>', edge_defs + glass)
     short = 10
     svg("tip_short", short, BAR_H,
@@ -495,8 +498,11 @@ def lines_and_rings():
     vfade = linear("v", [(0, "#ffffff", 0), (0.3, "#ffffff", 0.9), (0.5, "#ffffff", 1), (0.7, "#ffffff", 0.9), (1, "#ffffff", 0)])
     svg("line", 32, 8, '<rect x="0" y="0" width="32" height="8" fill="url(#v)"/>', vfade)
     hfade = linear("h", [(0, "#ffffff", 1), (0.6, "#ffffff", 0.45), (1, "#ffffff", 0)], 0, 0, 1, 0)
-    svg("emittingLine", 256, 8, '<mask id="m"><rect width="256" height="8" fill="url(#v)"/></mask>'
-        '<rect x="0" y="0" width="256" height="8" fill="url(#h)" mask="url(#m)"/>', vfade + hfade)
+    # The director's beam-edge marker: scaled uniformly to 2 text-button
+    # heights long, so its 128:12 shape keeps it a few pixels thick even on
+    # small stages.
+    svg("emittingLine", 128, 12, '<mask id="m"><rect width="128" height="12" fill="url(#v)"/></mask>'
+        '<rect x="0" y="0" width="128" height="12" fill="url(#h)" mask="url(#m)"/>', vfade + hfade)
 
     def ring(name, size, rim):
         c = size / 2

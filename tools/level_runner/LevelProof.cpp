@@ -1,6 +1,8 @@
 #include "LevelProof.h"
 
 #include "LevelCheck.h"
+#include "LevelLayout.h"
+#include "LevelRobust.h"
 #include "LevelRun.h"
 
 #include "game/levelpacks/LevelMan.h"
@@ -30,6 +32,32 @@ nlohmann::json readDocument(const std::string& path) {
     } catch (const nlohmann::json::exception& e) {
         throw InputError(path + " is not valid JSON: " + e.what());
     }
+}
+
+// The player's side of a level: values a finger can hit, a layout of its own.
+bool proveDesign(const ProofOptions& options, std::ostream& out) {
+    bool proved = true;
+    if (options.requireWindows) {
+        RobustOptions robust;
+        robust.levelPath = options.levelPath;
+        robust.seeds = options.windowSeeds;
+        const WindowMinimum minimum;
+        robust.angleLimit = minimum.angle;
+        robust.positionLimit = minimum.position;
+        robust.sizeLimit = minimum.size;
+        const std::vector<std::string> narrow = windowsBelow(measureRobustness(robust), minimum);
+        for (const std::string& n : narrow) out << "problem: " << n << "\n";
+        if (narrow.empty()) out << "every adjustable value wins within a finger's error\n";
+        proved = proved && narrow.empty();
+    }
+    if (!options.against.empty()) {
+        for (const NearCopyFinding& f : findNearCopies(options.levelPath, options.against)) {
+            out << "problem: the layout nearly copies " << f.path << " (" << f.shared << " of its " << f.elements
+                << " elements in the same places)\n";
+            proved = false;
+        }
+    }
+    return proved;
 }
 
 }  // namespace
@@ -86,7 +114,8 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
     start.solutionPath.clear();
     start.scramble = true;
     start.steps = options.startSteps;
-    for (int seed = 1; id != INTRODUCTION_LEVEL && seed <= options.seeds; ++seed) {
+    const int startSeeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
+    for (int seed = 1; id != INTRODUCTION_LEVEL && seed <= startSeeds; ++seed) {
         start.seed = static_cast<std::uint64_t>(seed);
         const RunResult begun = runLevel(start, out);
         peak = std::max(peak, begun.peakPhotons);
@@ -100,6 +129,7 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
         out << ", at most " << begun.peakPhotons << " photons\n";
     }
 
+    if (!proveDesign(options, out)) proved = false;
     if (peak > PHOTON_BUDGET) {
         out << "problem: up to " << peak << " photons alive at once; the budget is " << PHOTON_BUDGET
             << " (lower the flux or shorten the paths)\n";

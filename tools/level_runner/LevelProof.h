@@ -14,6 +14,14 @@ struct ProofOptions {
     // to save CI time: a start that does not win in 20 s of play does not
     // win by itself later either, unless a level is built around drift.
     int startSteps = 1200;
+    // Seeds 1..startSeeds for the scrambled start (0: as many as `seeds`).
+    int startSeeds = 0;
+    // Every adjustable value of the solution must win when off by a finger's
+    // error (see LevelRobust.h), for windowSeeds seeds.
+    bool requireWindows = false;
+    int windowSeeds = 2;
+    // Non-empty: the level must not nearly copy a document in this folder.
+    std::string against;
 };
 
 // Proves one level document, as CI does for every level:
@@ -26,7 +34,9 @@ struct ProofOptions {
 //   3. its start (scrambled for every seed, or as written on a fixed level)
 //      is not won within startSteps; level 0, the introduction the player
 //      only watches, is exempt;
-//   4. no run keeps more than PHOTON_BUDGET photons alive at once.
+//   4. no run keeps more than PHOTON_BUDGET photons alive at once;
+//   5. when asked: every adjustable value wins within a finger's error of
+//      the solution, and the layout copies no other level's.
 // Prints one line per finding and per run to `out`; true when everything
 // holds. InputError when the document cannot be read or built at all.
 [[nodiscard]] bool proveLevel(const ProofOptions& options, std::ostream& out);

@@ -121,7 +121,11 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
             result.scrambled = true;
         }
     }
-    if (!options.solutionPath.empty()) applySolution(solution, out);
+    if (options.solutionValues != nullptr) {
+        applySolution(*options.solutionValues, out);
+    } else if (!options.solutionPath.empty()) {
+        applySolution(solution, out);
+    }
 
     std::unique_ptr<LevelPicture> picture;
     if (!options.pngPath.empty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <iosfwd>
 #include <stdexcept>
@@ -20,6 +22,8 @@ public:
 struct RunOptions {
     std::string levelPath;
     std::string solutionPath;  // empty: none
+    // A solution already in memory, applied instead of solutionPath (not owned).
+    const nlohmann::json* solutionValues = nullptr;
     int steps = 3600;          // 60 s of play at 60 steps per second
     std::uint32_t width = 1024;  // stage in pixels
     std::uint32_t height = 768;

@@ -75,6 +75,11 @@ LevelView::~LevelView() {
 }
 
 void LevelView::begin(game::Space& space) {
+    // The run has put the clock back to virtual zero since the engine started
+    // (on the wall clock): restart the frame timing from now, so the first
+    // frame advances the juggler by one virtual frame, not by a negative,
+    // machine-dependent span, and animated views draw the same every run.
+    mParts->engine->start();
     auto* root = dynamic_cast<engine::Sprite*>(mParts->engine->root().get());
     mParts->renderer = std::make_shared<game::SpaceRenderer>();
     root->addChild(mParts->renderer);

@@ -2,8 +2,9 @@
 //
 //   level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S]
 //                           [--scramble] [--png FILE] [--view FILE]
-//   level_runner --check LEVEL.json [--solution S.json]
-//   level_runner --prove LEVEL.json [--seeds K]
+//   level_runner --check LEVEL.json [--solution S.json] [--against DIR]
+//   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
+//   level_runner --robust LEVEL.json [--seeds K]
 //
 // --scramble starts the level as the game does (scrambled within its locks
 // unless levelN.json is one of the fixed levels); --png writes a schematic
@@ -11,13 +12,18 @@
 // photon trails and the element views on black, through the engine on a
 // hidden stage of the stage size, read back from the GPU). --check checks the document strictly (keys, targets,
 // speeds, parameter types, locks, reachable values) and its photon count on
-// one run. --prove is the CI proof of one level (see LevelProof.h).
+// one run, and the layout (locks, share of the screen used); with --against
+// also the documents in DIR whose layout it nearly copies. --prove is the CI
+// proof of one level (see LevelProof.h). --robust measures how far each
+// adjustable value of the solution may be off and still win (LevelRobust.h).
 //
 // Exit codes: 0 won / valid / proved, 1 not won / not proved, 2 a malformed
 // or refused document, solution or command line.
 
 #include "LevelCheck.h"
+#include "LevelLayout.h"
 #include "LevelProof.h"
+#include "LevelRobust.h"
 #include "LevelRun.h"
 #include "LevelView.h"
 
@@ -27,6 +33,7 @@
 #include <sstream>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -43,10 +50,18 @@ constexpr int EXIT_BAD_INPUT = 2;
 constexpr const char* USAGE =
     "usage: level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S] [--scramble] [--png FILE]\n"
     "                          [--view FILE]\n"
-    "       level_runner --check LEVEL.json [--solution S.json]\n"
-    "       level_runner --prove LEVEL.json [--seeds K]\n";
+    "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
+    "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
+    "       level_runner --robust LEVEL.json [--seeds K]\n";
 
-enum class Mode { Run, Check, Prove };
+enum class Mode { Run, Check, Prove, Robust };
+
+// The options of the design measures (robustness, near-copies).
+struct DesignOptions {
+    std::string against;
+    int startSeeds = 0;
+    bool requireWindows = false;
+};
 
 template <typename T>
 bool parseWhole(std::string_view text, T& value) {
@@ -57,7 +72,7 @@ bool parseWhole(std::string_view text, T& value) {
 
 // Fills options from the arguments; an error text when they do not fit.
 std::string parseArguments(int argc, char** argv, level_runner::RunOptions& options, Mode& mode, int& seeds,
-                           std::string& viewPath) {
+                           DesignOptions& design, std::string& viewPath) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& out) {
@@ -94,6 +109,17 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             mode = Mode::Check;
         } else if (arg == "--prove") {
             mode = Mode::Prove;
+        } else if (arg == "--robust") {
+            mode = Mode::Robust;
+        } else if (arg == "--against") {
+            if (!value(v) || v.empty()) return "--against needs a folder of level documents";
+            design.against = v;
+        } else if (arg == "--start-seeds") {
+            if (!value(v) || !parseWhole(v, design.startSeeds) || design.startSeeds < 1 || design.startSeeds > 200) {
+                return "--start-seeds needs 1 to 200";
+            }
+        } else if (arg == "--require-windows") {
+            design.requireWindows = true;
         } else if (arg == "--seeds") {
             if (!value(v) || !parseWhole(v, seeds) || seeds < 1 || seeds > 100) return "--seeds needs 1 to 100";
         } else if (arg.starts_with("--")) {
@@ -105,17 +131,41 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         }
     }
     if (options.levelPath.empty()) return "no level document given";
-    if (mode != Mode::Run && !viewPath.empty()) return "--view draws a run; it does not go with --check or --prove";
+    if (mode != Mode::Run && !viewPath.empty()) {
+        return "--view draws a run; it does not go with --check, --prove or --robust";
+    }
     if (mode != Mode::Run && (options.width != level_runner::DESIGN_WIDTH ||
                               options.height != level_runner::DESIGN_HEIGHT)) {
-        return "--check and --prove work on the design stage 1024x768";
+        return "--check, --prove and --robust work on the design stage 1024x768";
+    }
+    if (!design.against.empty() && mode != Mode::Check && mode != Mode::Prove) {
+        return "--against goes with --check or --prove";
+    }
+    if ((design.startSeeds > 0 || design.requireWindows) && mode != Mode::Prove) {
+        return "--start-seeds and --require-windows go with --prove";
     }
     return "";
 }
 
+// The layout line of --check, and the near-copies of documents in `against`
+// (problems); false when there are any.
+bool checkLayout(const std::string& path, const nlohmann::json& document, const std::string& against) {
+    const level_runner::Layout layout = level_runner::layoutOf(document);
+    std::cout << "layout: " << layout.elements.size() << " elements, " << layout.locks << " locks, "
+              << std::lround(100 * level_runner::screenShare(layout)) << "% of the screen"
+              << (level_runner::rightFifthEmpty(layout) ? ", the right fifth empty" : "") << "\n";
+    if (against.empty()) return true;
+    const auto copies = level_runner::findNearCopies(path, against);
+    for (const level_runner::NearCopyFinding& f : copies) {
+        std::cout << "problem: the layout nearly copies " << f.path << " (" << f.shared << " of its " << f.elements
+                  << " elements in the same places)\n";
+    }
+    return copies.empty();
+}
+
 // The strict check and one run (the document values, or the solution)
 // counting the photons alive at once.
-int check(level_runner::RunOptions options) {
+int check(level_runner::RunOptions options, const DesignOptions& design) {
     std::ifstream in(options.levelPath, std::ios::binary);
     if (!in) throw level_runner::InputError("cannot read the level document " + options.levelPath);
     std::ostringstream text;
@@ -138,6 +188,7 @@ int check(level_runner::RunOptions options) {
                   << level_runner::PHOTON_BUDGET << "\n";
         return EXIT_BAD_INPUT;
     }
+    if (!checkLayout(options.levelPath, document, design.against)) return EXIT_BAD_INPUT;
     std::cout << "valid: " << options.levelPath << " (at most " << result.peakPhotons << " photons in "
               << result.stepsRun << " steps)\n";
     return EXIT_WON;
@@ -148,18 +199,31 @@ int check(level_runner::RunOptions options) {
 int main(int argc, char** argv) {
     level_runner::RunOptions options;
     Mode mode = Mode::Run;
-    int seeds = 5;
+    int seeds = 0;  // 0: the mode's own default
+    DesignOptions design;
     std::string viewPath;
-    if (const std::string problem = parseArguments(argc, argv, options, mode, seeds, viewPath); !problem.empty()) {
+    if (const std::string problem = parseArguments(argc, argv, options, mode, seeds, design, viewPath);
+        !problem.empty()) {
         std::cerr << "level_runner: " << problem << "\n" << USAGE;
         return EXIT_BAD_INPUT;
     }
     try {
-        if (mode == Mode::Check) return check(options);
+        if (mode == Mode::Check) return check(options, design);
+        if (mode == Mode::Robust) {
+            level_runner::RobustOptions robust;
+            robust.levelPath = options.levelPath;
+            if (seeds > 0) robust.seeds = seeds;
+            const level_runner::RobustReport report = level_runner::measureRobustness(robust);
+            level_runner::printRobustness(report, std::cout);
+            return report.solutionWins ? EXIT_WON : EXIT_NOT_WON;
+        }
         if (mode == Mode::Prove) {
             level_runner::ProofOptions proof;
             proof.levelPath = options.levelPath;
-            proof.seeds = seeds;
+            if (seeds > 0) proof.seeds = seeds;
+            proof.startSeeds = design.startSeeds;
+            proof.requireWindows = design.requireWindows;
+            proof.against = design.against;
             return level_runner::proveLevel(proof, std::cout) ? EXIT_WON : EXIT_NOT_WON;
         }
         std::unique_ptr<level_runner::LevelView> view;

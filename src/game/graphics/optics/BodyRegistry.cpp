@@ -2,7 +2,23 @@
 
 #include "engine/errors/ArgumentError.h"
 #include "game/graphics/optics/AbstractBody.h"
+#include "game/graphics/optics/ColorFilterBody.h"
+#include "game/graphics/optics/DirectorBody.h"
+#include "game/graphics/optics/EmitterBody.h"
+#include "game/graphics/optics/LuminophoreBody.h"
+#include "game/graphics/optics/MirrorBody.h"
+#include "game/graphics/optics/ModeratorBody.h"
+#include "game/graphics/optics/SegmentBlackBodyBody.h"
+#include "game/graphics/optics/StabilisatorBody.h"
 #include "game/optics/AbstractOpt.h"
+#include "game/optics/ColorFilter.h"
+#include "game/optics/Director.h"
+#include "game/optics/Emitter.h"
+#include "game/optics/Luminophore.h"
+#include "game/optics/Mirror.h"
+#include "game/optics/Moderator.h"
+#include "game/optics/SegmentBlackBody.h"
+#include "game/optics/Stabilisator.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,7 +34,16 @@ struct Row {
 
 // The game's element views, one row per element class.
 std::vector<Row> gameViews() {
-    return {};
+    return {
+        {"Mirror", BodyRegistry::factory<MirrorBody, Mirror>()},
+        {"SegmentBlackBody", BodyRegistry::factory<SegmentBlackBodyBody, SegmentBlackBody>()},
+        {"Stabilisator", BodyRegistry::factory<StabilisatorBody, Stabilisator>()},
+        {"Moderator", BodyRegistry::factory<ModeratorBody, Moderator>()},
+        {"Director", BodyRegistry::factory<DirectorBody, Director>()},
+        {"Luminophore", BodyRegistry::factory<LuminophoreBody, Luminophore>()},
+        {"ColorFilter", BodyRegistry::factory<ColorFilterBody, ColorFilter>()},
+        {"Emitter", BodyRegistry::factory<EmitterBody, Emitter>()},
+    };
 }
 
 }  // namespace

@@ -1,6 +1,15 @@
 #include "game/graphics/optics/BodyRegistry.h"
 
 #include "game/graphics/optics/AbstractBody.h"
+#include "game/Space.h"
+#include "game/optics/ColorFilter.h"
+#include "game/optics/Director.h"
+#include "game/optics/Emitter.h"
+#include "game/optics/Luminophore.h"
+#include "game/optics/Mirror.h"
+#include "game/optics/Moderator.h"
+#include "game/optics/SegmentBlackBody.h"
+#include "game/optics/Stabilisator.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +33,18 @@ struct Row {
 };
 
 std::vector<Row> viewRows() {
-    return {};
+    using H = test_support::ViewHarness;
+    return {
+        {"Mirror", [](H& h) { return h.addElement<game::Mirror>(100, 80, 40, 0.3); }},
+        {"SegmentBlackBody", [](H& h) { return h.addElement<game::SegmentBlackBody>(100, 80, 40, 0.3, true); }},
+        {"Stabilisator", [](H& h) { return h.addElement<game::Stabilisator>(100, 80, 40, 0.3); }},
+        {"Moderator", [](H& h) { return h.addElement<game::Moderator>(100, 80, 40, 0.3); }},
+        {"Director", [](H& h) { return h.addElement<game::Director>(100, 80, 40, 0.3, 0.5, true); }},
+        {"Luminophore", [](H& h) { return h.addElement<game::Luminophore>(100, 80, 40, 0.3, game::Space::GREEN); }},
+        {"ColorFilter", [](H& h) { return h.addElement<game::ColorFilter>(100, 80, 40, 0.3, game::Space::BLUE); }},
+        {"Emitter",
+         [](H& h) { return h.addElement<game::Emitter>(100, 80, 40, 0.3, 0.1, 3, game::Space::RED); }},
+    };
 }
 
 TEST(BodyRegistry, EveryGameViewIsFoundByItsElementsClassName) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +39,19 @@ class Shade : public game::Luminophore {
 public:
     Shade() : Luminophore(40, 40, 20, 0, game::Space::GREEN) {}
     [[nodiscard]] std::string toString() const override { return "TestShade"; }
+};
+
+// Elements of the game's classes under names of their own, so that the
+// layer tests draw them with stand-in views whatever views the game has.
+template <typename Base>
+class Renamed : public Base {
+public:
+    template <typename... Args>
+    explicit Renamed(std::string name, Args&&... args) : Base(std::forward<Args>(args)...), mName(std::move(name)) {}
+    [[nodiscard]] std::string toString() const override { return mName; }
+
+private:
+    std::string mName;
 };
 
 // Registers stand-in views for the test's lifetime, under names the game has
@@ -102,7 +116,23 @@ protected:
     // Frames on the virtual clock (the juggler advances 1/60 s each).
     void frames(int n) { harness->engine().step(n); }
 
-    StandIns standIns{{"Mirror", "RoundBlackBody", "Luminophore", "TestShade"}};
+    StandIns standIns{{"TestMirror", "TestRoundBlackBody", "TestLuminophore", "TestShade"}};
+
+    // A mirror, a round black body and a luminophore shown by stand-ins, and
+    // a magnet whose name has no view at all.
+    std::shared_ptr<game::Mirror> addMirror(double x, double y, double radius, double angle) {
+        return harness->addElement<Renamed<game::Mirror>>("TestMirror", x, y, radius, angle);
+    }
+    std::shared_ptr<game::RoundBlackBody> addBall(double x, double y, double radius) {
+        return harness->addElement<Renamed<game::RoundBlackBody>>("TestRoundBlackBody", x, y, radius);
+    }
+    std::shared_ptr<game::Luminophore> addLuminophore(double x, double y, double radius) {
+        return harness->addElement<Renamed<game::Luminophore>>("TestLuminophore", x, y, radius, 0.0,
+                                                               game::Space::RED);
+    }
+    std::shared_ptr<game::Magnet> addUnviewed(double x, double y, double radius) {
+        return harness->addElement<Renamed<game::Magnet>>("TestUnviewed", x, y, radius);
+    }
     std::unique_ptr<test_support::ViewHarness> harness;
     std::shared_ptr<game::Optics> layer;
 };
@@ -123,9 +153,9 @@ TEST_F(OpticsLayer, FocusBuildsOneViewPerElementInOrderAndTwiceReplacesThem) {
     EXPECT_TRUE(layer->views().empty());  // an empty level: shown and empty
     EXPECT_EQ(layer->parent(), &harness->root());
 
-    auto mirror = harness->addElement<game::Mirror>(50, 60, 30, 0.5);
-    auto ball = harness->addElement<game::RoundBlackBody>(120, 80, 15);
-    auto lumi = harness->addElement<game::Luminophore>(200, 100, 20, 0, game::Space::RED);
+    auto mirror = addMirror(50, 60, 30, 0.5);
+    auto ball = addBall(120, 80, 15);
+    auto lumi = addLuminophore(200, 100, 20);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         layer->focus();
@@ -140,14 +170,14 @@ TEST_F(OpticsLayer, FocusBuildsOneViewPerElementInOrderAndTwiceReplacesThem) {
 }
 
 TEST_F(OpticsLayer, FocusStopsAtAnElementWithoutView) {
-    harness->addElement<game::Mirror>(50, 60, 30, 0.5);
-    harness->addElement<game::Magnet>(100, 60, 30);
+    addMirror(50, 60, 30, 0.5);
+    addUnviewed(100, 60, 30);
     EXPECT_THROW(layer->focus(), engine::Error);
     EXPECT_EQ(layer->views().size(), 1u);
 }
 
 TEST_F(OpticsLayer, ViewsFollowTheirElementsAndSkipStillOnes) {
-    auto mirror = harness->addElement<game::Mirror>(50, 60, 30, 0.5);
+    auto mirror = addMirror(50, 60, 30, 0.5);
     layer->focus();
     auto view = std::dynamic_pointer_cast<CountingBody>(layer->views()[0]);
     ASSERT_NE(view, nullptr);
@@ -201,7 +231,7 @@ TEST_F(OpticsLayer, ShowDuringHideCancelsIt) {
 }
 
 TEST_F(OpticsLayer, ResetDestroysTheViewsAndStopsTheFade) {
-    harness->addElement<game::Mirror>(50, 60, 30, 0.5);
+    addMirror(50, 60, 30, 0.5);
     layer->focus();
     layer->reset();
     EXPECT_TRUE(layer->views().empty());
