@@ -23,6 +23,10 @@ public:
     virtual void hideTutorial() = 0;
     // The element handles fade back in (Controllers.show).
     virtual void showElementHandles() = 0;
+    // The element handles fade out (Controllers.hide) and lose their
+    // elements (Controllers.reset). Shells without handles keep the no-ops.
+    virtual void hideElementHandles() {}
+    virtual void resetElementHandles() {}
     // Opens a web page in the system browser, in a new window.
     virtual void navigateToURL(const std::string& url) = 0;
 };

@@ -14,6 +14,8 @@
 #include "ui/Language.h"
 #include "ui/menus/about/About.h"
 #include "ui/menus/background/Background.h"
+#include "ui/menus/levelpacks/LevelPacksList.h"
+#include "ui/menus/levelselect/LevelSelectMenu.h"
 #include "ui/menus/options/Options.h"
 #include "ui/menus/title/TitleMenu.h"
 
@@ -60,9 +62,15 @@ MenuHarness::MenuHarness(const Options& options)
 MenuHarness::~MenuHarness() {
     ui::ScreenLinks::set(nullptr);
     for (engine::DisplayObject* screen : std::initializer_list<engine::DisplayObject*>{
-             options.get(), about.get(), title.get(), background.get()}) {
-        if (screen) screen->removeFromParent(true);
+             levelSelect.get(), levelPacks.get(), options.get(), about.get(), title.get(), background.get()}) {
+        // Detached screens are not disposed with the root.
+        if (screen) {
+            screen->removeFromParent();
+            screen->dispose();
+        }
     }
+    levelSelect.reset();
+    levelPacks.reset();
     options.reset();
     about.reset();
     title.reset();
@@ -101,6 +109,18 @@ std::shared_ptr<ui::Options> MenuHarness::addOptions() {
     return options;
 }
 
+std::shared_ptr<ui::LevelPacksList> MenuHarness::addLevelPacksList() {
+    levelPacks = std::make_shared<ui::LevelPacksList>();
+    root().addChild(levelPacks);
+    return levelPacks;
+}
+
+std::shared_ptr<ui::LevelSelectMenu> MenuHarness::addLevelSelect() {
+    levelSelect = std::make_shared<ui::LevelSelectMenu>();
+    root().addChild(levelSelect);
+    return levelSelect;
+}
+
 void MenuHarness::addScreens() {
     addBackground();
     addTitle();
@@ -119,6 +139,17 @@ void MenuHarness::tap(double x, double y) {
     platform::EventInjector::pushMouseButton(true, x, y);
     engine().step(1);
     platform::EventInjector::pushMouseButton(false, x, y);
+    engine().step(1);
+}
+
+void MenuHarness::drag(double x, double y, double toX, double toY, int steps) {
+    platform::EventInjector::pushMouseButton(true, x, y);
+    engine().step(1);
+    for (int i = 1; i <= steps; ++i) {
+        platform::EventInjector::pushMouseMotion(x + (toX - x) * i / steps, y + (toY - y) * i / steps);
+        engine().step(1);
+    }
+    platform::EventInjector::pushMouseButton(false, toX, toY);
     engine().step(1);
 }
 

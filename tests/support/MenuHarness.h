@@ -16,6 +16,8 @@ class LevelMan;
 namespace ui {
 class About;
 class Background;
+class LevelPacksList;
+class LevelSelectMenu;
 class Options;
 class TitleMenu;
 }  // namespace ui
@@ -32,6 +34,8 @@ public:
     void showTutorialHelp(int level) override { record("showTutorialHelp(" + std::to_string(level) + ")"); }
     void hideTutorial() override { record("hideTutorial"); }
     void showElementHandles() override { record("showElementHandles"); }
+    void hideElementHandles() override { record("hideElementHandles"); }
+    void resetElementHandles() override { record("resetElementHandles"); }
     void navigateToURL(const std::string& url) override { record("navigateToURL(" + url + ")"); }
 
     std::vector<std::string> calls;
@@ -76,6 +80,12 @@ public:
     std::shared_ptr<ui::Options> addOptions();
     // All four, in the UI root's order.
     void addScreens();
+    // The level flow's screens, on top of whatever is there.
+    std::shared_ptr<ui::LevelPacksList> addLevelPacksList();
+    std::shared_ptr<ui::LevelSelectMenu> addLevelSelect();
+
+    // A mouse drag from one stage point to another in `steps` moves, one frame each.
+    void drag(double x, double y, double toX, double toY, int steps = 4);
 
     // Frames until at least ms milliseconds of virtual time have passed.
     void stepMs(double ms);
@@ -92,6 +102,8 @@ public:
     std::shared_ptr<ui::TitleMenu> title;
     std::shared_ptr<ui::About> about;
     std::shared_ptr<ui::Options> options;
+    std::shared_ptr<ui::LevelPacksList> levelPacks;
+    std::shared_ptr<ui::LevelSelectMenu> levelSelect;
 
 private:
     std::shared_ptr<RecordingAudioBackend> mAudio;

@@ -5,18 +5,30 @@
 #include "game/graphics/optics/ColorFilterBody.h"
 #include "game/graphics/optics/DirectorBody.h"
 #include "game/graphics/optics/EmitterBody.h"
+#include "game/graphics/optics/LensBody.h"
+#include "game/graphics/optics/LensMirrorBody.h"
 #include "game/graphics/optics/LuminophoreBody.h"
+#include "game/graphics/optics/MagnetBody.h"
 #include "game/graphics/optics/MirrorBody.h"
 #include "game/graphics/optics/ModeratorBody.h"
+#include "game/graphics/optics/PrismBody.h"
+#include "game/graphics/optics/ReceiverBody.h"
+#include "game/graphics/optics/RoundBlackBodyBody.h"
 #include "game/graphics/optics/SegmentBlackBodyBody.h"
 #include "game/graphics/optics/StabilisatorBody.h"
 #include "game/optics/AbstractOpt.h"
 #include "game/optics/ColorFilter.h"
 #include "game/optics/Director.h"
 #include "game/optics/Emitter.h"
+#include "game/optics/Lens.h"
+#include "game/optics/LensMirror.h"
 #include "game/optics/Luminophore.h"
+#include "game/optics/Magnet.h"
 #include "game/optics/Mirror.h"
 #include "game/optics/Moderator.h"
+#include "game/optics/Prism.h"
+#include "game/optics/Receiver.h"
+#include "game/optics/RoundBlackBody.h"
 #include "game/optics/SegmentBlackBody.h"
 #include "game/optics/Stabilisator.h"
 
@@ -43,6 +55,12 @@ std::vector<Row> gameViews() {
         {"Luminophore", BodyRegistry::factory<LuminophoreBody, Luminophore>()},
         {"ColorFilter", BodyRegistry::factory<ColorFilterBody, ColorFilter>()},
         {"Emitter", BodyRegistry::factory<EmitterBody, Emitter>()},
+        {"Lens", BodyRegistry::factory<LensBody, Lens>()},
+        {"LensMirror", BodyRegistry::factory<LensMirrorBody, LensMirror>()},
+        {"Prism", BodyRegistry::factory<PrismBody, Prism>()},
+        {"Magnet", BodyRegistry::factory<MagnetBody, Magnet>()},
+        {"RoundBlackBody", BodyRegistry::factory<RoundBlackBodyBody, RoundBlackBody>()},
+        {"Receiver", BodyRegistry::factory<ReceiverBody, Receiver>()},
     };
 }
 

@@ -5,9 +5,15 @@
 #include "game/optics/ColorFilter.h"
 #include "game/optics/Director.h"
 #include "game/optics/Emitter.h"
+#include "game/optics/Lens.h"
+#include "game/optics/LensMirror.h"
 #include "game/optics/Luminophore.h"
+#include "game/optics/Magnet.h"
 #include "game/optics/Mirror.h"
 #include "game/optics/Moderator.h"
+#include "game/optics/Prism.h"
+#include "game/optics/Receiver.h"
+#include "game/optics/RoundBlackBody.h"
 #include "game/optics/SegmentBlackBody.h"
 #include "game/optics/Stabilisator.h"
 #include "support/ViewHarness.h"
@@ -44,6 +50,14 @@ std::vector<Row> viewRows() {
         {"ColorFilter", [](H& h) { return h.addElement<game::ColorFilter>(100, 80, 40, 0.3, game::Space::BLUE); }},
         {"Emitter",
          [](H& h) { return h.addElement<game::Emitter>(100, 80, 40, 0.3, 0.1, 3, game::Space::RED); }},
+        {"Lens", [](H& h) { return h.addElement<game::Lens>(100, 80, 40, 0.3, -0.5); }},
+        {"LensMirror", [](H& h) { return h.addElement<game::LensMirror>(100, 80, 40, 0.3, 0.5, 3); }},
+        {"Prism", [](H& h) { return h.addElement<game::Prism>(100, 80, 40, 0.3); }},
+        {"Magnet", [](H& h) { return h.addElement<game::Magnet>(100, 80, 40, -1.0); }},
+        {"RoundBlackBody", [](H& h) { return h.addElement<game::RoundBlackBody>(100, 80, 30); }},
+        {"Receiver", [](H& h) {
+             return h.addElement<game::Receiver>(100, 80, 30, game::Space::GREEN, 1.0, true, true, true);
+         }},
     };
 }
 

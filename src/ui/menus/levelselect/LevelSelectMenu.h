@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/display/Sprite.h"
+#include "engine/events/EventListener.h"
+#include "platform/geom/Point.h"
+#include "ui/ScreenTimers.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class DisplayObjectContainer;
+class Event;
+class TouchEvent;
+}  // namespace engine
+
+namespace ui {
+
+class LevelButton;
+class MenuTextButton;
+
+// The levels of one pack as round buttons scattered across the middle of the
+// stage (generateCoords), the pack's title at the top and BACK at the bottom.
+// The level manager's pack setter opens it through showLevelPack. Locks and
+// ticks are read from the save record each time a pack is shown.
+//
+// Buttons of a pack that is left fly outwards and are destroyed by their
+// own delays 0.3 to 0.7 s later; tapping an open one hides the screen, dims
+// the background, brings the element layers back and loads the level 300 ms
+// later. Every delay belongs to the screen's ScreenTimers and holds its
+// button weakly, so nothing runs on a disposed screen or button.
+//
+// One instance (INSTANCE, not owned), made by the shell with std::make_shared
+// and added to the UI root once; a second construction throws "Call
+// LevelSelectMenu.INSTANCE instead of creating a new instance!".
+class LevelSelectMenu : public engine::Sprite {
+public:
+    static LevelSelectMenu* INSTANCE;
+
+    static constexpr double LOAD_DELAY_MS = 300;
+    static constexpr double LEAVE_DELAY_MS = 500;
+    static constexpr double PACK_LIST_DELAY_MS = 500;
+
+    LevelSelectMenu();
+    ~LevelSelectMenu() override;
+    void dispose() override;
+
+    // count levels from the absolute index startID, headed by a display text.
+    void showLevelPack(int count, int startID, std::string_view title);
+    [[nodiscard]] std::string title() const;
+    void setTitle(std::string_view value);
+    void hideImmidiately();
+    void hide();
+    void show();
+
+    // n resting places on a width x height stage, drawn with
+    // platform::Random: in order left to right across the middle half of the
+    // width, each jittered by up to 0.05 of the width, at a random height in
+    // the middle 45 %, close pairs pushed apart in three passes. One level
+    // sits at the centre of the unit square (scaled like the others).
+    [[nodiscard]] static std::vector<platform::Point> generateCoords(int n, double width, double height);
+
+    [[nodiscard]] const std::vector<std::shared_ptr<LevelButton>>& buttons() const { return mButtons; }
+    [[nodiscard]] const std::shared_ptr<engine::Sprite>& buttonsContainer() const { return mButtonsContainer; }
+    [[nodiscard]] const std::shared_ptr<MenuTextButton>& titleTF() const { return mTitleTF; }
+    [[nodiscard]] const std::shared_ptr<MenuTextButton>& backButton() const { return mBackButton; }
+    [[nodiscard]] std::size_t pendingTimers() const { return mTimers.pending() + mLeaveTimer.pending(); }
+
+private:
+    void onAdded();
+    void onBackTouch(engine::TouchEvent& event);
+    [[nodiscard]] std::vector<platform::Point> generateCoords(int n) const;
+    void placeButtons(int count, int startID);
+    void disposeButtons();
+    void onLevelLaunchRequest(engine::Event& event);
+
+    std::shared_ptr<MenuTextButton> mTitleTF;
+    std::vector<std::shared_ptr<LevelButton>> mButtons;
+    std::shared_ptr<engine::Sprite> mButtonsContainer;
+    std::shared_ptr<MenuTextButton> mBackButton;
+    std::weak_ptr<engine::DisplayObjectContainer> _parent;  // where show() puts the screen back
+    ScreenTimers mTimers;
+    ScreenTimers mLeaveTimer;  // the pending detachment of hide(); show() cancels it
+    engine::EventListenerPtr mAddedListener;
+    engine::EventListenerPtr mBackListener;
+    engine::EventListenerPtr mLaunchListener;
+};
+
+}  // namespace ui

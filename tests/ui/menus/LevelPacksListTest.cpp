@@ -1,0 +1,226 @@
+#include "ui/menus/levelpacks/LevelPacksList.h"
+
+#include "Cookies.h"
+#include "engine/display/Image.h"
+#include "engine/display/Stage.h"
+#include "game/graphics/ReferenceSizes.h"
+#include "game/levelpacks/LevelMan.h"
+#include "support/MenuHarness.h"
+#include "ui/Language.h"
+#include "ui/buttons/LevelPackButton.h"
+#include "ui/menus/title/TitleMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::MenuHarness;
+using ui::LevelPacksList;
+
+constexpr double FRAME_MS = 1000.0 / 60.0;
+
+// The list shown and every button in (the last one starts at 1000 ms).
+std::shared_ptr<LevelPacksList> shownList(MenuHarness& h) {
+    auto list = h.addLevelPacksList();
+    list->show();
+    h.stepMs(1600);
+    return list;
+}
+
+TEST(LevelPacksList, PackLabelCountsPassedLevels) {
+    MenuHarness h;
+    h.levels().init();
+    for (int level : {0, 4, 17}) h.cookies().setLevelPassed(0, level);
+    h.cookies().setLevelPassed(3, 2);
+    struct Case {
+        int pack;
+        std::string progress;
+    };
+    for (const Case& c : {Case{0, " (3/18)"}, Case{3, " (1/14)"}, Case{10, " (0/11)"}}) {
+        SCOPED_TRACE(c.pack);
+        const std::string name = ui::Language::getStringByID("LEVELPACK_" + std::to_string(c.pack));
+        ASSERT_EQ(name.rfind("MISSING", 0), std::string::npos);
+        EXPECT_EQ(LevelPacksList::packLabel(c.pack), name + c.progress);
+    }
+    auto list = h.addLevelPacksList();
+    EXPECT_EQ(list->buttons()[0]->text(), LevelPacksList::packLabel(0));
+    h.cookies().setLevelPassed(0, 1);
+    list->updateLevelPackTitles();
+    EXPECT_EQ(list->buttons()[0]->text(), ui::Language::getStringByID("LEVELPACK_0") + " (4/18)");
+}
+
+TEST(LevelPacksList, AlphaBand) {
+    struct Case {
+        int v;
+        double alpha;
+    };
+    // m = 1000: the middle of the band is 500, d = |v - 500| / 500.
+    const Case cases[] = {{500, 1.0},  {287, 1.0},  {713, 1.0},    {200, 1.5 * std::sqrt(1 - 1.3 * 0.6)},
+                          {800, 1.5 * std::sqrt(1 - 1.3 * 0.6)},   {116, 1.5 * std::sqrt(1 - 1.3 * 0.768)},
+                          {115, 0.0}, {0, 0.0},    {1000, 0.0},    {-300, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_NEAR(LevelPacksList::alphaAt(c.v, 1000), c.alpha, 1e-9);
+    }
+}
+
+// Drags clamp the list between its start (4 text-button heights) and the
+// point where its bottom lies 4 heights above the stage's bottom; the arrow
+// shows only while more than 2 heights are hidden below; a button dragged
+// into an edge band is invisible and untouchable, and back again when
+// dragged back.
+TEST(LevelPacksList, DragClampArrowAndFading) {
+    MenuHarness h;
+    auto list = shownList(h);
+    const double bh = game::ReferenceSizes::current().textButtonHeight;
+    const double H = h.engine().stage().stageHeight();
+    const auto& container = list->buttonContainer();
+    const int lower = static_cast<int>(H - 4 * bh - container->height());
+    ASSERT_LT(lower + 2 * bh, 4 * bh);  // the list is longer than the stage
+    EXPECT_DOUBLE_EQ(container->y(), 4 * bh);
+    EXPECT_TRUE(list->downScrollIndicator()->visible());
+    const auto& first = list->buttons()[0];
+    EXPECT_TRUE(first->touchable());
+    const double firstAlpha = first->alpha();
+    EXPECT_GT(firstAlpha, 0.5);
+
+    h.drag(128, 150, 128, -400);
+    EXPECT_DOUBLE_EQ(container->y(), lower);
+    EXPECT_FALSE(list->downScrollIndicator()->visible());
+    EXPECT_EQ(first->alpha(), 0.0);
+    EXPECT_FALSE(first->touchable());
+    EXPECT_GT(list->buttons().back()->alpha(), 0.0);
+
+    h.drag(128, 20, 128, 180);  // partly back
+    EXPECT_GT(container->y(), lower);
+    h.drag(128, 20, 128, 600);
+    EXPECT_DOUBLE_EQ(container->y(), 4 * bh);
+    EXPECT_TRUE(list->downScrollIndicator()->visible());
+    EXPECT_EQ(first->alpha(), firstAlpha);
+    EXPECT_TRUE(first->touchable());
+
+    // The scroll position survives a visit elsewhere.
+    h.drag(128, 150, 128, 100);
+    const double kept = container->y();
+    list->hide();
+    h.stepMs(1200);
+    list->show();
+    EXPECT_DOUBLE_EQ(container->y(), kept);
+}
+
+TEST(LevelPacksList, DragNeverOpensTapOpensAfter700ms) {
+    MenuHarness h;
+    h.levels().init();
+    auto list = shownList(h);
+    const auto& second = list->buttons()[1];
+    const platform::Rectangle b = second->getBounds(&h.engine().stage());
+    const double x = b.x + b.width / 2, y = b.y + b.height / 2;
+    h.drag(x, y, x + 2, y);  // a sideways wobble: moved, but no scroll
+    h.stepMs(1000);
+    EXPECT_EQ(h.clicks(), 0);
+    EXPECT_TRUE(list->touchable());
+    EXPECT_EQ(h.levels().levelPackID(), 0);
+
+    h.tap(x, y);
+    EXPECT_EQ(h.clicks(), 1);
+    EXPECT_FALSE(list->touchable());
+    const int tapped = MenuHarness::nowMs();
+    while (h.levels().levelPackID() != 1 && MenuHarness::nowMs() - tapped < 2000) h.engine().step();
+    EXPECT_NEAR(MenuHarness::nowMs() - tapped, 700, FRAME_MS + 1);
+}
+
+// show(): button i at i * 100 ms, BACK and the arrow at 500 ms. hide():
+// button i at i * 50 ms, the arrow at 300 ms, BACK at 500 ms, detached at
+// (11 + 1) * 50 + 500 = 1100 ms.
+TEST(LevelPacksList, ShowAndHideSchedules) {
+    MenuHarness h;
+    auto list = h.addLevelPacksList();
+    const std::size_t n = list->buttons().size();
+    ASSERT_EQ(n, 11u);
+    auto firstMs = [&](const auto& done, double limitMs) {
+        std::vector<int> at(n + 3, -1);
+        const int start = MenuHarness::nowMs();
+        while (MenuHarness::nowMs() - start < limitMs) {
+            for (std::size_t i = 0; i < at.size(); ++i)
+                if (at[i] < 0 && done(i)) at[i] = MenuHarness::nowMs() - start;
+            h.engine().step();
+        }
+        return at;
+    };
+    auto expectAt = [](const std::vector<int>& at, std::size_t i, double ms) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(at[i], ms);
+        EXPECT_LT(at[i], ms + FRAME_MS + 1);
+    };
+
+    list->show();
+    EXPECT_EQ(list->parent(), &h.root());
+    auto shown = firstMs(
+        [&](std::size_t i) {
+            if (i < n) return list->buttons()[i]->visible();
+            return i == n ? list->backButton()->visible() : true;
+        },
+        1500);
+    for (std::size_t i = 0; i < n; ++i) expectAt(shown, i, 100.0 * i);
+    expectAt(shown, n, 500);
+
+    std::vector<const void*> tweens;
+    for (const auto& b : list->buttons()) tweens.push_back(b->scaleTween().get());
+    tweens.push_back(list->backButton()->scaleTween().get());
+    list->hide();
+    EXPECT_FALSE(list->touchable());
+    auto hidden = firstMs(
+        [&](std::size_t i) {
+            if (i < n) return list->buttons()[i]->scaleTween().get() != tweens[i];
+            if (i == n) return list->backButton()->scaleTween().get() != tweens[n];
+            if (i == n + 1) return !list->downScrollIndicator()->visible();
+            return list->parent() == nullptr;
+        },
+        1500);
+    for (std::size_t i = 0; i < n; ++i) expectAt(hidden, i, 50.0 * i);
+    expectAt(hidden, n, 500);
+    expectAt(hidden, n + 1, 300);
+    expectAt(hidden, n + 2, 1100);
+}
+
+TEST(LevelPacksList, FirstPackBlinksUntilItsSecondLevelIsPassed) {
+    MenuHarness h;
+    auto list = h.addLevelPacksList();
+    EXPECT_TRUE(list->buttons()[0]->blinkTween());
+    EXPECT_FALSE(list->buttons()[1]->blinkTween());
+    h.cookies().setLevelPassed(0, 0);
+    list->show();
+    EXPECT_TRUE(list->buttons()[0]->blinkTween());
+    h.cookies().setLevelPassed(0, 1);
+    list->show();
+    EXPECT_FALSE(list->buttons()[0]->blinkTween());
+}
+
+TEST(LevelPacksList, BackReturnsToTheTitleMenu) {
+    MenuHarness h;
+    h.addScreens();
+    auto list = shownList(h);
+    h.stepMs(3000);  // the title's entries exist
+    h.title->hide();
+    h.tapOn(*list->backButton());
+    EXPECT_EQ(h.clicks(), 0);  // the pack list's buttons are silent
+    EXPECT_FALSE(list->touchable());
+    const int tapped = MenuHarness::nowMs();
+    while (!h.title->touchable() && MenuHarness::nowMs() - tapped < 2000) h.engine().step();
+    EXPECT_NEAR(MenuHarness::nowMs() - tapped, 650, FRAME_MS + 1);
+
+    // Disposed with delays pending: none of them runs.
+    list->hide();
+    EXPECT_GT(list->pendingTimers(), 0u);
+    list->removeFromParent();
+    list->dispose();
+    EXPECT_EQ(list->pendingTimers(), 0u);
+    h.stepMs(1500);
+}
+
+}  // namespace
