@@ -1,0 +1,310 @@
+#include "game/graphics/controllers/OpticController.h"
+
+#include "engine/display/Stage.h"
+#include "engine/events/Touch.h"
+#include "engine/events/TouchEvent.h"
+#include "engine/events/TouchPhase.h"
+#include "game/Space.h"
+#include "game/graphics/ReferenceSizes.h"
+#include "game/graphics/controllers/UIButton.h"
+#include "game/optics/AbstractOpt.h"
+#include "game/optics/AbstractSegmOpt.h"
+#include "game/toInt32.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace game {
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+constexpr std::string_view BACKGROUND = "buttonBG0000";
+constexpr double HANDLE_DISTANCE = 1.5;  // of textButtonHeight: emitter rotate and straight parameter handles
+
+double margin() { return ReferenceSizes::current().textButtonHeight; }
+
+bool nonZero(double v) { return v != 0 && !std::isnan(v); }
+
+// The photon colours a colour picker steps through.
+constexpr std::array<std::uint32_t, 4> PICKER_COLOURS = {Space::RED, Space::BLUE, Space::GREEN, Space::WHITE};
+
+// Offset of the magnet icons: the icon of the first positive step is magnet4.
+int magnetIconOffset(const std::array<double, 4>& v) {
+    if (0 < v[0]) return 4;
+    if (v[0] < 0 && 0 < v[1]) return 3;
+    if (v[1] < 0 && 0 < v[2]) return 2;
+    if (v[2] < 0 && 0 < v[3]) return 1;
+    return 0;
+}
+
+platform::Point screenCentreDirection(const AbstractOpt& e) {
+    const double w = Space::INSTANCE ? Space::INSTANCE->w : 0;
+    const double h = Space::INSTANCE ? Space::INSTANCE->h : 0;
+    return {w / 2 - e.x(), h / 2 - e.y()};
+}
+
+}  // namespace
+
+OpticController::OpticController(std::shared_ptr<AbstractOpt> element) : part(std::move(element)) {
+    auto* segment = dynamic_cast<AbstractSegmOpt*>(part.get());
+    if (part->positionLocked) dragger = addHandle("moveButton0000", &OpticController::onTouchDragger, mDraggerListener);
+    // A circular element has no direction to turn: no rotate handle.
+    if (part->rotationLocked && segment) {
+        rotator = addHandle("rotationButton0000", &OpticController::onTouchRotator, mRotatorListener);
+    }
+    if (!segment && (part->diameterLocked || part->parameterLocked)) {
+        // The scale handle starts on the side facing the screen centre; without
+        // one, the parameter handle takes that side.
+        lastRoundBodyScaleTouch = screenCentreDirection(*part);
+    }
+    if (part->diameterLocked) {
+        scaler = addHandle("scaleButton0000", &OpticController::onTouchScaler, mScalerListener);
+        scaler->setRotation(segment ? segment->angle()
+                                    : std::atan2(lastRoundBodyScaleTouch.y, lastRoundBodyScaleTouch.x));
+    }
+    if (part->parameterLocked) {
+        changer = addHandle("", &OpticController::onTouchChanger, mChangerListener);
+        if (segment) changer->setRotation(segment->angle());
+        updateChangerIcon();
+    }
+    setX(part->x());
+    setY(part->y());
+    update();
+}
+
+OpticController::~OpticController() = default;
+
+std::shared_ptr<UIButton> OpticController::addHandle(std::string_view icon,
+                                                     void (OpticController::*handler)(engine::TouchEvent&),
+                                                     engine::EventListenerPtr& listener) {
+    auto button = std::make_shared<UIButton>(icon, BACKGROUND);
+    listener = engine::makeListener([this, handler](engine::TouchEvent& event) { (this->*handler)(event); });
+    button->addEventListener(engine::TouchEvent::TOUCH, listener);
+    addChild(button);
+    return button;
+}
+
+bool OpticController::straight() const { return dynamic_cast<const AbstractSegmOpt*>(part.get()) != nullptr; }
+
+platform::Point OpticController::rotateHandleOffset(const AbstractOpt& element, double h) {
+    const auto* segment = dynamic_cast<const AbstractSegmOpt*>(&element);
+    if (!segment) return {0, 0};
+    const double a = segment->angle();
+    if (element.toString() == "Emitter") return {-HANDLE_DISTANCE * h * std::sin(a), HANDLE_DISTANCE * h * std::cos(a)};
+    return {segment->A.x - element.x(), segment->A.y - element.y()};
+}
+
+platform::Point OpticController::straightParameterOffset(double angle, double h) {
+    return {HANDLE_DISTANCE * h * std::sin(PI - angle), HANDLE_DISTANCE * h * std::cos(PI - angle)};
+}
+
+void OpticController::update() {
+    const auto* segment = dynamic_cast<const AbstractSegmOpt*>(part.get());
+    const double h = margin();
+    const double r = part->radius();
+    const double phi = std::atan2(lastRoundBodyScaleTouch.y, lastRoundBodyScaleTouch.x);
+    if (rotator) {
+        const platform::Point p = rotateHandleOffset(*part, h);
+        rotator->setX(p.x);
+        rotator->setY(p.y);
+    }
+    if (scaler) {
+        if (segment) {
+            scaler->setX(segment->B.x - part->x());
+            scaler->setY(segment->B.y - part->y());
+        } else {
+            scaler->setX(r * std::cos(phi));
+            scaler->setY(r * std::sin(phi));
+            if (changer) {
+                changer->setX(r * std::cos(phi - PI));
+                changer->setY(r * std::sin(phi - PI));
+            }
+        }
+    }
+    if (changer && part->positionLocked) {
+        if (segment) {
+            const platform::Point p = straightParameterOffset(segment->angle(), h);
+            changer->setX(p.x);
+            changer->setY(p.y);
+        } else if (scaler) {
+            changer->setX(r * std::cos(phi - PI));
+            changer->setY(r * std::sin(phi - PI));
+        } else {
+            // No scale handle: the side facing the screen centre.
+            changer->setX(r * std::cos(phi));
+            changer->setY(r * std::sin(phi));
+        }
+    }
+}
+
+void OpticController::onTouchDragger(engine::TouchEvent& event) {
+    engine::Stage* s = stage();
+    if (!s) return;
+    auto touch = event.getTouch(s);
+    if (!touch || touch->phase() != engine::TouchPhase::MOVED) return;
+    const platform::Point location = touch->getLocation(*s);
+    double t = toInt32(location.x);
+    double v = toInt32(location.y);
+    const platform::Point& centre = part->lockedPositionCenter;
+    const double w = (Space::INSTANCE ? Space::INSTANCE->diag : 0) * part->lockedPositionRadius;
+    if (std::hypot(t - centre.x, v - centre.y) > w) {
+        const double theta = std::atan2(v - centre.y, t - centre.x);
+        t = toInt32(centre.x + w * std::cos(theta));
+        v = toInt32(centre.y + w * std::sin(theta));
+    }
+    // The screen margin wins over the circle.
+    const double m = toInt32(margin());
+    const double width = Space::INSTANCE ? Space::INSTANCE->w : 0;
+    const double height = Space::INSTANCE ? Space::INSTANCE->h : 0;
+    double x = std::max(t, m);
+    if (x > width - m) x = width - m;
+    double y = std::max(v, m);
+    if (y > height - m) y = height - m;
+    part->setX(x);
+    setX(x);
+    part->setY(y);
+    setY(y);
+}
+
+void OpticController::onTouchRotator(engine::TouchEvent& event) {
+    engine::Stage* s = stage();
+    if (!s) return;
+    auto touch = event.getTouch(s, engine::TouchPhase::MOVED);
+    if (!touch) return;
+    auto* segment = dynamic_cast<AbstractSegmOpt*>(part.get());
+    if (!segment) return;
+    const platform::Point location = touch->getLocation(*this);
+    const double tau = std::atan2(location.y, location.x);
+    double angle = part->toString() == "Emitter" ? tau - PI / 2 : tau;
+    double d = angle - part->originalAngle;
+    if (d > PI) d -= 2 * PI;
+    if (d < -PI) d += 2 * PI;
+    const double limit = part->lockedMaxDeltaRotation * PI;
+    if (d > limit) {
+        angle = part->originalAngle + limit;
+    } else if (d < -limit) {
+        angle = part->originalAngle - limit;
+    }
+    segment->setAngle(angle);
+    if (scaler) scaler->setRotation(angle);
+    if (changer) changer->setRotation(angle);
+}
+
+void OpticController::onTouchScaler(engine::TouchEvent& event) {
+    engine::Stage* s = stage();
+    if (!s) return;
+    auto touch = event.getTouch(s, engine::TouchPhase::MOVED);
+    if (!touch) return;
+    const platform::Point location = touch->getLocation(*this);
+    lastRoundBodyScaleTouch = location;
+    const double x = toInt32(location.x);
+    const double y = toInt32(location.y);
+    double rho = std::sqrt(x * x + y * y);
+    const double unit = (Space::INSTANCE ? Space::INSTANCE->diag : 0) * 0.25;
+    if (rho > unit * part->lockedMaxDiameter) rho = unit * part->lockedMaxDiameter;
+    // The minimum wins when the limits cross.
+    if (rho < unit * part->lockedMinDiameter) rho = unit * part->lockedMinDiameter;
+    part->setRadius(rho);
+    if (!straight()) scaler->setRotation(std::atan2(location.y, location.x));
+}
+
+void OpticController::onTouchChanger(engine::TouchEvent& event) {
+    engine::Stage* s = stage();
+    if (!s) return;
+    if (!event.getTouch(s, engine::TouchPhase::ENDED)) return;
+    applyNextValue();
+    updateChangerIcon();
+}
+
+void OpticController::applyNextValue() {
+    const std::string& type = part->lockedParameterType;
+    const bool isStraight = straight();
+    const std::string className = part->toString();
+    // A force on a circular element other than a magnet drives nothing.
+    if (type == "UI_Force" && !isStraight && className != "Magnet") return;
+
+    double value = std::numeric_limits<double>::quiet_NaN();
+    const bool discrete = type == "UI_BackBlack" || type == "UI_OnewayBlackBack" || type == "UI_ColorPicker3" ||
+                          type == "UI_ColorPicker4";
+    if ((nonZero(part->lockedParameterMin) || nonZero(part->lockedParameterMax)) && !discrete) {
+        part->currentValueID += 1;
+        if (part->currentValueID >= 4) part->currentValueID = 0;
+        value = part->lockedParameterMin +
+                (part->lockedParameterMax - part->lockedParameterMin) * part->currentValueID / 3;
+    }
+
+    auto toggle = [this](std::string_view name) {
+        if (auto current = part->getProperty(name)) part->setProperty(name, *current != 0 ? 0 : 1);
+    };
+    if (type == "UI_BackBlack") {
+        toggle("oneway");
+    } else if (type == "UI_Concentrator") {
+        toggle("isConcentrator");
+    } else if (type == "UI_Transparent") {
+        toggle("transparent");
+    } else if (type == "UI_OnewayBlackBack") {
+        part->currentValueID = (part->currentValueID + 1) % 3;
+        part->setProperty("backState", part->currentValueID + 1);
+    } else if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
+        const int count = type == "UI_ColorPicker3" ? 3 : 4;
+        part->currentValueID = (part->currentValueID + 1) % count;
+        part->setProperty("color", PICKER_COLOURS[static_cast<std::size_t>(part->currentValueID)]);
+    } else if (!std::isnan(value)) {
+        // A zero range computes no value: the element keeps the one it has
+        // rather than receiving not-a-number.
+        const auto property = AbstractOpt::parameterProperty(type, className, isStraight);
+        if (property && !property->empty()) part->setProperty(*property, value);
+    }
+}
+
+void OpticController::updateChangerIcon() {
+    if (!changer) return;
+    const std::string& type = part->lockedParameterType;
+    const std::string id = std::to_string(part->currentValueID);
+    std::string icon;
+    if (type == "UI_BackBlack") {
+        icon = part->getProperty("oneway").value_or(0) != 0 ? "OnewayBlackBack3" : "OnewayBlackBack2";
+    } else if (type == "UI_OnewayBlackBack") {
+        icon = "OnewayBlackBack" + std::to_string(toInt32(part->getProperty("backState").value_or(1)));
+    } else if (type == "UI_ColorPicker3") {
+        icon = "color3";
+    } else if (type == "UI_ColorPicker4") {
+        icon = "color4";
+    } else if (type == "UI_Force") {
+        if (straight()) {
+            icon = "speed" + id;
+        } else if (part->toString() == "Magnet") {
+            icon = "magnet" + std::to_string(magnetIconOffset(part->lockedParameterValues) + part->currentValueID);
+        } else {
+            return;
+        }
+    } else if (type == "UI_EmittingWidth") {
+        icon = "concentrator" + id;
+    } else if (type == "UI_IOR") {
+        icon = (part->toString() == "Prism" ? "spread" : "ior") + id;
+    } else if (type == "UI_Diffuser") {
+        icon = "ior" + id;
+    } else if (type == "UI_Flux") {
+        icon = "flux" + id;
+    } else if (type == "UI_Separator") {
+        icon = "separation" + id;
+    } else {
+        return;
+    }
+    changer->changeIcon(icon);
+}
+
+void OpticController::destroy() {
+    for (auto* handle : {&dragger, &rotator, &scaler, &changer}) {
+        if (*handle) {
+            (*handle)->removeFromParent(true);
+            handle->reset();
+        }
+    }
+    removeFromParent(true);
+}
+
+}  // namespace game

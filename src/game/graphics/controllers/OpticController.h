@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/display/Sprite.h"
+#include "engine/events/EventListener.h"
+#include "platform/geom/Point.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class TouchEvent;
+}  // namespace engine
+
+namespace game {
+
+class AbstractOpt;
+class UIButton;
+
+// The handles of one element: round buttons around it that the player drags
+// or taps. The level's lock flags decide which handles exist and its limits
+// bound what they do:
+//   dragger  moves the element (positionLocked) inside the allowed circle and
+//            at least textButtonHeight (whole pixels) from the screen edges;
+//   rotator  turns a straight element (rotationLocked) up to
+//            lockedMaxDeltaRotation * pi either way from originalAngle;
+//   scaler   sets the radius (diameterLocked) between the limits;
+//   changer  steps the locked parameter by one value per tap (parameterLocked).
+// A circular element gets no rotate handle.
+//
+// The controller sits at the element's centre and is never rotated or
+// scaled, so its local coordinates are offsets from that centre. Handles
+// change the element only through its fields and properties; the world
+// derives the rest in its next step.
+//
+// Every handle reads the first touch of the stage in the event (as the
+// touch processor lists them), which in a two-finger gesture can be the
+// other finger's.
+class OpticController : public engine::Sprite {
+public:
+    // Fractions of the parameter range for steps 0 to 3.
+    static constexpr double VALUE_1 = 0;
+    static constexpr double VALUE_2 = 1.0 / 3;
+    static constexpr double VALUE_3 = 2.0 / 3;
+    static constexpr double VALUE_4 = 1;
+
+    explicit OpticController(std::shared_ptr<AbstractOpt> element);
+    ~OpticController() override;
+
+    // Places the handles around the element; every frame.
+    virtual void update();
+    // Handles and controller out of the display list and disposed.
+    virtual void destroy();
+
+    // Advances the element's parameter by one step (one tap).
+    virtual void applyNextValue();
+    // The parameter handle's icon from the element's current state.
+    virtual void updateChangerIcon();
+
+    [[nodiscard]] const std::shared_ptr<AbstractOpt>& element() const { return part; }
+    [[nodiscard]] const std::shared_ptr<UIButton>& moveHandle() const { return dragger; }
+    [[nodiscard]] const std::shared_ptr<UIButton>& rotateHandle() const { return rotator; }
+    [[nodiscard]] const std::shared_ptr<UIButton>& scaleHandle() const { return scaler; }
+    [[nodiscard]] const std::shared_ptr<UIButton>& parameterHandle() const { return changer; }
+    [[nodiscard]] platform::Point roundBodyScaleDirection() const { return lastRoundBodyScaleTouch; }
+
+    // Handle geometry, shared with the tools that plan touches: where each
+    // handle sits relative to the element's centre, for an element in its
+    // current state (margin h = textButtonHeight, screen centre from Space).
+    [[nodiscard]] static platform::Point rotateHandleOffset(const AbstractOpt& element, double h);
+    [[nodiscard]] static platform::Point straightParameterOffset(double angle, double h);
+
+protected:
+    virtual void onTouchDragger(engine::TouchEvent& event);
+    virtual void onTouchRotator(engine::TouchEvent& event);
+    virtual void onTouchScaler(engine::TouchEvent& event);
+    virtual void onTouchChanger(engine::TouchEvent& event);
+
+private:
+    std::shared_ptr<UIButton> addHandle(std::string_view icon, void (OpticController::*handler)(engine::TouchEvent&),
+                                        engine::EventListenerPtr& listener);
+    [[nodiscard]] bool straight() const;
+
+    std::shared_ptr<AbstractOpt> part;
+    std::shared_ptr<UIButton> dragger;
+    std::shared_ptr<UIButton> rotator;
+    std::shared_ptr<UIButton> scaler;
+    std::shared_ptr<UIButton> changer;
+    platform::Point lastRoundBodyScaleTouch;
+    engine::EventListenerPtr mDraggerListener;
+    engine::EventListenerPtr mRotatorListener;
+    engine::EventListenerPtr mScalerListener;
+    engine::EventListenerPtr mChangerListener;
+};
+
+}  // namespace game
