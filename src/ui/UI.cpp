@@ -8,6 +8,7 @@
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/SpaceRenderer.h"
+#include "game/graphics/controllers/Controllers.h"
 #include "game/graphics/optics/Optics.h"
 #include "platform/Capabilities.h"
 #include "platform/Log.h"
@@ -15,6 +16,8 @@
 #include "ui/buttons/UnlockedLevelPackTitle.h"
 #include "ui/menus/about/About.h"
 #include "ui/menus/background/Background.h"
+#include "ui/menus/levelpacks/LevelPacksList.h"
+#include "ui/menus/levelselect/LevelSelectMenu.h"
 #include "ui/menus/options/Options.h"
 #include "ui/menus/title/TitleMenu.h"
 #include "ui/tutorial/Tutorial.h"
@@ -35,8 +38,11 @@ std::shared_ptr<engine::DisplayObject> makeLayer(std::size_t index) {
         case 0: return std::make_shared<Background>();
         case 1: return std::make_shared<game::SpaceRenderer>();
         case 2: return std::make_shared<game::Optics>();
+        case 3: return std::make_shared<game::Controllers>();
         case 4: return std::make_shared<Tutorial>();
         case 6: return std::make_shared<TitleMenu>();
+        case 7: return std::make_shared<LevelSelectMenu>();
+        case 8: return std::make_shared<LevelPacksList>();
         case 9: return std::make_shared<About>();
         case 10: return std::make_shared<Options>();
         default: return std::make_shared<engine::Sprite>();  // a layer not in this build
@@ -123,6 +129,7 @@ void UI::init() {
 
 void UI::update() {
     probe("Controllers");
+    if (game::Controllers::INSTANCE != nullptr) game::Controllers::INSTANCE->update();
     probe("Optics");
     if (game::Optics::INSTANCE != nullptr) game::Optics::INSTANCE->update();
     probe("Space");
@@ -133,6 +140,7 @@ void UI::update() {
 
 void UI::focus() {
     if (game::Optics::INSTANCE != nullptr) game::Optics::INSTANCE->focus();
+    if (game::Controllers::INSTANCE != nullptr) game::Controllers::INSTANCE->focus();
     showTopMenuGameplay();
 }
 
@@ -144,7 +152,9 @@ void UI::hideTutorial() {
     if (Tutorial::INSTANCE != nullptr) Tutorial::INSTANCE->hide();
 }
 
-void UI::showLevelPack(int /*count*/, int /*startID*/, const std::string& /*title*/) {}
+void UI::showLevelPack(int count, int startID, const std::string& title) {
+    if (LevelSelectMenu::INSTANCE != nullptr) LevelSelectMenu::INSTANCE->showLevelPack(count, startID, title);
+}
 
 void UI::showUnlockedLevelPackTitle(const std::string& textID) { addChild(UnlockedLevelPackTitle::create(textID)); }
 
@@ -172,17 +182,33 @@ void UI::hideOptics() {
     if (game::Optics::INSTANCE != nullptr) game::Optics::INSTANCE->hide();
 }
 
-void UI::hideControllers() {}
+void UI::hideControllers() {
+    if (game::Controllers::INSTANCE != nullptr) game::Controllers::INSTANCE->hide();
+}
 
-void UI::showLevelPacksList() {}
+void UI::showLevelPacksList() {
+    if (LevelPacksList::INSTANCE != nullptr) LevelPacksList::INSTANCE->show();
+}
 
-void UI::updateLevelPackTitles() {}
+void UI::updateLevelPackTitles() {
+    if (LevelPacksList::INSTANCE != nullptr) LevelPacksList::INSTANCE->updateLevelPackTitles();
+}
 
 void UI::showTopMenuGameplay() {}
 
 void UI::showTutorialHelp(int level) { showHelp(level); }
 
-void UI::showElementHandles() {}
+void UI::showElementHandles() {
+    if (game::Controllers::INSTANCE != nullptr) game::Controllers::INSTANCE->show();
+}
+
+void UI::hideElementHandles() {
+    if (game::Controllers::INSTANCE != nullptr) game::Controllers::INSTANCE->hide();
+}
+
+void UI::resetElementHandles() {
+    if (game::Controllers::INSTANCE != nullptr) game::Controllers::INSTANCE->reset();
+}
 
 void UI::navigateToURL(const std::string& url) { platform::trace("navigateToURL", url); }
 

@@ -91,6 +91,8 @@ public:
     void showTopMenuGameplay() override;
     void showTutorialHelp(int level) override;
     void showElementHandles() override;
+    void hideElementHandles() override;
+    void resetElementHandles() override;
     void navigateToURL(const std::string& url) override;
 
 private:
