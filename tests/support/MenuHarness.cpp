@@ -15,6 +15,7 @@
 #include "ui/menus/about/About.h"
 #include "ui/menus/background/Background.h"
 #include "ui/menus/levelpacks/LevelPacksList.h"
+#include "ui/menus/gameplay/TopMenuGameplay.h"
 #include "ui/menus/levelselect/LevelSelectMenu.h"
 #include "ui/menus/options/Options.h"
 #include "ui/menus/title/TitleMenu.h"
@@ -62,13 +63,14 @@ MenuHarness::MenuHarness(const Options& options)
 MenuHarness::~MenuHarness() {
     ui::ScreenLinks::set(nullptr);
     for (engine::DisplayObject* screen : std::initializer_list<engine::DisplayObject*>{
-             levelSelect.get(), levelPacks.get(), options.get(), about.get(), title.get(), background.get()}) {
+             topMenu.get(), levelSelect.get(), levelPacks.get(), options.get(), about.get(), title.get(), background.get()}) {
         // Detached screens are not disposed with the root.
         if (screen) {
             screen->removeFromParent();
             screen->dispose();
         }
     }
+    topMenu.reset();
     levelSelect.reset();
     levelPacks.reset();
     options.reset();
@@ -119,6 +121,12 @@ std::shared_ptr<ui::LevelSelectMenu> MenuHarness::addLevelSelect() {
     levelSelect = std::make_shared<ui::LevelSelectMenu>();
     root().addChild(levelSelect);
     return levelSelect;
+}
+
+std::shared_ptr<ui::TopMenuGameplay> MenuHarness::addTopMenuGameplay() {
+    topMenu = std::make_shared<ui::TopMenuGameplay>();
+    root().addChild(topMenu);
+    return topMenu;
 }
 
 void MenuHarness::addScreens() {

@@ -20,6 +20,7 @@ class LevelPacksList;
 class LevelSelectMenu;
 class Options;
 class TitleMenu;
+class TopMenuGameplay;
 }  // namespace ui
 
 namespace test_support {
@@ -83,6 +84,7 @@ public:
     // The level flow's screens, on top of whatever is there.
     std::shared_ptr<ui::LevelPacksList> addLevelPacksList();
     std::shared_ptr<ui::LevelSelectMenu> addLevelSelect();
+    std::shared_ptr<ui::TopMenuGameplay> addTopMenuGameplay();
 
     // A mouse drag from one stage point to another in `steps` moves, one frame each.
     void drag(double x, double y, double toX, double toY, int steps = 4);
@@ -104,6 +106,7 @@ public:
     std::shared_ptr<ui::Options> options;
     std::shared_ptr<ui::LevelPacksList> levelPacks;
     std::shared_ptr<ui::LevelSelectMenu> levelSelect;
+    std::shared_ptr<ui::TopMenuGameplay> topMenu;
 
 private:
     std::shared_ptr<RecordingAudioBackend> mAudio;

@@ -32,15 +32,17 @@ int fullChainLevels(int w, int h) {
 }
 
 // Premultiplied float copy of a bitmap (4 floats per pixel).
+// One channel of a straight-alpha pixel, premultiplied (0 to 1).
+inline float premultipliedChannel(const std::uint8_t* px, int c) {
+    const float a = px[3] / 255.0f;
+    return c == 3 ? a : px[c] / 255.0f * a;
+}
+
 std::vector<float> premultiplied(const platform::BitmapData& source) {
     const std::vector<std::uint8_t>& px = source.pixels();
     std::vector<float> out(px.size());
     for (std::size_t i = 0; i < px.size(); i += 4) {
-        const float a = px[i + 3] / 255.0f;
-        out[i] = px[i] / 255.0f * a;
-        out[i + 1] = px[i + 1] / 255.0f * a;
-        out[i + 2] = px[i + 2] / 255.0f * a;
-        out[i + 3] = a;
+        for (int c = 0; c < 4; ++c) out[i + c] = premultipliedChannel(&px[i], c);
     }
     return out;
 }
@@ -48,7 +50,10 @@ std::vector<float> premultiplied(const platform::BitmapData& source) {
 // Halves a premultiplied image (each side to max(1, side / 2)), averaging the
 // pixels each target pixel covers. For power-of-two sides this equals the
 // average over the full-resolution pixels of the level.
-std::vector<float> halve(const std::vector<float>& src, int w, int h, int& outW, int& outH) {
+// The averaging behind halve(); `channel(index, c)` reads channel c of the
+// source pixel at `index` as a premultiplied float.
+template <typename Channel>
+std::vector<float> halveWith(Channel channel, int w, int h, int& outW, int& outH) {
     outW = std::max(1, w >> 1);
     outH = std::max(1, h >> 1);
     std::vector<float> out(static_cast<std::size_t>(outW) * outH * 4, 0.0f);
@@ -62,8 +67,8 @@ std::vector<float> halve(const std::vector<float>& src, int w, int h, int& outW,
                 const int sy = std::min(h - 1, y * fy + dy);
                 for (int dx = 0; dx < fx; ++dx) {
                     const int sx = std::min(w - 1, x * fx + dx);
-                    const float* p = &src[(static_cast<std::size_t>(sy) * w + sx) * 4];
-                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                    const std::size_t index = (static_cast<std::size_t>(sy) * w + sx) * 4;
+                    for (int c = 0; c < 4; ++c) sum[c] += channel(index, c);
                 }
             }
             float* o = &out[(static_cast<std::size_t>(y) * outW + x) * 4];
@@ -71,6 +76,19 @@ std::vector<float> halve(const std::vector<float>& src, int w, int h, int& outW,
         }
     }
     return out;
+}
+
+std::vector<float> halve(const std::vector<float>& src, int w, int h, int& outW, int& outH) {
+    return halveWith([&src](std::size_t index, int c) { return src[index + c]; }, w, h, outW, outH);
+}
+
+// The first level below a straight-alpha image, premultiplying on the fly: the
+// same values as halve(premultiplied(source)) without the full-size float copy
+// (64 MB for a 2048 x 2048 atlas).
+std::vector<float> halveStraight(const platform::BitmapData& source, int& outW, int& outH) {
+    const std::uint8_t* px = source.pixels().data();
+    return halveWith([px](std::size_t index, int c) { return premultipliedChannel(px + index, c); },
+                     source.width(), source.height(), outW, outH);
 }
 
 platform::BitmapData toBitmap(const std::vector<float>& pm, int w, int h) {
@@ -118,8 +136,9 @@ void ConcreteTexture::dispose() {
 platform::BitmapData ConcreteTexture::makeMipLevel(const platform::BitmapData& source, int level) {
     int w = source.width();
     int h = source.height();
-    std::vector<float> pm = premultiplied(source);
-    for (int l = 0; l < level; ++l) {
+    if (level <= 0) return toBitmap(premultiplied(source), w, h);
+    std::vector<float> pm = halveStraight(source, w, h);
+    for (int l = 1; l < level; ++l) {
         int nw = 0;
         int nh = 0;
         pm = halve(pm, w, h, nw, nh);
@@ -153,14 +172,14 @@ void ConcreteTexture::uploadBitmapData(const platform::BitmapData& data) {
             // earlier level is left behind in a smaller one.
             int w = source->width();
             int h = source->height();
-            std::vector<float> pm = premultiplied(*source);
+            std::vector<float> pm;
             int cw = w >> 1;
             int ch = h >> 1;
             int level = 1;
             while (cw >= 1 || ch >= 1) {
                 int nw = 0;
                 int nh = 0;
-                pm = halve(pm, w, h, nw, nh);
+                pm = level == 1 ? halveStraight(*source, nw, nh) : halve(pm, w, h, nw, nh);
                 w = nw;
                 h = nh;
                 texture->uploadFromBitmapData(toBitmap(pm, w, h), level);

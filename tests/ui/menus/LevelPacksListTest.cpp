@@ -6,8 +6,10 @@
 #include "game/graphics/ReferenceSizes.h"
 #include "game/levelpacks/LevelMan.h"
 #include "support/MenuHarness.h"
+#include "ui/LevelFlowLinks.h"
 #include "ui/Language.h"
 #include "ui/buttons/LevelPackButton.h"
+#include "ui/menus/gameplay/TopMenuGameplay.h"
 #include "ui/menus/title/TitleMenu.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ std::shared_ptr<LevelPacksList> shownList(MenuHarness& h) {
 TEST(LevelPacksList, PackLabelCountsPassedLevels) {
     MenuHarness h;
     h.levels().init();
+    h.cookies().resetProgress();  // the scratch store may hold another test's progress
     for (int level : {0, 4, 17}) h.cookies().setLevelPassed(0, level);
     h.cookies().setLevelPassed(3, 2);
     struct Case {
@@ -190,6 +193,7 @@ TEST(LevelPacksList, ShowAndHideSchedules) {
 
 TEST(LevelPacksList, FirstPackBlinksUntilItsSecondLevelIsPassed) {
     MenuHarness h;
+    h.cookies().resetProgress();
     auto list = h.addLevelPacksList();
     EXPECT_TRUE(list->buttons()[0]->blinkTween());
     EXPECT_FALSE(list->buttons()[1]->blinkTween());
@@ -221,6 +225,37 @@ TEST(LevelPacksList, BackReturnsToTheTitleMenu) {
     list->dispose();
     EXPECT_EQ(list->pendingTimers(), 0u);
     h.stepMs(1500);
+}
+
+}  // namespace
+
+namespace {
+
+// Links as the shell registers them: the level flow's entries reach the
+// real screens.
+class ShellLinks : public ui::LevelFlowLinks {
+public:
+    void showTutorialHelp(int) override {}
+    void hideTutorial() override {}
+    void showElementHandles() override {}
+    void navigateToURL(const std::string&) override {}
+};
+
+TEST(LevelPacksList, TitlePlayReachesTheListThroughTheLinks) {
+    MenuHarness h;
+    h.addScreens();
+    auto list = h.addLevelPacksList();
+    auto bar = h.addTopMenuGameplay();
+    ShellLinks links;
+    ui::ScreenLinks::set(&links);
+    h.stepMs(4500);  // the entries' intros are over
+    h.tapOn(*h.title->playButton);
+    h.stepMs(700);
+    EXPECT_EQ(list->parent(), &h.root());
+    EXPECT_TRUE(list->visible());
+    links.showTopMenuGameplay();
+    EXPECT_EQ(bar->parent(), &h.root());
+    ui::ScreenLinks::set(&h.links());
 }
 
 }  // namespace

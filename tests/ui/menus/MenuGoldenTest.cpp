@@ -7,7 +7,11 @@
 #include "support/MenuHarness.h"
 #include "support/PixelCompare.h"
 #include "ui/buttons/MenuTextButton.h"
+#include "Cookies.h"
+#include "game/levelpacks/LevelMan.h"
 #include "ui/menus/about/About.h"
+#include "ui/menus/levelpacks/LevelPacksList.h"
+#include "ui/menus/levelselect/LevelSelectMenu.h"
 #include "ui/menus/options/Options.h"
 #include "ui/menus/title/TitleMenu.h"
 
@@ -91,6 +95,31 @@ TEST(MenuGolden, TitleOptionsAndCredits) {
     h.tapOn(*h.title->aboutButton);
     h.stepMs(2000);
     EXPECT_TRUE(matchesGolden(h.view().renderFrame(), "menu_credits"));
+}
+
+// The level-pack list with some progress, then the level select screen of
+// pack 1: levels 0-5 open, 0-2 passed, the rest locked.
+TEST(MenuGolden, LevelPacksAndLevelSelect) {
+    MenuHarness h(MenuHarness::Options{WIDTH, HEIGHT, 7});
+    h.levels().init();
+    h.cookies().resetProgress();
+    for (int i = 0; i < 6; ++i) h.cookies().setLevelUnlocked(1, i);
+    for (int i = 0; i < 3; ++i) h.cookies().setLevelPassed(1, i);
+    for (int i = 0; i < 4; ++i) h.cookies().setLevelPassed(0, i);
+    h.addBackground();
+    auto list = h.addLevelPacksList();
+    auto select = h.addLevelSelect();
+    list->updateLevelPackTitles();
+    list->show();
+    h.stepMs(2000);
+    EXPECT_TRUE(matchesGolden(h.view().renderFrame(), "menu_level_packs"));
+
+    list->hide();
+    h.levels().setLevelPackID(1);  // no screens registered: the test opens the screen
+    select->showLevelPack(game::LevelPacks::LEVELPACK_TOTAL_LEVELS[1], game::LevelMan::firstLevelOfPack(1),
+                          "THE SECOND PACK");
+    h.stepMs(3500);
+    EXPECT_TRUE(matchesGolden(h.view().renderFrame(), "menu_level_select"));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include "support/MenuHarness.h"
 #include "ui/menus/about/About.h"
 #include "ui/menus/background/Background.h"
+#include "ui/menus/gameplay/TopMenuGameplay.h"
+#include "ui/menus/levelpacks/LevelPacksList.h"
+#include "ui/menus/levelselect/LevelSelectMenu.h"
 #include "ui/menus/options/Options.h"
 #include "ui/menus/title/TitleMenu.h"
 
@@ -17,6 +20,9 @@ namespace {
 TEST(ScreenSingletons, SecondConstructionFails) {
     test_support::MenuHarness h;
     h.addScreens();
+    h.addLevelPacksList();
+    h.addLevelSelect();
+    h.addTopMenuGameplay();
     struct Case {
         std::function<void()> construct;
         const char* message;
@@ -32,6 +38,15 @@ TEST(ScreenSingletons, SecondConstructionFails) {
          [] { return static_cast<const void*>(ui::Options::INSTANCE); }, h.options.get()},
         {[] { (void)std::make_shared<ui::About>(); }, "Call About.INSTANCE instead of creating a new instance!",
          [] { return static_cast<const void*>(ui::About::INSTANCE); }, h.about.get()},
+        {[] { (void)std::make_shared<ui::LevelPacksList>(); },
+         "Call LevelPacksList.INSTANCE instead of creating a new instance!",
+         [] { return static_cast<const void*>(ui::LevelPacksList::INSTANCE); }, h.levelPacks.get()},
+        {[] { (void)std::make_shared<ui::LevelSelectMenu>(); },
+         "Call LevelSelectMenu.INSTANCE instead of creating a new instance!",
+         [] { return static_cast<const void*>(ui::LevelSelectMenu::INSTANCE); }, h.levelSelect.get()},
+        {[] { (void)std::make_shared<ui::TopMenuGameplay>(); },
+         "Call TopMenuGameplay.INSTANCE instead of creating a new instance!",
+         [] { return static_cast<const void*>(ui::TopMenuGameplay::INSTANCE); }, h.topMenu.get()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -146,6 +146,15 @@ std::vector<platform::Point> LevelSelectMenu::generateCoords(int n, double width
                                 (r2 - 0.5) * BAND_Y + 0.5);
         }
     }
+    pushApart(points);
+    for (platform::Point& p : points) {
+        p.x *= width;
+        p.y *= height * HEIGHT_USED;
+    }
+    return points;
+}
+
+void LevelSelectMenu::pushApart(std::vector<platform::Point>& points) {
     for (int pass = 0; pass < PASSES; ++pass) {
         for (platform::Point& a : points) {
             for (platform::Point& b : points) {
@@ -159,11 +168,6 @@ std::vector<platform::Point> LevelSelectMenu::generateCoords(int n, double width
             }
         }
     }
-    for (platform::Point& p : points) {
-        p.x *= width;
-        p.y *= height * HEIGHT_USED;
-    }
-    return points;
 }
 
 void LevelSelectMenu::placeButtons(int count, int startID) {

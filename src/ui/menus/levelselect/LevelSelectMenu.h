@@ -61,6 +61,9 @@ public:
     // the middle 45 %, close pairs pushed apart in three passes. One level
     // sits at the centre of the unit square (scaled like the others).
     [[nodiscard]] static std::vector<platform::Point> generateCoords(int n, double width, double height);
+    // The three passes of generateCoords in the unit square: a pair closer
+    // than 0.075 moves apart by 0.6 of its offset each way, at once.
+    static void pushApart(std::vector<platform::Point>& points);
 
     [[nodiscard]] const std::vector<std::shared_ptr<LevelButton>>& buttons() const { return mButtons; }
     [[nodiscard]] const std::shared_ptr<engine::Sprite>& buttonsContainer() const { return mButtonsContainer; }
