@@ -16,6 +16,7 @@
 #include "ui/buttons/UnlockedLevelPackTitle.h"
 #include "ui/menus/about/About.h"
 #include "ui/menus/background/Background.h"
+#include "ui/menus/gameplay/TopMenuGameplay.h"
 #include "ui/menus/levelpacks/LevelPacksList.h"
 #include "ui/menus/levelselect/LevelSelectMenu.h"
 #include "ui/menus/options/Options.h"
@@ -40,6 +41,7 @@ std::shared_ptr<engine::DisplayObject> makeLayer(std::size_t index) {
         case 2: return std::make_shared<game::Optics>();
         case 3: return std::make_shared<game::Controllers>();
         case 4: return std::make_shared<Tutorial>();
+        case 5: return std::make_shared<TopMenuGameplay>();
         case 6: return std::make_shared<TitleMenu>();
         case 7: return std::make_shared<LevelSelectMenu>();
         case 8: return std::make_shared<LevelPacksList>();
@@ -162,7 +164,9 @@ void UI::showBackground(bool flag) {
     if (Background::INSTANCE != nullptr) Background::INSTANCE->show(flag);
 }
 
-void UI::hideTopMenuGameplay() {}
+void UI::hideTopMenuGameplay() {
+    if (TopMenuGameplay::INSTANCE != nullptr) TopMenuGameplay::INSTANCE->hide();
+}
 
 void UI::placeTitleButtons(bool sub) {
     if (TitleMenu::INSTANCE != nullptr) TitleMenu::INSTANCE->placeButtons(sub);
@@ -185,16 +189,6 @@ void UI::hideOptics() {
 void UI::hideControllers() {
     if (game::Controllers::INSTANCE != nullptr) game::Controllers::INSTANCE->hide();
 }
-
-void UI::showLevelPacksList() {
-    if (LevelPacksList::INSTANCE != nullptr) LevelPacksList::INSTANCE->show();
-}
-
-void UI::updateLevelPackTitles() {
-    if (LevelPacksList::INSTANCE != nullptr) LevelPacksList::INSTANCE->updateLevelPackTitles();
-}
-
-void UI::showTopMenuGameplay() {}
 
 void UI::showTutorialHelp(int level) { showHelp(level); }
 

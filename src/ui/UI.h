@@ -5,7 +5,7 @@
 #include "game/IElementLayers.h"
 #include "game/IGameScreens.h"
 #include "game/ISoundPlayer.h"
-#include "ui/IScreenLinks.h"
+#include "ui/LevelFlowLinks.h"
 
 #include <array>
 #include <cstddef>
@@ -37,7 +37,7 @@ class UI : public engine::Sprite,
            public game::IGameScreens,
            public game::ISoundPlayer,
            public game::IElementLayers,
-           public IScreenLinks {
+           public LevelFlowLinks {
 public:
     static constexpr std::size_t LAYER_COUNT = 11;
     static constexpr std::array<const char*, LAYER_COUNT> LAYER_NAMES = {
@@ -85,10 +85,7 @@ public:
     void hideOptics() override;
     void hideControllers() override;
 
-    // IScreenLinks
-    void showLevelPacksList() override;
-    void updateLevelPackTitles() override;
-    void showTopMenuGameplay() override;
+    // IScreenLinks (the pack list and the in-game bar come from LevelFlowLinks)
     void showTutorialHelp(int level) override;
     void showElementHandles() override;
     void hideElementHandles() override;

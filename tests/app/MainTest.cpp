@@ -30,6 +30,7 @@
 #include "game/graphics/optics/Optics.h"
 #include "ui/menus/about/About.h"
 #include "ui/menus/background/Background.h"
+#include "ui/menus/gameplay/TopMenuGameplay.h"
 #include "ui/menus/levelpacks/LevelPacksList.h"
 #include "ui/menus/levelselect/LevelSelectMenu.h"
 #include "ui/menus/options/Options.h"
@@ -166,6 +167,7 @@ TEST_F(MainTest, UiLayersInOrderAndTheGameStepOrder) {
     EXPECT_NE(dynamic_cast<game::Optics*>(root.layer(2).get()), nullptr);
     EXPECT_NE(dynamic_cast<game::Controllers*>(root.layer(3).get()), nullptr);
     EXPECT_NE(dynamic_cast<ui::Tutorial*>(root.layer(4).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ui::TopMenuGameplay*>(root.layer(5).get()), nullptr);
     EXPECT_NE(dynamic_cast<ui::TitleMenu*>(root.layer(6).get()), nullptr);
     EXPECT_NE(dynamic_cast<ui::LevelSelectMenu*>(root.layer(7).get()), nullptr);
     EXPECT_NE(dynamic_cast<ui::LevelPacksList*>(root.layer(8).get()), nullptr);

@@ -13,7 +13,9 @@
 #include "game/levelpacks/LevelMan.h"
 #include "game/optics/Receiver.h"
 #include "ui/Language.h"
+#include "game/graphics/controllers/UIButton.h"
 #include "ui/buttons/MenuTextButton.h"
+#include "ui/menus/gameplay/TopMenuGameplay.h"
 #include "ui/tutorial/Character.h"
 #include "ui/tutorial/TutorialTextField.h"
 
@@ -146,7 +148,7 @@ void Tutorial::onContinueClick(engine::TouchEvent& event) {
             leftCharacter->hide();
             tutTextField->setCharacterID(1);
             rightCharacter->setHandAngle(handAngles[0]);
-            setText(textID(0));
+            setText("TUT_BASICS_0");
             if (game::Space::INSTANCE != nullptr) {
                 game::Space::INSTANCE->ignite();
                 dropReceiversReady();
@@ -163,7 +165,7 @@ void Tutorial::onContinueClick(engine::TouchEvent& event) {
             continueButton->hide();
             tutTextField->setCharacterID(2);
             toggleCounting(true);
-            setText(textID(1));
+            setText("TUT_BASICS_1");
             tutTextField->setMarginBottom(static_cast<int>(stageHeight() * 0.02));
             setNextLevelMarker(true);
             break;
@@ -230,10 +232,13 @@ void Tutorial::hide() {
     mTimers.schedule(DETACH_DELAY_MS, [this] { removeFromParent(false); });
 }
 
-// The in-game bar is not part of this build yet: its countdown and marker
-// are left alone until it is.
-void Tutorial::toggleCounting(bool /*on*/) {}
+void Tutorial::toggleCounting(bool on) {
+    if (TopMenuGameplay::INSTANCE != nullptr) TopMenuGameplay::INSTANCE->toggleCounting(on);
+}
 
-void Tutorial::setNextLevelMarker(bool /*visible*/) {}
+void Tutorial::setNextLevelMarker(bool visible) {
+    if (TopMenuGameplay::INSTANCE != nullptr && TopMenuGameplay::INSTANCE->nextLevelBtn)
+        TopMenuGameplay::INSTANCE->nextLevelBtn->setHitThisVisible(visible);
+}
 
 }  // namespace ui

@@ -155,7 +155,7 @@ TEST_F(TutorialTest, FirstLevelDialogueAndItsSubscriptionGoneAfterHide) {
     EXPECT_EQ(tutorial->currentTextID(), "GREETINGS_2");
     menus.engine().step(40);
     menus.tapOn(*tutorial->proceedButton());
-    EXPECT_EQ(tutorial->currentTextID(), "TUT_BASICS_1");
+    EXPECT_EQ(tutorial->currentTextID(), "TUT_BASICS_0");
     EXPECT_TRUE(tutorial->waitingForReceivers());
     // Hidden in phase 2 (the in-game menu): the wait for the receivers goes too.
     tutorial->hide();
