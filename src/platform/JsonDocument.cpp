@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -54,12 +55,50 @@ JsonDocument JsonDocument::array() {
     return document;
 }
 
+namespace {
+
+// The longest parser reason quoted in an error, in bytes (it quotes the last
+// token read, which may be a whole string).
+constexpr std::size_t MAX_REASON_LENGTH = 200;
+
+// The byte offset where the nesting first passes `limit`, or npos. Only
+// brackets outside strings count; the text need not be valid JSON.
+std::size_t tooDeepAt(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;  // the escaped character cannot end the string
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 JsonDocument JsonDocument::parse(std::string_view text) {
+    if (const std::size_t at = tooDeepAt(text, MAX_DEPTH); at != std::string_view::npos) {
+        throw PlatformError("nests deeper than " + std::to_string(MAX_DEPTH) + " levels (at offset " +
+                            std::to_string(at) + ")");
+    }
     JsonDocument document;
     try {
         document.mStorage->value = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        throw PlatformError(e.what());
+        std::string reason = e.what();
+        if (reason.size() > MAX_REASON_LENGTH) reason = reason.substr(0, MAX_REASON_LENGTH) + "...";
+        throw PlatformError(reason);
     }
     return document;
 }

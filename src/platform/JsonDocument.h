@@ -29,8 +29,16 @@ public:
     [[nodiscard]] static JsonDocument object();
     [[nodiscard]] static JsonDocument array();
 
+    // The deepest nesting of lists and objects parse() reads: far above any
+    // document we write (levels nest 3 deep, the local records 4), far below
+    // what overflows the stack (writing, copying or comparing a value
+    // recurses once per level).
+    static constexpr int MAX_DEPTH = 256;
+
     // The document of a text; text that is not JSON throws a PlatformError
-    // whose text is the parser's reason (where and what it expected).
+    // whose text is the parser's reason (where and what it expected, cut to
+    // a few hundred bytes). Text nesting deeper than MAX_DEPTH is refused
+    // before anything is built: "nests deeper than 256 levels (at offset <n>)".
     [[nodiscard]] static JsonDocument parse(std::string_view text);
 
     [[nodiscard]] JsonValue root() const;

@@ -64,4 +64,33 @@ JsonValue JsonValue::find(std::string_view key) const {
 
 std::string JsonValue::dump() const { return mNode == nullptr ? "null" : node(mNode).dump(); }
 
+std::string JsonValue::excerpt() const {
+    if (mNode == nullptr) return "null";
+    const json& value = node(mNode);
+    // Invalid UTF-8 is shown replaced rather than thrown over.
+    const auto quote = [](const std::string& text) {
+        return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    switch (value.type()) {
+    case json::value_t::string: {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (text.size() <= EXCERPT_LENGTH) return quote(text);
+        // Cut on a character boundary.
+        std::size_t cut = EXCERPT_LENGTH;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        return quote(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+    }
+    case json::value_t::array:
+        return "a list of " + std::to_string(value.size()) + (value.size() == 1 ? " value" : " values");
+    case json::value_t::object:
+        return "an object of " + std::to_string(value.size()) + (value.size() == 1 ? " key" : " keys");
+    case json::value_t::binary:
+        return "binary data";
+    case json::value_t::discarded:
+        return "null";
+    default:
+        return value.dump();  // null, a boolean or a number: short by nature
+    }
+}
+
 }  // namespace platform

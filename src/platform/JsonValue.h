@@ -42,6 +42,14 @@ public:
     // The value as compact JSON text ("null" for a missing one).
     [[nodiscard]] std::string dump() const;
 
+    // The longest text an excerpt quotes, in bytes.
+    static constexpr std::size_t EXCERPT_LENGTH = 40;
+    // A short, bounded description for error texts: a string quoted (cut at
+    // EXCERPT_LENGTH bytes, with its length), a number, true, false or null,
+    // or the kind and size of a list or object ("a list of 3 values"). Never
+    // walks into the value, so any size or depth is safe, unlike dump().
+    [[nodiscard]] std::string excerpt() const;
+
 private:
     friend class JsonDocument;
     explicit JsonValue(const void* node) : mNode(node) {}

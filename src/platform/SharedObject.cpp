@@ -139,8 +139,10 @@ void SharedObject::load() {
     JsonDocument parsed;
     try {
         parsed = JsonDocument::parse(text.str());
-    } catch (const PlatformError&) {
-        moveAside("is not valid JSON");
+    } catch (const PlatformError& error) {
+        // Too deep or not JSON: either way damaged, and a kept too-deep value
+        // would overflow the stack at the next save.
+        moveAside(std::string("is damaged: ") + error.what());
         return;
     }
     if (!parsed.root().isObject()) {

@@ -22,9 +22,13 @@ struct XmlElement {
 class XmlDocument {
 public:
     XmlDocument() = delete;
+    // The deepest element nesting read (the root is level 1); far above any
+    // atlas or font document, which nest 3 deep.
+    static constexpr int MAX_DEPTH = 256;
     // The document's root element. A document that does not parse (or has no
     // root element) is a PlatformError "Invalid XML in <label>: <reason> at
-    // offset <n>".
+    // offset <n>"; one nested deeper than MAX_DEPTH is a PlatformError
+    // "Invalid XML in <label>: elements nest deeper than 256 levels".
     [[nodiscard]] static XmlElement parse(std::string_view text, std::string_view label = "document");
 };
 

@@ -1,5 +1,7 @@
 #include "platform/SharedObject.h"
 
+#include "platform/JsonDocument.h"
+
 #include "support/LogCapture.h"
 #include "support/PlatformHarness.h"
 
@@ -136,6 +138,9 @@ TEST_F(SharedObjectTest, CorruptRecordIsMovedAsideAndTreatedAsEmpty) {
         {"garbage", std::string("\x00\x01\x02 not json", 12)},
         {"empty file", ""},
         {"array instead of object", "[1, 2, 3]"},
+        // Kept as an unknown key, it would overflow the stack at every save.
+        {"nested 80000 deep under a key",
+         R"({"init": true, "extra": )" + std::string(80000, '[') + std::string(80000, ']') + "}"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -158,6 +163,17 @@ TEST_F(SharedObjectTest, CorruptRecordIsMovedAsideAndTreatedAsEmpty) {
         record->data().set("fresh", JsonDocument(true));
         EXPECT_TRUE(record->flush());
     }
+}
+
+TEST_F(SharedObjectTest, RecordNestedUpToTheLimitIsKeptAndSaved) {
+    const int depth = platform::JsonDocument::MAX_DEPTH - 1;  // the record's own object is one level
+    const std::string bytes = R"({"deep": )" + std::string(depth, '[') + std::string(depth, ']') +
+                              R"(, "text": "[[[[ brackets in a string do not nest"})";
+    writeFile(dir() / "deep.json", bytes);
+    auto record = SharedObject::getLocal("deep");
+    EXPECT_TRUE(record->data().root().find("deep").isArray());
+    EXPECT_EQ(filesStartingWith("deep.json.corrupt-"), 0);
+    EXPECT_TRUE(record->flush());
 }
 
 TEST_F(SharedObjectTest, UnsafeNamesAreRefused) {

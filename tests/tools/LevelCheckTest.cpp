@@ -125,6 +125,43 @@ TEST(LevelCheck, RefusesWhatWouldHangAbortOrBreakALevel) {
     }
 }
 
+TEST(LevelCheck, RefusesValuesOutsideSaneRangesByName) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> spoil;
+        const char* expected;  // part of a problem message
+    };
+    const Case cases[] = {
+        {"negative radius", [](json& d) { d["optics"][1]["radius"] = -0.5; }, "element 1 (Mirror): \"radius\" is -0.5"},
+        {"huge radius", [](json& d) { d["optics"][2]["radius"] = 1e300; }, "element 2 (Receiver): \"radius\" is 1e+300"},
+        {"place a world away", [](json& d) { d["optics"][3]["x"] = 1e308; }, "element 3 (Lens): \"x\" is 1e+308"},
+        {"place above the world", [](json& d) { d["optics"][3]["y"] = -3; }, "element 3 (Lens): \"y\" is -3"},
+        {"target no photon count reaches", [](json& d) { d["optics"][2]["targetPhotonsPerFrame"] = 1e308; },
+         "element 2 (Receiver): \"targetPhotonsPerFrame\" is 1e+308"},
+        {"colour of no light", [](json& d) { d["optics"][0]["color"] = 1e30; }, "element 0 (Emitter): \"color\" is 1e+30"},
+        {"filter colour", [](json& d) {
+             d["optics"].push_back(json::parse(R"({"partClassName": "ColorFilter", "x": 0.3, "y": 0.3, "radius": 0.04,
+                 "angle": 0, "color": 12345, "diffuse": 0})"));
+         }, "element 4 (ColorFilter): \"color\" is 12345"},
+        {"luminophore colour", [](json& d) {
+             d["optics"].push_back(json::parse(R"({"partClassName": "Luminophore", "x": 0.3, "y": 0.3, "radius": 0.04,
+                 "angle": 0, "color": 0, "diffuse": 0})"));
+         }, "element 4 (Luminophore): \"color\" is 0"},
+        {"absurd screen height", [](json& d) { d["screenHeight"] = 1e308; }, "\"screenHeight\" is 1e+308"},
+        {"negative screen height", [](json& d) { d["screenHeight"] = -5; }, "\"screenHeight\" is -5"},
+        {"flux over the budget", [](json& d) { d["optics"][0]["lockedParameterMax"] = 6001; d["optics"][0]["lockedParameterMin"] = 1; },
+         "the emitters send up to 6001 photons per step together"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = goodLevel();
+        c.spoil(document);
+        const level_runner::CheckReport report = checkDocument(document);
+        EXPECT_NE(joined(report).find(c.expected), std::string::npos) << joined(report);
+        EXPECT_EQ(joined(report).find("missing"), std::string::npos) << joined(report);
+    }
+}
+
 TEST(LevelCheck, WarnsOfDiscsFastPhotonsCanStepOver) {
     json document = goodLevel();
     document["optics"][0]["speed"] = 40;
@@ -181,6 +218,46 @@ TEST_F(LevelFiles, ScramblesAllButTheFixedLevels) {
         const level_runner::RunResult result = level_runner::runLevel(options, out);
         EXPECT_EQ(result.scrambled, scrambled);
         EXPECT_EQ(result.won, !scrambled);  // the document values win; the scrambled mirror misses
+    }
+}
+
+TEST_F(LevelFiles, APhotonLimitStopsTheRunAsSoonAsItIsPassed) {
+    json document = goodLevel();
+    document["optics"][0]["flux"] = 10000;  // the most the loader takes
+    level_runner::RunOptions options;
+    options.levelPath = write("flood.json", document);
+    options.quiet = true;
+    options.photonLimit = level_runner::PHOTON_BUDGET;
+    std::ostringstream out;
+    const level_runner::RunResult result = level_runner::runLevel(options, out);
+    EXPECT_TRUE(result.overPhotonLimit);
+    EXPECT_LE(result.stepsRun, 2);
+    EXPECT_GT(result.peakPhotons, level_runner::PHOTON_BUDGET);
+}
+
+TEST_F(LevelFiles, DeeplyNestedDocumentsAreRefusedClearly) {
+    // Written as text: no JSON value of this depth is built anywhere.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::pair<const char*, std::string> cases[] = {
+        {"class name", R"({"screenHeight": 768, "optics": [{"partClassName": )" + deep + "}]}"},
+        {"parameter type", R"({"screenHeight": 768, "optics": [{"partClassName": "Receiver", "lockedParameterType": )" +
+                               deep + "}]}"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path path = mDir / "deep.json";
+        std::ofstream(path) << text;
+        level_runner::RunOptions options;
+        options.levelPath = path.string();
+        options.quiet = true;
+        std::ostringstream out;
+        try {
+            (void)level_runner::runLevel(options, out);
+            ADD_FAILURE() << "not refused";
+        } catch (const level_runner::InputError& e) {
+            EXPECT_NE(std::string(e.what()).find("nests deeper than 256 levels"), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 300U);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "LevelCheck.h"
+#include "LevelRun.h"
 
 #include "engine/errors/Error.h"
 #include "game/Space.h"
@@ -9,6 +10,7 @@
 #include "game/optics/Prism.h"
 #include "game/toInt32.h"
 #include "platform/JsonDocument.h"
+#include "platform/PlatformError.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -353,6 +356,95 @@ void checkDiscSizes(JsonValue optics, CheckReport& report) {
     }
 }
 
+// Sane ranges: values the loader takes but no level can mean (a disc of
+// negative size, a place a world away, a target no photon count reaches, a
+// colour of no light). Each message names the element, its class and the key.
+constexpr double MOST_RADIUS = 1;      // design diagonals: a disc wider than the area
+constexpr double FARTHEST_PLACE = 1;   // design areas beyond an edge of the area
+constexpr double MOST_SCREEN_HEIGHT = 16384;  // pixels: the largest stage
+
+bool isWorldColour(double c) { return c == Space::RED || c == Space::GREEN || c == Space::BLUE || c == Space::WHITE; }
+
+// The most photons the emitters may send per step: their flux, or the top of
+// a flux lock's range when the player may turn it up.
+double mostFluxPerStep(JsonValue optics) {
+    double total = 0;
+    for (std::size_t i = 0; i < optics.size(); ++i) {
+        const JsonValue entry = optics[i];
+        if (className(entry) != "Emitter") continue;
+        double most = 0;
+        if (const JsonValue flux = entry.find("flux"); flux.isNumber()) most = flux.asNumber();
+        const JsonValue lock = entry.find("lockedParameterType");
+        if (lock.isString() && lock.asString() == "UI_Flux") {
+            if (const JsonValue top = entry.find("lockedParameterMax"); top.isNumber()) most = std::max(most, top.asNumber());
+        }
+        total += std::max(most, 0.0);
+    }
+    return total;
+}
+
+void checkRanges(JsonValue optics, CheckReport& report) {
+    const double flux = mostFluxPerStep(optics);
+    if (flux > PHOTON_BUDGET) {
+        report.problems.push_back("the emitters send up to " + number(flux) + " photons per step together (\"flux\"), "
+                                  "over the budget of " + std::to_string(PHOTON_BUDGET) + " photons alive at once");
+    }
+    for (std::size_t i = 0; i < optics.size(); ++i) {
+        const JsonValue entry = optics[i];
+        if (!entry.isObject()) continue;
+        const std::string name = className(entry);
+        const auto problem = [&](const std::string& what) {
+            report.problems.push_back("element " + std::to_string(i) + " (" + name + "): " + what);
+        };
+        const auto numberAt = [&](std::string_view key) -> std::optional<double> {
+            const JsonValue v = entry.find(key);
+            if (!v.isNumber()) return std::nullopt;
+            return v.asNumber();
+        };
+        if (const auto r = numberAt("radius"); r && (!(*r > 0) || *r > MOST_RADIUS)) {
+            problem("\"radius\" is " + number(*r) + "; it must be above 0 and at most " + number(MOST_RADIUS) +
+                    " (a disc as wide as the design area's diagonal)");
+        }
+        for (std::string_view key : {"x", "y"}) {
+            if (const auto v = numberAt(key); v && (*v < -FARTHEST_PLACE || *v > 1 + FARTHEST_PLACE)) {
+                problem("\"" + std::string(key) + "\" is " + number(*v) + "; places lie from " + number(-FARTHEST_PLACE) +
+                        " to " + number(1 + FARTHEST_PLACE) + " (the design area is 0 to 1)");
+            }
+        }
+        if (name == "Receiver") {
+            // A receiver counts the photons that reach it per step, so it can
+            // never count more than are alive at once.
+            if (const auto t = numberAt("targetPhotonsPerFrame"); t && *t > PHOTON_BUDGET) {
+                problem("\"targetPhotonsPerFrame\" is " + number(*t) + "; no level keeps more than " +
+                        std::to_string(PHOTON_BUDGET) + " photons alive, so it never fills");
+            }
+        }
+        if (name == "Emitter" || name == "Luminophore" || name == "ColorFilter") {
+            if (const auto c = numberAt("color"); c && !isWorldColour(*c)) {
+                problem("\"color\" is " + number(*c) + "; it must be one of the world's red (" +
+                        std::to_string(Space::RED) + "), green (" + std::to_string(Space::GREEN) + "), blue (" +
+                        std::to_string(Space::BLUE) + ") or white (" + std::to_string(Space::WHITE) + ")");
+            }
+        }
+    }
+}
+
+// "screenHeight": the stage height the level was designed on.
+void checkScreenHeight(JsonValue document, CheckReport& report) {
+    const JsonValue screen = document.find("screenHeight");
+    if (!screen.exists() || screen.isNull()) {
+        report.problems.push_back("\"screenHeight\" is missing; give the stage height the level was designed on (768)");
+    } else if (!screen.isNumber()) {
+        report.problems.push_back("\"screenHeight\" must be a number (the stage height in pixels, 768)");
+    } else if (const double h = screen.asNumber(); !(h > 0) || h > MOST_SCREEN_HEIGHT) {
+        report.problems.push_back("\"screenHeight\" is " + number(h) + "; the stage height must be above 0 and at most " +
+                                  number(MOST_SCREEN_HEIGHT) + " pixels (768 for the design stage)");
+    } else if (h != DESIGN_HEIGHT) {
+        report.warnings.push_back("\"screenHeight\" is " + number(h) + ", not the design height " +
+                                  std::to_string(DESIGN_HEIGHT));
+    }
+}
+
 }  // namespace
 
 CheckReport checkDocument(const json& given) {
@@ -370,13 +462,7 @@ CheckReport checkDocument(const json& given) {
         return report;
     }
 
-    const JsonValue screen = document.find("screenHeight");
-    if (!screen.isNumber() || !(screen.asNumber() > 0)) {
-        report.problems.push_back("\"screenHeight\" is missing; give the stage height the level was designed on (768)");
-    } else if (screen.asNumber() != DESIGN_HEIGHT) {
-        report.warnings.push_back("\"screenHeight\" is " + number(screen.asNumber()) + ", not the design height " +
-                                  std::to_string(DESIGN_HEIGHT));
-    }
+    checkScreenHeight(document, report);
     const JsonValue optics = document.find("optics");
     if (!optics.isArray() || optics.size() == 0) {
         report.problems.push_back("the level has no elements (\"optics\")");
@@ -392,8 +478,20 @@ CheckReport checkDocument(const json& given) {
     }
     if (space.receivers().empty()) report.problems.push_back("the level has no receiver, so it can never be won");
     checkDiscSizes(optics, report);
+    checkRanges(optics, report);
     space.reset();
     return report;
+}
+
+nlohmann::json parseDocument(std::string_view text, const std::string& label) {
+    // The platform's reader first: it refuses nesting that would overflow the
+    // stack in anything that walks the value (dump, copy, compare).
+    try {
+        (void)platform::JsonDocument::parse(text);
+    } catch (const platform::PlatformError& e) {
+        throw InputError(label + " is not valid JSON: " + e.what());
+    }
+    return json::parse(text);
 }
 
 }  // namespace level_runner

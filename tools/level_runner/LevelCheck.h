@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace level_runner {
@@ -27,6 +28,11 @@ struct CheckReport {
 //
 // The photon budget needs a run and is checked by runLevel (peakPhotons).
 [[nodiscard]] CheckReport checkDocument(const nlohmann::json& document);
+
+// The JSON of a level document or solution as the tools read it. InputError
+// "<label> is not valid JSON: <reason>" for text that is not JSON or nests
+// deeper than the platform's reader takes.
+[[nodiscard]] nlohmann::json parseDocument(std::string_view text, const std::string& label);
 
 // The design stage: levels are laid out for 1024 x 768 pixels.
 constexpr unsigned DESIGN_WIDTH = 1024;

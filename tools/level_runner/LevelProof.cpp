@@ -27,11 +27,7 @@ nlohmann::json readDocument(const std::string& path) {
     if (!in) throw InputError("cannot read the level document " + path);
     std::ostringstream text;
     text << in.rdbuf();
-    try {
-        return nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::exception& e) {
-        throw InputError(path + " is not valid JSON: " + e.what());
-    }
+    return parseDocument(text.str(), path);
 }
 
 // The player's side of a level: values a finger can hit, a layout of its own.

@@ -1,5 +1,6 @@
 #include "LevelRun.h"
 
+#include "LevelCheck.h"
 #include "LevelPicture.h"
 #include "Solution.h"
 
@@ -60,6 +61,13 @@ protected:
     int overflow(int c) override { return c; }
 };
 
+// Marks and tells a run that passed its photon limit (see RunOptions).
+bool overPhotonLimit(const RunOptions& options, RunResult& result) {
+    if (options.photonLimit == 0 || result.peakPhotons <= options.photonLimit) return false;
+    result.overPhotonLimit = true;
+    return true;
+}
+
 }  // namespace
 
 int levelIdOfPath(const std::string& path) {
@@ -84,11 +92,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     const std::string levelText = readFile(options.levelPath, "level document");
     nlohmann::json solution;
     if (!options.solutionPath.empty()) {
-        try {
-            solution = nlohmann::json::parse(readFile(options.solutionPath, "solution"));
-        } catch (const nlohmann::json::exception& e) {
-            throw InputError("solution " + options.solutionPath + " is not valid JSON: " + e.what());
-        }
+        solution = parseDocument(readFile(options.solutionPath, "solution"), "solution " + options.solutionPath);
     }
 
     // The world exactly as a test harness runs it: virtual clock from 0, no
@@ -147,6 +151,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
         }
         result.stepsRun = step;
         result.peakPhotons = std::max(result.peakPhotons, space.photons().size());
+        if (overPhotonLimit(options, result)) break;
         if (picture) picture->trace(space);
         if (run > result.longestReadyRun) result.longestReadyRun = run;
         if (step % platform::Clock::FRAME_RATE == 0) printReceivers(space, step, out);
@@ -170,7 +175,10 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     space.reset();
     platform::TimerQueue::clear();
 
-    if (result.won) {
+    if (result.overPhotonLimit) {
+        out << "stopped at step " << result.stepsRun << ": " << result.peakPhotons << " photons alive, more than "
+            << options.photonLimit << "\n";
+    } else if (result.won) {
         out << "won at step " << result.wonAtStep << ": all receivers ready for " << WIN_STEPS
             << " consecutive steps\n";
     } else {

@@ -33,6 +33,9 @@ struct RunOptions {
     bool scramble = false;
     std::string pngPath;  // non-empty: write the schematic picture of the run there
     bool quiet = false;   // no per-second receiver lines
+    // Stop the run at the first step that ends with more photons than this
+    // alive (0: no limit); the checker's budget, so it never simulates more.
+    unsigned photonLimit = 0;
 };
 
 struct RunResult {
@@ -42,6 +45,7 @@ struct RunResult {
     int stepsRun = 0;
     unsigned peakPhotons = 0;  // the most photons alive at once
     bool scrambled = false;    // the start was scrambled
+    bool overPhotonLimit = false;  // stopped at stepsRun: more photons alive than photonLimit
 };
 
 // The absolute level id of a document named levelN.json, or -1.

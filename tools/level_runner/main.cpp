@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -170,28 +171,32 @@ int check(level_runner::RunOptions options, const DesignOptions& design) {
     if (!in) throw level_runner::InputError("cannot read the level document " + options.levelPath);
     std::ostringstream text;
     text << in.rdbuf();
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::exception& e) {
-        throw level_runner::InputError(options.levelPath + " is not valid JSON: " + e.what());
-    }
+    const nlohmann::json document = level_runner::parseDocument(text.str(), options.levelPath);
     const level_runner::CheckReport report = level_runner::checkDocument(document);
     for (const std::string& w : report.warnings) std::cout << "warning: " << w << "\n";
     for (const std::string& p : report.problems) std::cout << "problem: " << p << "\n";
     if (!report.valid()) return EXIT_BAD_INPUT;
     options.quiet = true;
     options.scramble = false;
+    options.photonLimit = level_runner::PHOTON_BUDGET;
     const level_runner::RunResult result = level_runner::runLevel(options, std::cout);
-    if (result.peakPhotons > level_runner::PHOTON_BUDGET) {
-        std::cout << "problem: up to " << result.peakPhotons << " photons alive at once; the budget is "
-                  << level_runner::PHOTON_BUDGET << "\n";
+    if (result.overPhotonLimit) {
+        std::cout << "problem: " << result.peakPhotons << " photons alive at step " << result.stepsRun
+                  << ", over the budget of " << level_runner::PHOTON_BUDGET << " alive at once; the run stopped there\n";
         return EXIT_BAD_INPUT;
     }
     if (!checkLayout(options.levelPath, document, design.against)) return EXIT_BAD_INPUT;
     std::cout << "valid: " << options.levelPath << " (at most " << result.peakPhotons << " photons in "
               << result.stepsRun << " steps)\n";
     return EXIT_WON;
+}
+
+// A document whose world needs more memory than there is (so many elements
+// or photons) is refused like any other unusable document.
+int outOfMemory(const level_runner::RunOptions& options) {
+    std::cerr << "level_runner: out of memory running " << options.levelPath
+              << "; the document asks for more elements or photons than fit in memory\n";
+    return EXIT_BAD_INPUT;
 }
 
 }  // namespace
@@ -241,5 +246,7 @@ int main(int argc, char** argv) {
     } catch (const level_runner::InputError& e) {
         std::cerr << "level_runner: " << e.what() << "\n";
         return EXIT_BAD_INPUT;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(options);
     }
 }

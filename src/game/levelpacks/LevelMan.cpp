@@ -172,15 +172,22 @@ void readClassKeys(const EntryReader& reader, const ElementRegistry::ElementClas
     }
 }
 
+// A value for an error text: a short string as it stands, anything else as a
+// bounded excerpt; never a full dump, as the value may be of any size or depth.
+std::string shown(JsonValue value) {
+    if (value.isString() && value.asString().size() <= JsonValue::EXCERPT_LENGTH) return value.asString();
+    return value.excerpt();
+}
+
 void readLocks(const EntryReader& reader, const ElementRegistry::ElementClass& type, PlannedElement& plan) {
     const JsonValue parameterType = reader.get("lockedParameterType");
     if (parameterType.truthy()) {
-        if (!parameterType.isString()) throw engine::Error("Unhandled parameter: " + parameterType.dump());
+        if (!parameterType.isString()) throw engine::Error("Unhandled parameter: " + shown(parameterType));
         plan.parameterLocked = true;
         plan.lockedParameterType = parameterType.asString();
         const std::optional<std::string> property =
             AbstractOpt::parameterProperty(plan.lockedParameterType, type.name, type.straight);
-        if (!property) throw engine::Error("Unhandled parameter: " + plan.lockedParameterType);
+        if (!property) throw engine::Error("Unhandled parameter: " + shown(parameterType));
         if (!property->empty() && !type.hasProperty(*property)) {
             reader.fail("the parameter type " + plan.lockedParameterType + " needs a property \"" + *property +
                         "\", which this class does not have");
@@ -218,9 +225,13 @@ PlannedElement planElement(JsonValue entry, std::size_t index, const DesignArea&
     if (!entry.isObject()) reader.fail("must be an object");
 
     const JsonValue className = reader.get("partClassName");
-    const std::string name = className.isString() ? className.asString() : className.dump();
+    // Error texts quote a bounded excerpt: the value may be any size or depth.
+    const std::string name = className.isString() ? className.asString() : "";
     const ElementRegistry::ElementClass* type = ElementRegistry::find(name);
-    if (type == nullptr) reader.fail("unknown element class \"" + name + "\"");
+    if (type == nullptr) {
+        const bool absent = !className.exists() || className.isNull();
+        reader.fail("unknown element class " + (absent ? std::string("\"null\"") : className.excerpt()));
+    }
     reader.setClassName(name);
 
     // Design units to pixels: x across the 4:3 area centred in the world, y

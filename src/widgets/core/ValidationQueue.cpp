@@ -45,21 +45,35 @@ engine::Engine* ValidationQueue::liveEngine() const {
     return mEngineAddress;
 }
 
+namespace {
+
+bool sameObject(const std::weak_ptr<IValidating>& a, const std::shared_ptr<IValidating>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
 void ValidationQueue::addControl(const std::shared_ptr<IValidating>& control, bool delayIfValidating) {
     if (!control) return;
     if (engine::Engine* engine = liveEngine()) {
         engine::Juggler& juggler = engine->juggler();
         if (!juggler.contains(this)) juggler.add(shared_from_this());
     }
-    std::vector<std::shared_ptr<IValidating>>& target =
+    std::vector<std::weak_ptr<IValidating>>& target =
         mIsValidating && delayIfValidating ? mDelayedQueue : mQueue;
-    if (std::find(target.begin(), target.end(), control) != target.end()) return;
+    if (std::any_of(target.begin(), target.end(), [&](const auto& queued) { return sameObject(queued, control); })) {
+        return;
+    }
 
     if (mIsValidating && &target == &mQueue) {
         // Keep the running pass ordered: right after the last object that is not deeper.
         const std::int32_t depth = control->depth();
         auto position = target.end();
-        while (position != target.begin() && (*std::prev(position))->depth() > depth) --position;
+        while (position != target.begin()) {
+            const std::shared_ptr<IValidating> before = std::prev(position)->lock();
+            if (before && before->depth() <= depth) break;
+            --position;
+        }
         target.insert(position, control);
     } else {
         target.push_back(control);
@@ -67,21 +81,37 @@ void ValidationQueue::addControl(const std::shared_ptr<IValidating>& control, bo
 }
 
 void ValidationQueue::advanceTime(double) {
-    if (mIsValidating || mQueue.empty()) return;
+    if (mIsValidating) return;
+    // Objects that are gone need no validation.
+    std::erase_if(mQueue, [](const auto& queued) { return queued.expired(); });
+    if (mQueue.empty()) return;
     mIsValidating = true;
-    std::stable_sort(mQueue.begin(), mQueue.end(),
-                     [](const auto& a, const auto& b) { return queueSortFunction(*a, *b) < 0; });
+    {
+        // Sorted by depth through strong references held for the sort only.
+        std::vector<std::shared_ptr<IValidating>> live;
+        live.reserve(mQueue.size());
+        for (const auto& queued : mQueue) {
+            if (auto object = queued.lock()) live.push_back(std::move(object));
+        }
+        std::stable_sort(live.begin(), live.end(),
+                         [](const auto& a, const auto& b) { return queueSortFunction(*a, *b) < 0; });
+        mQueue.assign(live.begin(), live.end());
+    }
     try {
         while (!mQueue.empty()) {
-            const std::shared_ptr<IValidating> item = mQueue.front();
+            const std::shared_ptr<IValidating> item = mQueue.front().lock();
             mQueue.erase(mQueue.begin());
-            item->validate();
+            if (item) item->validate();
         }
     } catch (...) {
         // The objects not validated yet stay queued, and the delayed ones join
         // them: the next frame's pass takes them all.
-        for (std::shared_ptr<IValidating>& delayed : mDelayedQueue) {
-            if (std::find(mQueue.begin(), mQueue.end(), delayed) == mQueue.end()) mQueue.push_back(std::move(delayed));
+        for (std::weak_ptr<IValidating>& delayed : mDelayedQueue) {
+            const std::shared_ptr<IValidating> object = delayed.lock();
+            if (!object) continue;
+            if (std::none_of(mQueue.begin(), mQueue.end(), [&](const auto& queued) { return sameObject(queued, object); })) {
+                mQueue.push_back(std::move(delayed));
+            }
         }
         mDelayedQueue.clear();
         mIsValidating = false;

@@ -25,7 +25,10 @@ class IValidating;
 // pass; objects queued without delay join the running pass in depth order,
 // those queued with delay wait for the next frame's pass.
 //
-// The queue holds its objects until they have been validated. An exception
+// The queue only finds its objects (weak references): the display list keeps
+// them alive, and one that is gone before its pass is skipped. (An object
+// holds its queue, so strong references both ways would keep both, and the
+// object's texture and GPU context, for ever.) An exception
 // from a validate() leaves the pass: the queue keeps the objects not yet
 // validated (and the delayed ones) for the next frame's pass, so one failing
 // object does not stop all later validation, and the error goes on to the
@@ -65,8 +68,8 @@ private:
     std::weak_ptr<engine::EventDispatcher> mEngine;
     engine::Engine* mEngineAddress;  // identity for juggler look-ups; valid only while mEngine lives
     bool mIsValidating = false;
-    std::vector<std::shared_ptr<IValidating>> mDelayedQueue;
-    std::vector<std::shared_ptr<IValidating>> mQueue;
+    std::vector<std::weak_ptr<IValidating>> mDelayedQueue;
+    std::vector<std::weak_ptr<IValidating>> mQueue;
 };
 
 }  // namespace widgets

@@ -229,6 +229,38 @@ TEST_F(LevelManTest, BadDocumentsAreRefusedBeforeAnythingIsBuilt) {
     }
 }
 
+TEST_F(LevelManTest, NestedValuesGiveShortErrors) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string message;
+    };
+    const Case kCases[] = {
+        {"class name past the nesting limit", R"({"optics": [{"partClassName": )" + nested(100000) + "}]}",
+         "Level document is not valid JSON: nests deeper than 256 levels"},
+        {"class name within the limit", R"({"optics": [{"partClassName": )" + nested(200) + "}]}",
+         "unknown element class a list of 1 value"},
+        {"long class name", R"({"optics": [{"partClassName": ")" + std::string(100000, 'M') + R"("}]})",
+         "(100000 bytes)"},
+        {"parameter type within the limit",
+         R"({"optics": [{"partClassName": "Receiver", "x": 0.5, "y": 0.8, "radius": 0.04, "color": 16716049, "targetPhotonsPerFrame": 1, "lockedParameterType": )" +
+             nested(200) + "}]}",
+         "Unhandled parameter: a list of 1 value"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        try {
+            LevelMan::loadFromString(c.document);
+            ADD_FAILURE() << "no error";
+        } catch (const engine::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 200U) << e.what();
+        }
+        EXPECT_TRUE(space().optics().empty());
+    }
+}
+
 TEST_F(LevelManTest, MalformedDocumentsGiveClearErrors) {
     struct Case {
         const char* document;

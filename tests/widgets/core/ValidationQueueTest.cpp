@@ -73,7 +73,8 @@ TEST_F(ValidationQueueTest, NearestToTheStageFirstAndEachObjectOnce) {
 }
 
 TEST_F(ValidationQueueTest, TheJugglerRunsAPassEveryFrame) {
-    queue->addControl(make("a", 1));
+    auto a = make("a", 1);
+    queue->addControl(a);
     EXPECT_TRUE(harness.engine().juggler().contains(queue.get()));
     harness.step();
     EXPECT_EQ(log, std::vector<std::string>{"a"});
@@ -123,9 +124,31 @@ TEST_F(ValidationQueueTest, AnErrorDuringAPassDoesNotStopLaterValidation) {
     failing->onValidate = nullptr;
     queue->advanceTime(0);
     EXPECT_EQ(log, (std::vector<std::string>{"fail", "after", "delayed"}));
-    queue->addControl(make("new", 1));
+    auto fresh = make("new", 1);
+    queue->addControl(fresh);
     queue->advanceTime(0);
     EXPECT_EQ(log.back(), "new");
+}
+
+// The queue only finds its objects: one that is gone before its pass (its
+// owner let it go) is skipped, and nothing keeps it alive.
+TEST_F(ValidationQueueTest, ObjectsGoneBeforeTheirPassAreSkipped) {
+    auto kept = make("kept", 2);
+    auto dropped = make("dropped", 1);
+    auto delayedDropped = make("delayed", 3);
+    kept->onValidate = [&] {
+        queue->addControl(delayedDropped, true);
+        delayedDropped.reset();
+    };
+    queue->addControl(dropped);
+    queue->addControl(kept);
+    const std::weak_ptr<Recorder> watched = dropped;
+    dropped.reset();
+    EXPECT_TRUE(watched.expired());
+    queue->advanceTime(0);
+    queue->advanceTime(0);
+    EXPECT_EQ(log, std::vector<std::string>{"kept"});
+    EXPECT_EQ(queue->numQueued(), 0u);
 }
 
 TEST_F(ValidationQueueTest, DisposeLeavesTheJuggler) {

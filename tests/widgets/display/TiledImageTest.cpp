@@ -129,6 +129,21 @@ TEST_F(TiledImageTest, ChangesWithinAFrameAreValidatedOnce) {
     EXPECT_EQ(queue->numQueued(), 1u);
 }
 
+TEST_F(TiledImageTest, AQueuedImageThatLeavesTheStageIsFreed) {
+    // The image holds its queue; the queue must not hold the image back, or
+    // both (and the image's texture) would outlive everything.
+    auto image = onStage(std::make_shared<TiledImage>(texture(32, 32)));
+    const auto queue = ValidationQueue::forEngine(&harness.engine());
+    image->setWidth(64);
+    ASSERT_EQ(queue->numQueued(), 1u);
+    const std::weak_ptr<TiledImage> watched = image;
+    image->removeFromParent();
+    image.reset();
+    EXPECT_TRUE(watched.expired());
+    harness.step();  // the pass skips what is gone
+    EXPECT_EQ(queue->numQueued(), 0u);
+}
+
 TEST_F(TiledImageTest, ANewTextureKeepsTheAreaAndTakesItsTileSize) {
     auto image = std::make_shared<TiledImage>(texture(32, 32));
     image->setSize(64, 64);
