@@ -18,6 +18,8 @@ EngineHarness::Options engineOptions(const ViewHarness::Options& options) {
     result.width = options.width;
     result.height = options.height;
     result.seed = options.seed;
+    result.multitouchEnabled = options.multitouchEnabled;
+    result.supportsCursor = options.supportsCursor;
     return result;
 }
 

@@ -34,6 +34,10 @@ public:
         int width = 256;  // pixels: stage and world
         int height = 192;
         std::uint64_t seed = 1;
+        // As EngineHarness::Options: fingers as touches of their own, and
+        // whether the device has a mouse cursor (false plays a phone).
+        bool multitouchEnabled = false;
+        bool supportsCursor = true;
     };
 
     ViewHarness();

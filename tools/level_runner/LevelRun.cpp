@@ -160,6 +160,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
             result.wonAtStep = step;
             break;
         }
+        if (view && view->finished()) break;
     }
     if (view) view->end(space);
     if (picture) {

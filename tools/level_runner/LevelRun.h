@@ -65,6 +65,8 @@ public:
     virtual void begin(game::Space& space) = 0;
     virtual void step(game::Space& space) = 0;
     virtual void end(game::Space& space) = 0;
+    // True once the run has nothing more to do (checked after each step).
+    [[nodiscard]] virtual bool finished() const { return false; }
 };
 
 // Loads the level into a fresh headless world (virtual clock, one seed),

@@ -12,38 +12,186 @@
 #include "game/graphics/AtlasTextures.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/SpaceRenderer.h"
+#include "game/graphics/controllers/Controllers.h"
+#include "game/graphics/controllers/OpticController.h"
+#include "game/graphics/controllers/UIButton.h"
 #include "game/graphics/optics/AbstractBody.h"
 #include "game/graphics/optics/BodyRegistry.h"
 #include "game/graphics/optics/Optics.h"
 #include "game/optics/AbstractOpt.h"
+#include "game/optics/AbstractSegmOpt.h"
+#include "game/toInt32.h"
 #include "platform/BitmapData.h"
 #include "platform/Capabilities.h"
+#include "platform/Clock.h"
+#include "platform/EventInjector.h"
+#include "platform/Input.h"
+#include "platform/Mouse.h"
 #include "platform/NativeStage.h"
+#include "platform/TimerQueue.h"
 #include "platform/gpu/Context3D.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <exception>
 #include <iostream>
+#include <numbers>
+#include <optional>
+#include <sstream>
 #include <utility>
 
 namespace level_runner {
 
+namespace {
+
+constexpr double PI = std::numbers::pi;
+// Touch runs play a desktop-sized screen, whatever this machine reports, so
+// that the handle sizes and margins are the same everywhere.
+constexpr double TOUCH_RUN_DPI = 132;
+
+// Which handle a gesture uses.
+enum class Handle { Move, Rotate, Scale, Parameter, Done };
+
+// The parameter handle's behaviour for planning: how many taps take the
+// element from its current step to the target value (nullopt: unreachable).
+std::optional<int> tapsNeeded(const game::AbstractOpt& e, const level_runner::ElementTarget& target) {
+    const std::string& type = e.lockedParameterType;
+    const std::string& key = target.parameterProperty;
+    if (key.empty()) return 0;
+    auto mod = [](int a, int n) { return ((a % n) + n) % n; };
+    if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
+        static constexpr std::array<std::uint32_t, 4> COLOURS = {game::Space::RED, game::Space::BLUE,
+                                                                game::Space::GREEN, game::Space::WHITE};
+        const int n = type == "UI_ColorPicker3" ? 3 : 4;
+        for (int k = 0; k < n; ++k) {
+            if (COLOURS[static_cast<std::size_t>(k)] == target.parameter) return mod(k - e.currentValueID, n);
+        }
+        return std::nullopt;
+    }
+    if (type == "UI_OnewayBlackBack") {
+        const int k = game::toInt32(target.parameter) - 1;
+        if (k < 0 || k > 2) return std::nullopt;
+        return mod(k - e.currentValueID, 3);
+    }
+    const double current = e.getProperty(key).value_or(0);
+    if (type == "UI_BackBlack" || type == "UI_Concentrator" || type == "UI_Transparent") {
+        return (current != 0) != (target.parameter != 0) ? 1 : 0;
+    }
+    const double min = e.lockedParameterMin;
+    const double max = e.lockedParameterMax;
+    const bool cycles = (min != 0 && !std::isnan(min)) || (max != 0 && !std::isnan(max));
+    if (!cycles) return current == target.parameter ? std::optional<int>(0) : std::nullopt;
+    for (int k = 0; k < 4; ++k) {
+        const double step = min + (max - min) * k / 3;
+        const bool whole = key == "flux" && game::toUint32(step) == game::toUint32(target.parameter);
+        if (std::fabs(step - target.parameter) <= 1e-9 * std::max(1.0, std::fabs(step)) || whole) {
+            return mod(k - e.currentValueID, 4);
+        }
+    }
+    return std::nullopt;
+}
+
+// A stage coordinate whose truncation, relative to `origin`, is `whole`.
+double truncatesTo(double origin, int whole) { return origin + whole + (whole < 0 ? -0.5 : 0.5); }
+
+// Records the element values of a built level in begin(); steps plainly.
+class TargetReader : public RunView {
+public:
+    explicit TargetReader(std::vector<ElementTarget>& targets) : mTargets(targets) {}
+    void begin(game::Space& space) override {
+        for (const auto& e : space.optics()) {
+            ElementTarget t;
+            t.x = e->x();
+            t.y = e->y();
+            t.radius = e->radius();
+            if (const auto* s = dynamic_cast<const game::AbstractSegmOpt*>(e.get())) t.angle = s->angle();
+            if (e->parameterLocked) {
+                const std::string& type = e->lockedParameterType;
+                std::optional<std::string> key;
+                if (type == "UI_OnewayBlackBack") key = "backState";
+                else if (type == "UI_BackBlack") key = "oneway";
+                else key = game::AbstractOpt::parameterProperty(type, e->toString(),
+                                                               dynamic_cast<const game::AbstractSegmOpt*>(e.get()));
+                if (key && !key->empty()) {
+                    t.parameterProperty = *key;
+                    t.parameter = e->getProperty(*key).value_or(0);
+                }
+            }
+            mTargets.push_back(t);
+        }
+    }
+    void step(game::Space& space) override {
+        platform::Clock::advanceFrame();
+        platform::TimerQueue::runDue();
+        space.update();
+    }
+    void end(game::Space&) override {}
+
+private:
+    std::vector<ElementTarget>& mTargets;
+};
+
+}  // namespace
+
+std::vector<ElementTarget> readTargets(const RunOptions& options) {
+    std::vector<ElementTarget> targets;
+    RunOptions once = options;
+    once.steps = 1;
+    once.quiet = true;
+    once.pngPath.clear();
+    std::ostringstream ignored;
+    TargetReader reader(targets);
+    (void)runLevel(once, ignored, &reader);
+    return targets;
+}
+
 struct LevelView::Parts {
     std::unique_ptr<platform::NativeStage> stage;
+    std::unique_ptr<platform::Input> input;  // fingers and mouse into stage events (touch runs)
     std::shared_ptr<engine::Engine> engine;
     std::shared_ptr<game::SpaceRenderer> renderer;
     std::shared_ptr<game::Optics> optics;
+    std::shared_ptr<game::Controllers> controllers;
     engine::EventListenerPtr gameStep;
+    TouchRun* touches = nullptr;
+    bool drawing = true;
+    int step = 0;  // the frame being played, from 1
+
+    // The gesture planner: element and handle it is at, taps still to make.
+    std::size_t element = 0;
+    Handle handle = Handle::Move;
+    int tapsLeft = -1;
+    int nextGestureStep = 1;
+    bool done = false;  // every gesture planned
+    std::vector<std::string> problems;
+
+    void plan(game::Space& space);
+    bool planGesture(game::Space& space);
+    std::optional<platform::Point> reachable(const std::shared_ptr<game::UIButton>& button);
+    void add(int at, TouchLine::Phase phase, platform::Point p) {
+        touches->touches.push_back({at, 1, phase, p.x, p.y});
+    }
+    void problem(const std::string& text) { problems.push_back(text); }
 };
 
-LevelView::LevelView(int width, int height, std::string pngPath)
+LevelView::LevelView(int width, int height, std::string pngPath, TouchRun* touches)
     : mParts(std::make_unique<Parts>()), mPngPath(std::move(pngPath)) {
+    mParts->touches = touches;
+    mParts->drawing = !mPngPath.empty();
     try {
+        if (touches) {
+            // A phone: every finger is a touch of its own.
+            engine::Engine::setMultitouchEnabled(true);
+            platform::Mouse::setSupportsCursor(false);
+        }
         platform::NativeStage::Options options;
         options.width = width;
         options.height = height;
         options.hidden = true;
         mParts->stage = std::make_unique<platform::NativeStage>(options);
         mParts->stage->setColor(0x000000);
+        if (touches) mParts->input = std::make_unique<platform::Input>(*mParts->stage);
         mParts->engine = std::make_shared<engine::Engine>(engine::RootClass::of<engine::Sprite>("Sprite"),
                                                           mParts->stage.get());
         // The GPU context arrives with the first frame.
@@ -51,11 +199,15 @@ LevelView::LevelView(int width, int height, std::string pngPath)
         if (!mParts->engine->root()) throw InputError("the engine got no GPU context");
         mParts->engine->start();
         game::AtlasTextures::build();
-        game::ReferenceSizes::setCurrent(game::ReferenceSizes::compute(height, platform::Capabilities::screenDPI()));
+        const double dpi = touches ? TOUCH_RUN_DPI : platform::Capabilities::screenDPI();
+        game::ReferenceSizes::setCurrent(game::ReferenceSizes::compute(height, dpi));
+        // Without a picture the run drives the engine's frames itself and
+        // draws nothing.
+        if (!mParts->drawing) mParts->engine->setShareContext(true);
     } catch (const InputError&) {
         throw;
     } catch (const std::exception& e) {
-        throw InputError(std::string("cannot start the engine for --view: ") + e.what());
+        throw InputError(std::string("cannot start the engine: ") + e.what());
     }
 }
 
@@ -63,16 +215,26 @@ LevelView::~LevelView() {
     game::GameServices::setPhotonRenderer(nullptr);
     if (mParts->engine) {
         if (mParts->gameStep) mParts->engine->stage()->removeEventListener(engine::Event::ENTER_FRAME, mParts->gameStep);
+        if (mParts->controllers) mParts->controllers->dispose();
         if (mParts->optics) mParts->optics->dispose();
         if (mParts->renderer) mParts->renderer->dispose();
+        mParts->controllers.reset();
         mParts->optics.reset();
         mParts->renderer.reset();
         game::AtlasTextures::dispose();
         mParts->engine->dispose();
         mParts->engine.reset();
     }
+    mParts->input.reset();
     mParts->stage.reset();
 }
+
+bool LevelView::finished() const {
+    const Parts& p = *mParts;
+    return p.touches && p.touches->targets && p.done && p.step >= p.nextGestureStep;
+}
+
+const std::vector<std::string>& LevelView::planProblems() const { return mParts->problems; }
 
 void LevelView::begin(game::Space& space) {
     // The run has put the clock back to virtual zero since the engine started
@@ -81,9 +243,11 @@ void LevelView::begin(game::Space& space) {
     // machine-dependent span, and animated views draw the same every run.
     mParts->engine->start();
     auto* root = dynamic_cast<engine::Sprite*>(mParts->engine->root().get());
-    mParts->renderer = std::make_shared<game::SpaceRenderer>();
-    root->addChild(mParts->renderer);
-    game::GameServices::setPhotonRenderer(mParts->renderer.get());
+    if (mParts->drawing) {
+        mParts->renderer = std::make_shared<game::SpaceRenderer>();
+        root->addChild(mParts->renderer);
+        game::GameServices::setPhotonRenderer(mParts->renderer.get());
+    }
     mParts->optics = std::make_shared<game::Optics>();
     root->addChild(mParts->optics);
     // An element class without a view of its own is left undrawn (with a
@@ -97,23 +261,52 @@ void LevelView::begin(game::Space& space) {
     }
     try {
         mParts->optics->focus();
+        if (mParts->touches) {
+            mParts->controllers = std::make_shared<game::Controllers>();
+            root->addChild(mParts->controllers);
+            mParts->controllers->focus();
+        }
     } catch (const std::exception& e) {
         throw InputError(std::string("cannot draw the level: ") + e.what());
     }
-    // The game step, as the UI root runs it every frame.
+    // The game step, as the UI root runs it every frame: handles first.
     mParts->gameStep = engine::makeListener([this, &space] {
+        if (mParts->controllers) mParts->controllers->update();
         mParts->optics->update();
         space.update();
-        mParts->renderer->update();
+        if (mParts->renderer) mParts->renderer->update();
     });
     mParts->engine->stage()->addEventListener(engine::Event::ENTER_FRAME, mParts->gameStep);
 }
 
-void LevelView::step(game::Space&) { mParts->stage->step(); }
+void LevelView::step(game::Space& space) {
+    Parts& p = *mParts;
+    ++p.step;
+    if (p.touches) {
+        if (p.touches->targets) p.plan(space);
+        const double w = p.engine->stage()->stageWidth();
+        const double h = p.engine->stage()->stageHeight();
+        using Action = platform::EventInjector::FingerAction;
+        for (const TouchLine& t : p.touches->touches) {
+            if (t.step != p.step) continue;
+            // The touch screen reports nothing outside itself: points are
+            // clamped to the stage.
+            const double x = std::clamp(t.x, 0.0, w);
+            const double y = std::clamp(t.y, 0.0, h);
+            const Action action = t.phase == TouchLine::Phase::Down ? Action::Down
+                                  : t.phase == TouchLine::Phase::Move ? Action::Move
+                                                                       : Action::Up;
+            platform::EventInjector::pushFinger(action, t.finger, x, y);
+        }
+    }
+    p.stage->step();
+    if (!p.drawing) p.engine->advanceTime(1.0 / platform::Clock::FRAME_RATE);
+}
 
 void LevelView::end(game::Space&) {
     mParts->engine->stage()->removeEventListener(engine::Event::ENTER_FRAME, mParts->gameStep);
     mParts->gameStep.reset();
+    if (!mParts->drawing) return;
     platform::Context3D* context = mParts->engine->context();
     platform::BitmapData frame(context->backBufferWidth(), context->backBufferHeight(), false, 0xFF000000);
     // The last frame once more, read back before it is presented.
@@ -129,6 +322,189 @@ void LevelView::end(game::Space&) {
     } catch (const std::exception& e) {
         throw InputError(std::string("cannot write the picture: ") + e.what());
     }
+}
+
+// --- the gesture planner -----------------------------------------------------
+
+void LevelView::Parts::plan(game::Space& space) {
+    if (done || step < nextGestureStep) return;
+    while (handle != Handle::Done || element + 1 < space.optics().size()) {
+        if (planGesture(space)) return;
+    }
+    done = true;
+}
+
+// A point of the button that a touch there reaches (no other handle above
+// it): its centre, else a point further out on its face.
+std::optional<platform::Point> LevelView::Parts::reachable(const std::shared_ptr<game::UIButton>& button) {
+    const platform::Point centre = button->localToGlobal({0, 0});
+    const double radius = game::ReferenceSizes::current().roundButtonHeight / 2;
+    engine::Stage& s = *engine->stage();
+    auto hits = [&](platform::Point p) {
+        for (const engine::DisplayObject* o = s.hitTest(p, true); o; o = o->parent()) {
+            if (o == button.get()) return true;
+        }
+        return false;
+    };
+    if (hits(centre)) return centre;
+    for (double share : {0.3, 0.55, 0.8}) {
+        for (int k = 0; k < 16; ++k) {
+            const platform::Point p(centre.x + share * radius * std::cos(k * PI / 8),
+                                    centre.y + share * radius * std::sin(k * PI / 8));
+            if (hits(p)) return p;
+        }
+    }
+    return std::nullopt;
+}
+
+// Plans the next needed gesture of the element the planner is at and moves
+// on; true when a gesture was planned.
+bool LevelView::Parts::planGesture(game::Space& space) {
+    const auto& optics = space.optics();
+    if (handle == Handle::Done) {
+        ++element;
+        handle = Handle::Move;
+        tapsLeft = -1;
+    }
+    if (element >= optics.size() || element >= touches->targets->size() ||
+        element >= controllers->all().size()) {
+        handle = Handle::Done;
+        element = optics.size();
+        return false;
+    }
+    game::AbstractOpt& e = *optics[element];
+    const ElementTarget& target = (*touches->targets)[element];
+    const game::OpticController& c = *controllers->all()[element];
+    auto* segment = dynamic_cast<game::AbstractSegmOpt*>(&e);
+    const std::string who = "element " + std::to_string(element) + " (" + e.toString() + ")";
+    const double w = engine->stage()->stageWidth();
+    const double h = engine->stage()->stageHeight();
+    auto inside = [&](platform::Point p) { return p.x >= 1 && p.y >= 1 && p.x <= w - 1 && p.y <= h - 1; };
+    auto drag = [&](const std::shared_ptr<game::UIButton>& button, platform::Point to, const char* name) {
+        const auto from = reachable(button);
+        if (!from) {
+            problem(who + ": its " + name + " handle is covered by another handle");
+            return false;
+        }
+        add(step, TouchLine::Phase::Down, *from);
+        add(step + 1, TouchLine::Phase::Move, to);
+        add(step + 2, TouchLine::Phase::Up, to);
+        nextGestureStep = step + 3;
+        return true;
+    };
+
+    const Handle at = handle;
+    handle = static_cast<Handle>(static_cast<int>(handle) + 1);
+    switch (at) {
+        case Handle::Move: {
+            if (!c.moveHandle() || (e.x() == target.x && e.y() == target.y)) return false;
+            const int tx = game::toInt32(target.x);
+            const int ty = game::toInt32(target.y);
+            return drag(c.moveHandle(), {truncatesTo(0, tx), truncatesTo(0, ty)}, "move");
+        }
+        case Handle::Rotate: {
+            if (!c.rotateHandle() || !segment) return false;
+            double d = std::remainder(target.angle - segment->angle(), 2 * PI);
+            if (std::fabs(d) < 1e-12) return false;
+            const double tau = target.angle + (e.toString() == "Emitter" ? PI / 2 : 0);
+            const platform::Point centre = c.localToGlobal({0, 0});
+            for (double reach : {300.0, 200.0, 120.0, 80.0, 40.0}) {
+                const platform::Point to(centre.x + reach * std::cos(tau), centre.y + reach * std::sin(tau));
+                if (inside(to)) return drag(c.rotateHandle(), to, "rotate");
+            }
+            problem(who + ": no room on the stage to turn it to " + std::to_string(target.angle));
+            return false;
+        }
+        case Handle::Scale: {
+            if (!c.scaleHandle() || e.radius() == target.radius) return false;
+            const platform::Point centre = c.localToGlobal({0, 0});
+            const double unit = space.diag * 0.25;
+            const double most = unit * e.lockedMaxDiameter;
+            const double least = unit * e.lockedMinDiameter;
+            const platform::Point handleAt = c.scaleHandle()->localToGlobal({0, 0});
+            double dirX = handleAt.x - centre.x;
+            double dirY = handleAt.y - centre.y;
+            const double len = std::hypot(dirX, dirY);
+            if (len > 0) {
+                dirX /= len;
+                dirY /= len;
+            } else {
+                dirX = 1;
+                dirY = 0;
+            }
+            // A limit value: a finger beyond it (the minimum wins over the maximum).
+            if (std::fabs(target.radius - least) < 1e-9) {
+                return drag(c.scaleHandle(), {truncatesTo(centre.x, 0), truncatesTo(centre.y, 0)}, "scale");
+            }
+            if (std::fabs(target.radius - most) < 1e-9) {
+                for (double beyond : {40.0, 10.0, 2.0}) {
+                    const platform::Point to(centre.x + (most + beyond) * dirX, centre.y + (most + beyond) * dirY);
+                    if (inside(to)) return drag(c.scaleHandle(), to, "scale");
+                }
+            }
+            // Whole-pixel offsets (a, b) whose length comes nearest the radius.
+            double bestError = 1e300;
+            std::optional<platform::Point> best;
+            auto fitting = [&](int a, int b) -> std::optional<platform::Point> {
+                for (int sx : {1, -1}) {
+                    for (int sy : {1, -1}) {
+                        const platform::Point to(truncatesTo(centre.x, sx * a), truncatesTo(centre.y, sy * b));
+                        if (inside(to)) return to;
+                    }
+                }
+                return std::nullopt;
+            };
+            const int top = static_cast<int>(std::ceil(target.radius));
+            for (int a = 0; a <= top; ++a) {
+                const double rest = target.radius * target.radius - double(a) * a;
+                if (rest < 0) continue;
+                const int b0 = static_cast<int>(std::lround(std::sqrt(rest)));
+                for (int b : {b0 - 1, b0, b0 + 1}) {
+                    if (b < 0) continue;
+                    const double error = std::fabs(std::hypot(a, b) - target.radius);
+                    if (error >= bestError) continue;
+                    if (const auto to = fitting(a, b)) {
+                        bestError = error;
+                        best = to;
+                    }
+                }
+            }
+            if (!best) {
+                problem(who + ": no room on the stage to size it to " + std::to_string(target.radius));
+                return false;
+            }
+            return drag(c.scaleHandle(), *best, "scale");
+        }
+        case Handle::Parameter: {
+            if (!c.parameterHandle()) return false;
+            if (tapsLeft < 0) {
+                const std::optional<int> taps = tapsNeeded(e, target);
+                if (!taps) {
+                    problem(who + ": its parameter handle (" + e.lockedParameterType + ") cannot reach " +
+                            target.parameterProperty + " " + std::to_string(target.parameter));
+                    tapsLeft = 0;
+                } else {
+                    tapsLeft = *taps;
+                }
+            }
+            if (tapsLeft == 0) return false;
+            const auto from = reachable(c.parameterHandle());
+            if (!from) {
+                problem(who + ": its parameter handle is covered by another handle");
+                return false;
+            }
+            --tapsLeft;
+            handle = Handle::Parameter;  // the next tap, if any
+            if (tapsLeft == 0) handle = Handle::Done;
+            add(step, TouchLine::Phase::Down, *from);
+            add(step + 1, TouchLine::Phase::Up, *from);
+            nextGestureStep = step + 2;
+            return true;
+        }
+        case Handle::Done:
+            break;
+    }
+    return false;
 }
 
 }  // namespace level_runner

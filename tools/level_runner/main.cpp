@@ -1,7 +1,8 @@
 // level_runner: runs one level document headless and tells whether it is won.
 //
 //   level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S]
-//                           [--scramble] [--png FILE] [--view FILE]
+//                           [--scramble] [--png FILE] [--view FILE] [--touches FILE]
+//   level_runner LEVEL.json --scramble --seed S --solution-touches OUT
 //   level_runner --check LEVEL.json [--solution S.json] [--against DIR]
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
 //   level_runner --robust LEVEL.json [--seeds K]
@@ -16,6 +17,13 @@
 // also the documents in DIR whose layout it nearly copies. --prove is the CI
 // proof of one level (see LevelProof.h). --robust measures how far each
 // adjustable value of the solution may be off and still win (LevelRobust.h).
+// --prove also plays the level scrambled with seed 1 to its solution through
+// the handles (see TouchProof.h).
+//
+// --touches plays the level as the level select launches it (views and
+// handles shown) and feeds the touch script (see TouchScript.h) through the
+// platform's input, one engine frame per step. --solution-touches writes the
+// touch script that takes the (scrambled) level to its solution.
 //
 // Exit codes: 0 won / valid / proved, 1 not won / not proved, 2 a malformed
 // or refused document, solution or command line.
@@ -26,10 +34,13 @@
 #include "LevelRobust.h"
 #include "LevelRun.h"
 #include "LevelView.h"
+#include "TouchProof.h"
+#include "TouchScript.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 #include <charconv>
@@ -50,7 +61,8 @@ constexpr int EXIT_BAD_INPUT = 2;
 
 constexpr const char* USAGE =
     "usage: level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S] [--scramble] [--png FILE]\n"
-    "                          [--view FILE]\n"
+    "                          [--view FILE] [--touches FILE]\n"
+    "       level_runner LEVEL.json --scramble --seed S --solution-touches OUT\n"
     "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
     "       level_runner --robust LEVEL.json [--seeds K]\n";
@@ -73,7 +85,8 @@ bool parseWhole(std::string_view text, T& value) {
 
 // Fills options from the arguments; an error text when they do not fit.
 std::string parseArguments(int argc, char** argv, level_runner::RunOptions& options, Mode& mode, int& seeds,
-                           DesignOptions& design, std::string& viewPath) {
+                           DesignOptions& design, std::string& viewPath, std::string& touchesPath,
+                           std::string& solutionTouchesPath) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& out) {
@@ -106,6 +119,12 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         } else if (arg == "--view") {
             if (!value(v) || v.empty()) return "--view needs a file";
             viewPath = v;
+        } else if (arg == "--touches") {
+            if (!value(v) || v.empty()) return "--touches needs a file";
+            touchesPath = v;
+        } else if (arg == "--solution-touches") {
+            if (!value(v) || v.empty()) return "--solution-touches needs a file";
+            solutionTouchesPath = v;
         } else if (arg == "--check") {
             mode = Mode::Check;
         } else if (arg == "--prove") {
@@ -132,6 +151,11 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         }
     }
     if (options.levelPath.empty()) return "no level document given";
+    if (!touchesPath.empty() && !solutionTouchesPath.empty()) return "--touches and --solution-touches do not go together";
+    if (mode != Mode::Run && (!touchesPath.empty() || !solutionTouchesPath.empty())) {
+        return "--touches and --solution-touches play a run; they do not go with --check, --prove or --robust";
+    }
+    if (!solutionTouchesPath.empty() && !viewPath.empty()) return "--solution-touches draws nothing";
     if (mode != Mode::Run && !viewPath.empty()) {
         return "--view draws a run; it does not go with --check, --prove or --robust";
     }
@@ -207,7 +231,10 @@ int main(int argc, char** argv) {
     int seeds = 0;  // 0: the mode's own default
     DesignOptions design;
     std::string viewPath;
-    if (const std::string problem = parseArguments(argc, argv, options, mode, seeds, design, viewPath);
+    std::string touchesPath;
+    std::string solutionTouchesPath;
+    if (const std::string problem =
+            parseArguments(argc, argv, options, mode, seeds, design, viewPath, touchesPath, solutionTouchesPath);
         !problem.empty()) {
         std::cerr << "level_runner: " << problem << "\n" << USAGE;
         return EXIT_BAD_INPUT;
@@ -229,17 +256,39 @@ int main(int argc, char** argv) {
             proof.startSeeds = design.startSeeds;
             proof.requireWindows = design.requireWindows;
             proof.against = design.against;
-            return level_runner::proveLevel(proof, std::cout) ? EXIT_WON : EXIT_NOT_WON;
+            bool proved = level_runner::proveLevel(proof, std::cout);
+            // One more check: seed 1 solved through the handles.
+            if (!level_runner::proveByTouch(options.levelPath, 1, proof.winSteps, std::cout)) {
+                std::cout << "NOT PROVED by touch: " << options.levelPath << "\n";
+                proved = false;
+            }
+            return proved ? EXIT_WON : EXIT_NOT_WON;
         }
+        if (!solutionTouchesPath.empty()) {
+            std::vector<std::string> problems;
+            const auto touches =
+                level_runner::planSolutionTouches(options, level_runner::solvedLevel(options), problems);
+            for (const std::string& p : problems) std::cout << "problem: " << p << "\n";
+            std::ofstream out(solutionTouchesPath, std::ios::binary);
+            if (!out) throw level_runner::InputError("cannot write the touch script " + solutionTouchesPath);
+            level_runner::writeTouchScript(touches, out);
+            out.close();
+            if (!out) throw level_runner::InputError("cannot write the touch script " + solutionTouchesPath);
+            std::cout << "wrote " << touches.size() << " touches to " << solutionTouchesPath << "\n";
+            return problems.empty() ? EXIT_WON : EXIT_NOT_WON;
+        }
+        level_runner::TouchRun touchRun;
+        if (!touchesPath.empty()) touchRun.touches = level_runner::readTouchScript(touchesPath);
         std::unique_ptr<level_runner::LevelView> view;
-        if (!viewPath.empty()) {
+        if (!viewPath.empty() || !touchesPath.empty()) {
             const std::filesystem::path folder = std::filesystem::path(viewPath).parent_path();
             if (!folder.empty() && !std::filesystem::is_directory(folder)) {
                 throw level_runner::InputError("cannot write the picture " + viewPath + ": no folder " +
                                                folder.string());
             }
             view = std::make_unique<level_runner::LevelView>(static_cast<int>(options.width),
-                                                             static_cast<int>(options.height), viewPath);
+                                                             static_cast<int>(options.height), viewPath,
+                                                             touchesPath.empty() ? nullptr : &touchRun);
         }
         const level_runner::RunResult result = level_runner::runLevel(options, std::cout, view.get());
         return result.won ? EXIT_WON : EXIT_NOT_WON;

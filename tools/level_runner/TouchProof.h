@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LevelRun.h"
+#include "TouchScript.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace level_runner {
+
+// The touches that take the level `start` builds (usually scrambled) to the
+// level `solved` builds (the document values, or a solution over them):
+// drags of the move, rotate and scale handles from where the handles sit and
+// taps on the parameter handles, planned from the element geometry and the
+// handle rules while they are played through the engine. Problems (a value
+// no handle reaches, a covered handle) are appended to `problems`.
+[[nodiscard]] std::vector<TouchLine> planSolutionTouches(const RunOptions& start, const RunOptions& solved,
+                                                         std::vector<std::string>& problems);
+
+// The touch check of the level proof: the level scrambled with `seed` (as
+// written for a fixed level), its solution touches planned, written out as a
+// script, read back and replayed through the handles on a fresh run, which
+// must win within `steps`. Prints its findings to `out`.
+[[nodiscard]] bool proveByTouch(const std::string& levelPath, std::uint64_t seed, int steps, std::ostream& out);
+
+// The solved level of a document: its own values, with the sidecar solution
+// (or `solutionPath`) applied over them.
+[[nodiscard]] RunOptions solvedLevel(const RunOptions& level);
+
+}  // namespace level_runner
