@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -492,6 +493,14 @@ nlohmann::json parseDocument(std::string_view text, const std::string& label) {
         throw InputError(label + " is not valid JSON: " + e.what());
     }
     return json::parse(text);
+}
+
+nlohmann::json readDocumentFile(const std::string& path, const char* what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(std::string("cannot read the ") + what + " " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseDocument(text.str(), path);
 }
 
 }  // namespace level_runner

@@ -34,6 +34,10 @@ struct CheckReport {
 // deeper than the platform's reader takes.
 [[nodiscard]] nlohmann::json parseDocument(std::string_view text, const std::string& label);
 
+// The file at `path` read and parsed as parseDocument does. InputError
+// "cannot read the <what> <path>" when it cannot be opened.
+[[nodiscard]] nlohmann::json readDocumentFile(const std::string& path, const char* what);
+
 // The design stage: levels are laid out for 1024 x 768 pixels.
 constexpr unsigned DESIGN_WIDTH = 1024;
 constexpr unsigned DESIGN_HEIGHT = 768;

@@ -35,17 +35,6 @@ bool truthy(const json& entry, const char* key) {
     return true;
 }
 
-json readDocument(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError("cannot read the level document " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return json::parse(text.str());
-    } catch (const json::exception& e) {
-        throw InputError(path + " is not valid JSON: " + e.what());
-    }
-}
 
 }  // namespace
 
@@ -147,7 +136,7 @@ bool nearCopy(const Layout& a, const Layout& b) {
 
 std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const std::string& dir) {
     namespace fs = std::filesystem;
-    const Layout mine = layoutOf(readDocument(levelPath));
+    const Layout mine = layoutOf(readDocumentFile(levelPath, "level document"));
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) throw InputError("--against needs a folder of level documents: " + dir);
     std::vector<std::string> others;
@@ -161,7 +150,7 @@ std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const 
     });
     std::vector<NearCopyFinding> found;
     for (const std::string& path : others) {
-        const Layout other = layoutOf(readDocument(path));
+        const Layout other = layoutOf(readDocumentFile(path, "level document"));
         if (nearCopy(mine, other)) {
             found.push_back({path, sharedElements(mine, other), static_cast<int>(other.elements.size())});
         }

@@ -22,14 +22,6 @@ namespace {
 // Level 0 introduces the game: the receiver lights up by itself.
 constexpr int INTRODUCTION_LEVEL = 0;
 
-nlohmann::json readDocument(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError("cannot read the level document " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseDocument(text.str(), path);
-}
-
 // The player's side of a level: values a finger can hit, a layout of its own.
 bool proveDesign(const ProofOptions& options, std::ostream& out) {
     bool proved = true;
@@ -65,7 +57,7 @@ std::string sidecarSolutionPath(const std::string& levelPath) {
 
 bool proveLevel(const ProofOptions& options, std::ostream& out) {
     bool proved = true;
-    const CheckReport report = checkDocument(readDocument(options.levelPath));
+    const CheckReport report = checkDocument(readDocumentFile(options.levelPath, "level document"));
     for (const std::string& w : report.warnings) out << "warning: " << w << "\n";
     for (const std::string& p : report.problems) out << "problem: " << p << "\n";
     if (!report.valid()) return false;

@@ -35,17 +35,6 @@ constexpr double ANGLE_STEPS[] = {0.0025, 0.005, 0.01, 0.02, 0.03, 0.05, 0.075, 
 constexpr double POSITION_STEPS[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48};
 constexpr double SIZE_STEPS[] = {0.01, 0.02, 0.03, 0.05, 0.08, 0.12, 0.2, 0.3};
 
-json readJson(const std::string& path, const char* what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(std::string("cannot read the ") + what + " " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return json::parse(text.str());
-    } catch (const json::exception& e) {
-        throw InputError(path + " is not valid JSON: " + e.what());
-    }
-}
 
 bool truthy(const json& entry, const char* key) {
     const auto it = entry.find(key);
@@ -247,12 +236,12 @@ double ValueWindow::narrowest() const {
 }
 
 RobustReport measureRobustness(const RobustOptions& options) {
-    const json document = readJson(options.levelPath, "level document");
+    const json document = readDocumentFile(options.levelPath, "level document");
     const auto optics = document.find("optics");
     if (optics == document.end() || !optics->is_array()) throw InputError(options.levelPath + " has no \"optics\"");
     json solution = json::object();
     const std::string sidecar = sidecarSolutionPath(options.levelPath);
-    if (std::filesystem::exists(sidecar)) solution = readJson(sidecar, "solution");
+    if (std::filesystem::exists(sidecar)) solution = readDocumentFile(sidecar, "solution");
     if (!solution.is_object()) throw InputError(sidecar + ": the top level must be an object of element indices");
 
     std::vector<AdjustableValue> values;
