@@ -1,0 +1,113 @@
+#include "program/LaunchOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+template <typename T>
+bool parseWhole(std::string_view text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    throw std::invalid_argument(why + "\n" + LaunchOptions::usage());
+}
+
+}  // namespace
+
+const char* LaunchOptions::usage() {
+    return "usage: lumiva [--size WxH] [--fullscreen]\n"
+           "       lumiva --headless --frames N [--seed S] [--touches FILE] [--shot FRAME:OUT.png]...\n"
+           "              [--data-dir DIR] [--lang en|fr|ru] [--size WxH]";
+}
+
+LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
+    LaunchOptions options;
+    bool framesGiven = false;
+    bool headlessOnly = false;
+    std::string size;
+    bool fullscreen = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        std::string_view name = arg;
+        std::optional<std::string_view> inlineValue;
+        if (const std::size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        const auto value = [&]() -> std::string_view {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= argc || argv[i + 1] == nullptr) fail(std::string(name) + " needs a value");
+            return argv[++i];
+        };
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--headless") {
+            options.headless = true;
+        } else if (name == "--fullscreen") {
+            fullscreen = true;
+        } else if (name == "--size") {
+            size = value();
+        } else if (name == "--frames") {
+            const std::string_view v = value();
+            if (!parseWhole(v, options.frames) || options.frames == 0)
+                fail("Bad frame count \"" + std::string(v) + "\": expected a whole number from 1");
+            framesGiven = true;
+            headlessOnly = true;
+        } else if (name == "--seed") {
+            const std::string_view v = value();
+            if (!parseWhole(v, options.seed)) fail("Bad seed \"" + std::string(v) + "\": expected a whole number");
+            headlessOnly = true;
+        } else if (name == "--touches") {
+            options.touchesPath = value();
+            if (options.touchesPath.empty()) fail("--touches needs a file");
+            headlessOnly = true;
+        } else if (name == "--shot") {
+            const std::string_view v = value();
+            const std::size_t colon = v.find(':');
+            Shot shot;
+            if (colon == std::string_view::npos || !parseWhole(v.substr(0, colon), shot.frame) ||
+                colon + 1 >= v.size())
+                fail("Bad shot \"" + std::string(v) + "\": expected FRAME:OUT.png");
+            shot.path = v.substr(colon + 1);
+            options.shots.push_back(shot);
+            headlessOnly = true;
+        } else if (name == "--data-dir") {
+            options.dataDir = value();
+            if (options.dataDir.empty()) fail("--data-dir needs a folder");
+            headlessOnly = true;
+        } else if (name == "--lang") {
+            const std::string_view v = value();
+            if (v != "en" && v != "fr" && v != "ru") fail("Bad language \"" + std::string(v) + "\": en, fr or ru");
+            options.language = std::string(v);
+            headlessOnly = true;
+        } else {
+            fail("Unknown option \"" + std::string(arg) + "\"");
+        }
+    }
+    if (options.help) return options;
+    if (headlessOnly && !options.headless) fail("Those options need --headless");
+    if (options.headless && !framesGiven) fail("--headless needs --frames N");
+    if (options.headless && fullscreen) fail("--fullscreen has no meaning with --headless");
+    for (const Shot& shot : options.shots)
+        if (options.headless && shot.frame >= options.frames)
+            fail("Shot frame " + std::to_string(shot.frame) + " is not below --frames " +
+                 std::to_string(options.frames));
+    std::vector<const char*> stageArgs = {"lumiva"};
+    if (!size.empty()) {
+        stageArgs.push_back("--size");
+        stageArgs.push_back(size.c_str());
+    }
+    if (fullscreen) stageArgs.push_back("--fullscreen");
+    try {
+        options.stage = platform::NativeStage::parseArguments(static_cast<int>(stageArgs.size()), stageArgs.data());
+    } catch (const std::invalid_argument& error) {
+        const std::string text = error.what();
+        fail(text.substr(0, text.find('\n')));
+    }
+    options.stage.hidden = options.headless;
+    return options;
+}

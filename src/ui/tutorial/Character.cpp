@@ -1,0 +1,146 @@
+#include "ui/tutorial/Character.h"
+
+#include "engine/animation/Juggler.h"
+#include "engine/animation/Transitions.h"
+#include "engine/animation/Tween.h"
+#include "engine/core/Engine.h"
+#include "engine/display/Image.h"
+#include "engine/display/Stage.h"
+#include "engine/events/Event.h"
+#include "game/graphics/AtlasTextures.h"
+
+#include <array>
+#include <numbers>
+#include <string>
+
+namespace ui {
+
+namespace {
+
+struct HandPose {
+    double degrees;  // turn of the pointing hand about its top-left corner
+    double x;        // picture pixels
+    double y;
+};
+constexpr std::array<HandPose, 4> POINTING_POSES = {{
+    {-40, -290, 513},
+    {-35, -290, 470},
+    {-30, -290, 400},
+    {-20, -285, 350},
+}};
+
+double engineStageHeight() {
+    engine::Engine* e = engine::Engine::current();
+    return e != nullptr && e->stage() ? e->stage()->stageHeight() : 0.0;
+}
+
+}  // namespace
+
+Character::Character(int characterId) : id(characterId) {
+    setTouchable(false);
+    charImage = std::make_shared<engine::Image>(game::AtlasTextures::requireTexture("char" + std::to_string(id)));
+    addChild(charImage);
+    const double stageHeight = engineStageHeight();
+    if (id == 1) {
+        charHand1 = std::make_shared<engine::Image>(game::AtlasTextures::requireTexture("hand1"));
+        addChildAt(charHand1, 0);
+        charHand2 = std::make_shared<engine::Image>(game::AtlasTextures::requireTexture("hand2"));
+        addChildAt(charHand2, 0);
+        charHand1->setX(-44);
+        charHand1->setY(488);
+        setHandAngle(0);
+        setScaleY(stageHeight * 0.82 / height());
+        setScaleX(scaleY());
+        setPivotX(160);
+        setPivotY(1075);
+    } else {
+        setScaleY(stageHeight * 0.9 / height());
+        setScaleX(scaleY());
+        setPivotX(275);
+        setPivotY(1256);
+    }
+    mAddedListener = engine::makeListener([this] { onAdded(); });
+    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
+}
+
+Character::~Character() = default;
+
+void Character::dispose() {
+    stop(skewTween);
+    stop(moveTween);
+    engine::Sprite::dispose();
+}
+
+void Character::onAdded() {
+    removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
+    const double w = stage()->stageWidth();
+    const double h = stage()->stageHeight();
+    const double side = h / w < 0.6 ? w * 0.06 : 0.0;  // a wide screen keeps the guides off the edges
+    if (id == 1) {
+        hiddenX = static_cast<int>(w + width() * 1.3);
+        shownX = static_cast<int>(w - width() * 0.67 - side);
+    } else {
+        hiddenX = static_cast<int>(-width() * 1.2);
+        shownX = static_cast<int>(width() * 0.56 + side);
+    }
+    setY(h * 0.92);
+    setX(hiddenX);
+}
+
+void Character::stop(std::shared_ptr<engine::Tween>& tween) {
+    if (!tween) return;
+    if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->remove(tween.get());
+}
+
+void Character::show() {
+    setVisible(true);
+    stop(skewTween);
+    skewTween = std::make_shared<engine::Tween>(sharedFromThis(), 0.6, engine::Transitions::EASE_OUT_ELASTIC);
+    setSkewX(id == 1 ? 0.3 : -0.3);
+    skewTween->animate("skewX", 0);
+    skewTween->setDelay(0.65);
+    if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->add(skewTween);
+    setX(hiddenX);
+    stop(moveTween);
+    moveTween = std::make_shared<engine::Tween>(sharedFromThis(), 0.7, engine::Transitions::LINEAR);
+    moveTween->moveTo(shownX, y());
+    if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->add(moveTween);
+}
+
+void Character::hide() {
+    stop(moveTween);
+    moveTween = std::make_shared<engine::Tween>(sharedFromThis(), 0.5, engine::Transitions::EASE_IN);
+    moveTween->moveTo(hiddenX, y());
+    if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->add(moveTween);
+    stop(skewTween);
+    skewTween = std::make_shared<engine::Tween>(sharedFromThis(), 0.2, engine::Transitions::EASE_IN);
+    skewTween->animate("skewX", id == 1 ? -0.15 : 0.15);
+    skewTween->setDelay(0.1);
+    if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->add(skewTween);
+}
+
+void Character::hideImmidiately() {
+    setVisible(false);
+    stop(skewTween);
+    stop(moveTween);
+    setSkewX(0);
+    setX(hiddenX);
+}
+
+void Character::setHandAngle(int pose) {
+    if (id != 1) return;
+    if (pose == 0) {
+        charHand1->setVisible(true);
+        charHand2->setVisible(false);
+        return;
+    }
+    if (pose < 1 || pose > static_cast<int>(POINTING_POSES.size())) return;
+    const HandPose& p = POINTING_POSES[static_cast<std::size_t>(pose - 1)];
+    charHand1->setVisible(false);
+    charHand2->setVisible(true);
+    charHand2->setRotation(p.degrees * std::numbers::pi / 180.0);
+    charHand2->setX(p.x);
+    charHand2->setY(p.y);
+}
+
+}  // namespace ui

@@ -1,0 +1,199 @@
+#include "ui/tutorial/Tutorial.h"
+
+#include "Cookies.h"
+#include "engine/display/Image.h"
+#include "game/Space.h"
+#include "game/SpaceEvent.h"
+#include "game/levelpacks/LevelMan.h"
+#include "platform/NativeEvent.h"
+#include "support/MenuHarness.h"
+#include "ui/buttons/MenuTextButton.h"
+#include "ui/tutorial/Character.h"
+#include "ui/tutorial/TutorialTextField.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace {
+
+TEST(TutorialTableTest, SpeakerPoseAndTextOfEveryLevel) {
+    struct Row {
+        int level;
+        int leftSpeaks;
+        int pose;
+        const char* text;
+    };
+    const Row rows[] = {{0, 0, 4, "TUT_BASICS_1"},   {1, 0, 0, "TUT_BASICS_2"},   {2, 1, 0, "TUT_BASICS_3"},
+                        {3, 0, 0, "TUT_BASICS_4"},   {4, 1, 0, "TUT_BASICS_5"},   {5, 0, 4, "TUT_BASICS_6"},
+                        {6, 0, 3, "TUT_BASICS_7"},   {7, 1, 0, "TUT_BASICS_8"},   {8, 0, 0, "TUT_BASICS_9"},
+                        {9, 1, 0, "TUT_BASICS_10"},  {10, 0, 0, "TUT_BASICS_11"}, {11, 0, 0, "TUT_BASICS_12"},
+                        {12, 1, 2, "TUT_BASICS_13"}, {13, 0, 0, "TUT_BASICS_14"}, {14, 1, 1, "TUT_BASICS_15"},
+                        {15, 0, 0, "TUT_BASICS_16"}, {16, 1, 1, "TUT_BASICS_17"}, {17, 0, 0, "TUT_BASICS_18"}};
+    static_assert(std::size(rows) == ui::Tutorial::LEVELS);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.level);
+        const auto i = static_cast<std::size_t>(row.level);
+        EXPECT_EQ(ui::Tutorial::levelID2charID[i], row.leftSpeaks);
+        EXPECT_EQ(ui::Tutorial::handAngles[i], row.pose);
+        EXPECT_EQ(ui::Tutorial::textID(row.level), row.text);
+    }
+}
+
+class TutorialTest : public ::testing::Test {
+protected:
+    explicit TutorialTest(int width = 400, int height = 300)
+        : menus(test_support::MenuHarness::Options{width, height, 1, "_en"}) {}
+    std::shared_ptr<ui::Tutorial> addTutorial() {
+        auto tutorial = std::make_shared<ui::Tutorial>();
+        menus.root().addChild(tutorial);
+        return tutorial;
+    }
+    void TearDown() override {
+        for (auto& t : made) t->removeFromParent(true);
+    }
+    test_support::MenuHarness menus;
+    std::vector<std::shared_ptr<engine::DisplayObject>> made;
+};
+
+TEST_F(TutorialTest, CharacterLayoutOnTallAndWideScreens) {
+    struct Case {
+        int width, height;
+    };
+    // 400x300 is tall (H/W = 0.75): no side margin. The harness stage is
+    // 400x300, so the wide case uses a guide built there and laid out again
+    // as the layout rules give it, from its width.
+    auto right = std::make_shared<ui::Character>(1);
+    auto left = std::make_shared<ui::Character>(2);
+    made = {right, left};
+    EXPECT_NEAR(right->height(), 300 * 0.82, 1e-6);
+    EXPECT_NEAR(left->height(), 300 * 0.9, 1e-6);
+    menus.root().addChild(right);
+    menus.root().addChild(left);
+    EXPECT_EQ(right->getHiddenX(), static_cast<int>(400 + right->width() * 1.3));
+    EXPECT_EQ(right->getShownX(), static_cast<int>(400 - right->width() * 0.67));
+    EXPECT_EQ(left->getHiddenX(), static_cast<int>(-left->width() * 1.2));
+    EXPECT_EQ(left->getShownX(), static_cast<int>(left->width() * 0.56));
+    EXPECT_DOUBLE_EQ(right->y(), 300 * 0.92);
+    EXPECT_DOUBLE_EQ(right->x(), right->getHiddenX());
+    right->show();
+    menus.engine().step(60);
+    EXPECT_NEAR(right->x(), right->getShownX(), 1e-6);
+    EXPECT_TRUE(right->visible());
+    right->setHandAngle(3);
+    EXPECT_FALSE(right->hand1()->visible());
+    EXPECT_TRUE(right->hand2()->visible());
+    EXPECT_NEAR(right->hand2()->rotation(), -30 * std::numbers::pi / 180, 1e-9);
+    EXPECT_DOUBLE_EQ(right->hand2()->y(), 400);
+    right->setHandAngle(0);
+    EXPECT_TRUE(right->hand1()->visible());
+    EXPECT_FALSE(right->hand2()->visible());
+    EXPECT_EQ(left->hand1(), nullptr);
+    left->setHandAngle(2);  // no hands: nothing happens
+    right->hideImmidiately();
+    EXPECT_FALSE(right->visible());
+    EXPECT_DOUBLE_EQ(right->x(), right->getHiddenX());
+}
+
+class WideTutorialTest : public TutorialTest {
+protected:
+    WideTutorialTest() : TutorialTest(500, 250) {}
+};
+
+TEST_F(WideTutorialTest, WideScreenKeepsTheGuidesOffTheEdges) {
+    auto right = std::make_shared<ui::Character>(1);
+    auto left = std::make_shared<ui::Character>(2);
+    made = {right, left};
+    menus.root().addChild(right);
+    menus.root().addChild(left);
+    const double side = 500 * 0.06;  // H/W = 0.5 < 0.6
+    EXPECT_EQ(right->getShownX(), static_cast<int>(500 - right->width() * 0.67 - side));
+    EXPECT_EQ(left->getShownX(), static_cast<int>(left->width() * 0.56 + side));
+}
+
+TEST_F(TutorialTest, SpeechBoxSidesAndMargins) {
+    auto box = std::make_shared<ui::TutorialTextField>();
+    made = {box};
+    menus.root().addChild(box);
+    EXPECT_NEAR(box->width(), 400 * 0.65, 1e-6);
+    EXPECT_FALSE(box->visible());
+    EXPECT_GT(box->y(), 300);  // below the stage
+    struct Case {
+        int character;
+        int x;
+        double bgScaleX;
+    };
+    for (const Case& c : {Case{1, 136, 1.0}, Case{2, 260, -1.0}, Case{7, 260, -1.0}}) {
+        SCOPED_TRACE(c.character);
+        box->setCharacterID(c.character);
+        box->show();
+        menus.engine().step(45);
+        EXPECT_EQ(box->getTargetX(), c.x);
+        EXPECT_NEAR(box->x(), c.x, 1e-6);
+        EXPECT_DOUBLE_EQ(box->background()->scaleX(), c.bgScaleX);
+        EXPECT_NEAR(box->y(), 300 - box->marginBottom(), 1e-6);
+    }
+    EXPECT_EQ(box->marginBottom(), 6);  // int(300 * 0.02)
+    box->setMarginBottom(22);
+    menus.engine().step(25);
+    EXPECT_NEAR(box->y(), 278, 1e-6);
+    box->hide();
+    menus.engine().step(45);
+    EXPECT_TRUE(box->visible());
+    EXPECT_GE(box->y(), 300 + box->height());
+}
+
+TEST_F(TutorialTest, FirstLevelDialogueAndItsSubscriptionGoneAfterHide) {
+    auto tutorial = addTutorial();
+    made = {tutorial};
+    menus.levels().currentLevelIDAbs = 0;
+    tutorial->showHelp(0);
+    EXPECT_EQ(tutorial->currentTextID(), "GREETINGS_1");
+    EXPECT_TRUE(tutorial->touchable());
+    menus.engine().step(40);
+    menus.tapOn(*tutorial->proceedButton());
+    EXPECT_EQ(tutorial->currentTextID(), "GREETINGS_2");
+    menus.engine().step(40);
+    menus.tapOn(*tutorial->proceedButton());
+    EXPECT_EQ(tutorial->currentTextID(), "TUT_BASICS_0");
+    EXPECT_TRUE(tutorial->waitingForReceivers());
+    // Hidden in phase 2 (the in-game menu): the wait for the receivers goes too.
+    tutorial->hide();
+    EXPECT_FALSE(tutorial->waitingForReceivers());
+    EXPECT_EQ(tutorial->phase(), 0);
+    menus.stepMs(700);
+    EXPECT_EQ(tutorial->parent(), nullptr);
+    tutorial->showHelp(1);
+    EXPECT_EQ(tutorial->parent(), &menus.root());
+    EXPECT_EQ(tutorial->currentTextID(), "TUT_BASICS_2");
+    EXPECT_FALSE(tutorial->touchable());
+}
+
+TEST_F(TutorialTest, SkipOnTheFirstLevelSetsTheFlagAndHides) {
+    auto tutorial = addTutorial();
+    made = {tutorial};
+    menus.levels().currentLevelIDAbs = 0;
+    tutorial->showHelp(0);
+    menus.engine().step(40);
+    menus.tapOn(*tutorial->skipButton());
+    EXPECT_TRUE(menus.cookies().skipTutorial);
+    menus.stepMs(700);
+    EXPECT_EQ(tutorial->parent(), nullptr);
+    tutorial->showHelp(0);
+    EXPECT_FALSE(menus.cookies().skipTutorial);
+}
+
+TEST_F(TutorialTest, ShowingAgainSoonAfterHideStaysOnScreen) {
+    auto tutorial = addTutorial();
+    made = {tutorial};
+    menus.levels().currentLevelIDAbs = 1;
+    tutorial->showHelp(1);
+    tutorial->hide();
+    menus.stepMs(300);
+    menus.levels().currentLevelIDAbs = 2;
+    tutorial->showHelp(2);
+    menus.stepMs(700);
+    EXPECT_EQ(tutorial->parent(), &menus.root());
+}
+
+}  // namespace
