@@ -2,9 +2,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/RenderSupport.h"
+#include "engine/errors/ArgumentError.h"
 #include "engine/errors/MissingContextError.h"
 #include "engine/events/Event.h"
 #include "engine/textures/AtfData.h"
+#include "engine/textures/MipChainData.h"
 #include "engine/utils/getNextPowerOfTwo.h"
 #include "platform/BitmapData.h"
 #include "platform/NativeListener.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -166,33 +169,76 @@ void ConcreteTexture::uploadBitmapData(const platform::BitmapData& data) {
         texture->uploadFromBitmapData(*source, 0);
         mMipLevelsComplete = !mMipMapping;
         if (mMipMapping && source->width() > 1 && source->height() > 1) {
-            // Each level from the one above, which for power-of-two sizes is
-            // the average of the full-resolution pixels it covers. Every
-            // level is a fresh image of its own size, so no pixel of an
-            // earlier level is left behind in a smaller one.
-            int w = source->width();
-            int h = source->height();
-            std::vector<float> pm;
-            int cw = w >> 1;
-            int ch = h >> 1;
-            int level = 1;
-            while (cw >= 1 || ch >= 1) {
-                int nw = 0;
-                int nh = 0;
-                pm = level == 1 ? halveStraight(*source, nw, nh) : halve(pm, w, h, nw, nh);
-                w = nw;
-                h = nh;
-                texture->uploadFromBitmapData(toBitmap(pm, w, h), level);
-                ++level;
-                cw >>= 1;
-                ch >>= 1;
-            }
-            mMipLevelsComplete = level >= fullChainLevels(mWidth, mHeight);
+            int levels = 1;
+            forEachMipLevel(*source, [&](int level, const platform::BitmapData& bitmap) {
+                texture->uploadFromBitmapData(bitmap, level);
+                levels = level + 1;
+            });
+            mMipLevelsComplete = levels >= fullChainLevels(mWidth, mHeight);
         }
     } else if (auto* rectangle = dynamic_cast<platform::RectangleTexture*>(mBase.get())) {
         rectangle->uploadFromBitmapData(*source);
         mMipLevelsComplete = true;  // no mip levels to sample
     }
+    mDataUploaded = true;
+}
+
+void ConcreteTexture::forEachMipLevel(const platform::BitmapData& source,
+                                      const std::function<void(int, const platform::BitmapData&)>& visit) {
+    if (source.width() <= 1 || source.height() <= 1) return;
+    // Each level from the one above, which for power-of-two sizes is the
+    // average of the full-resolution pixels it covers. Every level is a fresh
+    // image of its own size, so no pixel of an earlier level is left behind
+    // in a smaller one.
+    int w = source.width();
+    int h = source.height();
+    std::vector<float> pm;
+    int cw = w >> 1;
+    int ch = h >> 1;
+    int level = 1;
+    while (cw >= 1 || ch >= 1) {
+        int nw = 0;
+        int nh = 0;
+        pm = level == 1 ? halveStraight(source, nw, nh) : halve(pm, w, h, nw, nh);
+        w = nw;
+        h = nh;
+        visit(level, toBitmap(pm, w, h));
+        ++level;
+        cw >>= 1;
+        ch >>= 1;
+    }
+}
+
+void ConcreteTexture::uploadMipChain(const MipChainData& chain) {
+    auto* texture = dynamic_cast<platform::Texture*>(mBase.get());
+    if (!texture) throw ArgumentError("A baked mip chain needs a texture with mip levels");
+    if (chain.width() != mWidth || chain.height() != mHeight) {
+        throw ArgumentError("The mip chain is " + std::to_string(chain.width()) + " x " +
+                            std::to_string(chain.height()) + " pixels, the texture " + std::to_string(mWidth) +
+                            " x " + std::to_string(mHeight));
+    }
+    // Each level goes in strips of rows through one small buffer that stays
+    // in the cache, held only for this call: no level-sized copy is made on
+    // the way, whose fresh pages would cost more than the copying.
+    constexpr std::size_t STRIP_BYTES = 256 * 1024;
+    std::vector<std::uint8_t> strip;
+    const int levels = mMipMapping ? chain.numLevels() : 1;
+    for (int level = 0; level < levels; ++level) {
+        const int width = std::max(1, mWidth >> level);
+        const int height = std::max(1, mHeight >> level);
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+        const int stripRows = static_cast<int>(std::max<std::size_t>(1, STRIP_BYTES / rowBytes));
+        MipChainData::LevelReader reader = chain.reader(level);
+        for (int row = 0; row < height; row += stripRows) {
+            const int rows = std::min(stripRows, height - row);
+            strip.resize(rowBytes * static_cast<std::size_t>(rows));
+            reader.read(strip);
+            texture->uploadPremultipliedRows(strip, level, row);
+        }
+        if (!reader.atEnd()) throw ArgumentError("Invalid mip chain data: level " + std::to_string(level) +
+                                                 " holds bytes past its pixels");
+    }
+    mMipLevelsComplete = !mMipMapping || levels >= fullChainLevels(mWidth, mHeight);
     mDataUploaded = true;
 }
 

@@ -20,6 +20,7 @@ class TextureBase;
 namespace engine {
 
 class EventDispatcher;
+class MipChainData;
 
 // Owns one GPU texture: a power-of-two platform::Texture (with mip levels)
 // or a platform::RectangleTexture. Uploads bitmaps with generated mip
@@ -29,7 +30,8 @@ class EventDispatcher;
 //
 // Mip levels: when a bitmap is uploaded with mipmapping on, every smaller
 // level is made from the full-resolution data (box filter over premultiplied
-// colours, so transparent pixels do not darken the edges). A mipmapped
+// colours, so transparent pixels do not darken the edges); a chain baked at
+// build time by the same code (MipChainData) is uploaded as it is. A mipmapped
 // texture whose smaller levels were never filled (an empty texture drawn
 // into, a clear, a one-pixel-wide bitmap) reports mipLevelsComplete() false
 // and the renderer samples it without mipmaps instead of reading black.
@@ -51,6 +53,11 @@ public:
     // upload is asynchronous and the callback receives this texture once.
     void uploadAtfData(std::span<const std::uint8_t> data, std::size_t offset = 0, ReadyCallback async = nullptr);
     void uploadAtfData(std::span<const std::uint8_t> data, std::size_t offset, bool async);
+    // Replaces the content from a chain baked at build time: level 0 and,
+    // with mipmapping on, every level the chain holds, uploaded as they are.
+    // ArgumentError when the chain's size is not the texture's or the texture
+    // has no mip levels (a rectangle texture).
+    void uploadMipChain(const MipChainData& chain);
     // Fills level 0 with the colour 0xRRGGBB (top byte ignored) and alpha
     // 0..1. MissingContextError without a GPU context. Afterwards the GPU
     // draws into the back buffer.
@@ -82,6 +89,12 @@ public:
     // pixels, each the average of the source pixels it covers. Straight alpha
     // in and out; averaged premultiplied.
     [[nodiscard]] static platform::BitmapData makeMipLevel(const platform::BitmapData& source, int level);
+    // Levels 1, 2, ... of a bitmap down to 1 × 1, each as makeMipLevel makes
+    // it but from the level above, handed to `visit(level, bitmap)` one at a
+    // time. Nothing for a bitmap narrower or lower than 2 pixels. Shared by
+    // uploads and the build tool that bakes the atlas pages.
+    static void forEachMipLevel(const platform::BitmapData& source,
+                                const std::function<void(int, const platform::BitmapData&)>& visit);
 
 private:
     void onContextCreated();

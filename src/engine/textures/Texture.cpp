@@ -6,6 +6,7 @@
 #include "engine/errors/MissingContextError.h"
 #include "engine/textures/AtfData.h"
 #include "engine/textures/ConcreteTexture.h"
+#include "engine/textures/MipChainData.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/utils/VertexData.h"
 #include "engine/utils/getNextPowerOfTwo.h"
@@ -124,6 +125,18 @@ std::shared_ptr<Texture> Texture::fromEmbeddedAsset(std::string_view assetName, 
             fromBitmapData(platform::ImageDecoder::decode(bytes, name), generateMipMaps, false, scale, format);
         ConcreteTexture* root = texture->root();
         root->setOnRestore([root, name] { root->uploadBitmapData(platform::ImageDecoder::decodeAsset(name)); });
+        return texture;
+    }
+    if (MipChainData::isMipChainData(bytes)) {
+        // Baked at build time: uploaded level by level straight from the
+        // embedded bytes, which also serve a restore after a context loss.
+        const MipChainData chain(bytes);
+        if (!(scale > 0.0)) scale = 1.0;
+        std::shared_ptr<Texture> texture =
+            empty(chain.width() / scale, chain.height() / scale, true, generateMipMaps, false, scale, format);
+        ConcreteTexture* root = texture->root();
+        root->uploadMipChain(chain);
+        root->setOnRestore([root, bytes] { root->uploadMipChain(MipChainData(bytes)); });
         return texture;
     }
     if (bytes.size() >= 3 && bytes[0] == 'A' && bytes[1] == 'T' && bytes[2] == 'F') {

@@ -88,7 +88,9 @@ public:
                                                                  std::string_view format = "bgra");
     // A texture from a file embedded in the program, looked up by name: a
     // picture (PNG) gives a bitmap texture (never optimised for rendering
-    // into), an ATF container a compressed one; anything else raises
+    // into), a mip chain baked by the build tools (MipChainData) the same
+    // texture without decoding or averaging anything, an ATF container a
+    // compressed one; anything else raises
     // ArgumentError "Invalid asset type: " and the name. After a context loss
     // the texture is restored from the embedded file again.
     [[nodiscard]] static std::shared_ptr<Texture> fromEmbeddedAsset(std::string_view assetName,

@@ -18,9 +18,10 @@ std::map<std::string, std::shared_ptr<engine::Texture>, std::less<>> AtlasTextur
 
 namespace {
 
-// One atlas from its embedded picture and document.
+// One atlas from its embedded page (baked with its mip levels by the build
+// tools) and document.
 std::unique_ptr<engine::TextureAtlas> buildAtlas(const std::string& name) {
-    const std::string picture = name + ".png";
+    const std::string picture = name + ".mips";
     const std::string document = name + ".xml";
     if (!platform::Assets::has(picture) || !platform::Assets::has(document)) {
         throw engine::Error("The texture atlas " + name + " is missing from the program (" + picture + ", " +

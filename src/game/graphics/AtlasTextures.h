@@ -28,8 +28,8 @@ class AtlasTextures {
 public:
     AtlasTextures() = delete;
 
-    // Builds both atlases from the embedded "atlas0.png"/"atlas0.xml" and
-    // "atlas1.png"/"atlas1.xml" (textures with mipmaps); needs the engine's
+    // Builds both atlases from the embedded "atlas0.mips"/"atlas0.xml" and
+    // "atlas1.mips"/"atlas1.xml" (pages baked with their mipmaps); needs the engine's
     // GPU context. Does nothing when they are built already. A missing or
     // malformed atlas file is an Error naming it.
     static void build();

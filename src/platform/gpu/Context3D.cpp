@@ -769,8 +769,19 @@ Texture Context3D::createTexture(int width, int height, std::string_view format,
     GLuint id = 0;
     LUMIVA_GL(glGenTextures(1, &id));
     bindTextureForEdit(id);
-    if (record.format != Format::COMPRESSED && record.format != Format::COMPRESSED_ALPHA)
+    if (record.format != Format::COMPRESSED && record.format != Format::COMPRESSED_ALPHA) {
+        if (!optimizeForRenderToTexture && record.levelCount > 1) {
+            // A texture meant for uploads usually gets its mip levels. With a
+            // mipmapping filter set before the first level is specified, the
+            // driver lays out storage for the whole chain at once; otherwise
+            // Mesa sizes it for level 0 alone and moves all of it when level
+            // 1 arrives (tens of milliseconds for a 2048 x 2048 atlas). The
+            // draw path still sets its own filter: the record keeps "unknown".
+            LUMIVA_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR));
+        }
         allocateLevelZero(id, record.format, width, height);
+        record.levelsAllocated = 1u;
+    }
     mTextureRecords[id] = record;
     return Texture(makeHandle(id), width, height, std::string(format), optimizeForRenderToTexture);
 }
@@ -832,6 +843,7 @@ void Context3D::uploadLevel(unsigned id, TextureRecord& record, int level, const
     bindTextureForEdit(id);
     LUMIVA_GL(glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(layout), width, height, 0, layout, type, pixels));
     record.levelsUploaded |= 1u << level;
+    record.levelsAllocated |= 1u << level;
 }
 
 void Context3D::uploadTextureFromBitmap(unsigned id, const BitmapData& source, int level) {
@@ -915,6 +927,38 @@ void Context3D::uploadTextureFromBytes(unsigned id, std::span<const std::uint8_t
         mScratch[i + 3] = from[i + 3];
     }
     uploadLevel(id, record, level, mScratch.data(), width, height);
+}
+
+void Context3D::uploadTextureRows(unsigned id, std::span<const std::uint8_t> rgba, int level, int firstRow) {
+    const char* operation = "uploadPremultipliedRows";
+    requireLive(operation);
+    TextureRecord& record = textureRecord(id, operation);
+    if (record.format != Format::BGRA) throw GpuError("uploadPremultipliedRows: only \"bgra\" textures take rows");
+    if (level < 0 || level >= record.levelCount) {
+        throw GpuError("uploadPremultipliedRows: mip level " + std::to_string(level) + " is outside 0 to " +
+                       std::to_string(record.levelCount - 1));
+    }
+    const int width = std::max(1, record.width >> level);
+    const int height = std::max(1, record.height >> level);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    const std::size_t rows = rgba.size() / rowBytes;
+    if (rgba.size() % rowBytes != 0 || firstRow < 0 || static_cast<std::size_t>(firstRow) + rows >
+                                                             static_cast<std::size_t>(height)) {
+        throw GpuError("uploadPremultipliedRows: " + std::to_string(rgba.size()) + " bytes from row " +
+                       std::to_string(firstRow) + " are not whole rows of mip level " + std::to_string(level) +
+                       " (" + sizeText(width, height) + ")");
+    }
+    if (rows == 0) return;
+    bindTextureForEdit(id);
+    const std::uint32_t bit = 1u << level;
+    if ((record.levelsAllocated & bit) == 0) {
+        // Storage for the level first: rows go into a level that exists.
+        LUMIVA_GL(glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+        record.levelsAllocated |= bit;
+    }
+    LUMIVA_GL(glTexSubImage2D(GL_TEXTURE_2D, level, 0, firstRow, width, static_cast<GLsizei>(rows), GL_RGBA,
+                              GL_UNSIGNED_BYTE, rgba.data()));
+    if (static_cast<std::size_t>(firstRow) + rows == static_cast<std::size_t>(height)) record.levelsUploaded |= bit;
 }
 
 // ATF container, as read here: "ATF"; then either bytes 3..5 a big-endian

@@ -231,6 +231,7 @@ private:
         bool rectangle = false;
         int levelCount = 1;                // levels a complete mip chain has
         std::uint32_t levelsUploaded = 0;  // bit L: level L has content
+        std::uint32_t levelsAllocated = 0;  // bit L: GL holds storage for level L
         unsigned framebuffer = 0;          // made on first setRenderToTexture
         // Sampling parameters GL holds for this texture; 0: unknown.
         unsigned minFilter = 0;
@@ -294,6 +295,7 @@ private:
     void releaseIndexBuffer(unsigned id);
     void uploadTextureFromBitmap(unsigned id, const BitmapData& source, int level);
     void uploadTextureFromBytes(unsigned id, std::span<const std::uint8_t> data, std::size_t byteOffset, int level);
+    void uploadTextureRows(unsigned id, std::span<const std::uint8_t> rgba, int level, int firstRow);
     void uploadTextureFromAtf(unsigned id, std::span<const std::uint8_t> data, std::size_t byteOffset);
     void releaseTexture(unsigned id);
 

@@ -14,6 +14,10 @@ void Texture::uploadFromByteArray(std::span<const std::uint8_t> data, std::size_
     requireContext("Texture.uploadFromByteArray")->uploadTextureFromBytes(id(), data, byteOffset, miplevel);
 }
 
+void Texture::uploadPremultipliedRows(std::span<const std::uint8_t> rgba, int miplevel, int firstRow) {
+    requireContext("Texture.uploadPremultipliedRows")->uploadTextureRows(id(), rgba, miplevel, firstRow);
+}
+
 void Texture::uploadCompressedTextureFromByteArray(std::span<const std::uint8_t> data, std::size_t byteOffset,
                                                    bool async) {
     requireContext("Texture.uploadCompressedTextureFromByteArray")->uploadTextureFromAtf(id(), data, byteOffset);

@@ -31,6 +31,13 @@ public:
     // Mip level from raw bytes (B, G, R, A per pixel, stored as given) at
     // byteOffset; "bgra" textures only.
     void uploadFromByteArray(std::span<const std::uint8_t> data, std::size_t byteOffset, int miplevel = 0);
+    // Rows firstRow, firstRow + 1, ... of mip level `miplevel` from bytes
+    // already premultiplied, R, G, B, A per pixel, whole rows of the level's
+    // width: stored as given, without a conversion copy, so a large level can
+    // be sent in strips from a small buffer. "bgra" textures only. The level
+    // counts as filled once its last row has arrived. GpuError for a level
+    // the texture does not have, partial rows or rows past the level's height.
+    void uploadPremultipliedRows(std::span<const std::uint8_t> rgba, int miplevel, int firstRow);
     // The levels of an ATF container at byteOffset whose block data is raw
     // DXT1 ("compressed") or DXT5 ("compressedAlpha") and matches this texture.
     // GpuError, with nothing uploaded, for data that is cut short, of another

@@ -82,9 +82,15 @@ TEST_F(Textures, FromBitmapDataUsesTheScale) {
 }
 
 TEST_F(Textures, FromEmbeddedAssetTakesPicturesAndRefusesOtherFiles) {
-    auto atlas = Texture::fromEmbeddedAsset("atlas1.png");
+    auto picture = Texture::fromEmbeddedAsset("test/pixels.png");
+    const platform::BitmapData decoded = platform::ImageDecoder::decodeAsset("test/pixels.png");
+    EXPECT_DOUBLE_EQ(picture->width(), decoded.width());
+    EXPECT_TRUE(picture->mipMapping());
+    EXPECT_TRUE(picture->root()->dataUploaded());
+    auto atlas = Texture::fromEmbeddedAsset("atlas1.mips");
     EXPECT_DOUBLE_EQ(atlas->width(), 2048.0);
     EXPECT_TRUE(atlas->mipMapping());
+    EXPECT_TRUE(atlas->root()->mipLevelsComplete());
     try {
         (void)Texture::fromEmbeddedAsset("version.txt");
         FAIL() << "a text file is not a texture";
