@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform {
@@ -42,6 +43,21 @@ GLuint compile(GLenum type, const char* source) {
         return 0;
     }
     return shader;
+}
+
+// Whether SDL's video driver can show a window surface from plain memory. On
+// a GL window SDL otherwise backs the surface with an accelerated renderer of
+// its own: a second GL context with its own shaders, made to show one picture
+// (the better part of the first frame's time) beside the GL context the
+// engine makes a frame later. Drivers without a memory framebuffer (Wayland,
+// for one) keep SDL's default.
+bool hasMemoryFramebuffer() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    for (const char* name : {"x11", "windows", "offscreen", "dummy"}) {
+        if (std::strcmp(driver, name) == 0) return true;
+    }
+    return false;
 }
 
 void blendOver(std::uint8_t* d, const std::uint8_t* s) {
@@ -217,6 +233,8 @@ void NativeOverlay::fallbackPresent() {
         SDL_GL_SwapWindow(window);
         return;
     }
+    // Default priority: the environment variable of the same hint still wins.
+    if (hasMemoryFramebuffer()) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return;  // nothing to show the picture on; it is still kept for inspection
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(mFallbackFrame.pixels().data(), width, height, 32,
