@@ -23,8 +23,9 @@ void StageLayer::returnToContainer() {
 }
 
 void StageLayer::onFirstAdded() {
-    if (parent() != nullptr) {
-        _parent = std::static_pointer_cast<engine::DisplayObjectContainer>(engine::DisplayObject::shared(parent()));
+    // A container that no shared_ptr owns (a test's stack sprite) is not remembered.
+    if (engine::DisplayObjectContainer* container = parent()) {
+        _parent = std::static_pointer_cast<engine::DisplayObjectContainer>(container->weak_from_this().lock());
     }
     removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
     mAddedListener.reset();
