@@ -8,7 +8,6 @@
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
 #include "engine/errors/Error.h"
-#include "engine/events/Event.h"
 #include "engine/filters/ColorMatrixFilter.h"
 #include "game/graphics/AtlasTextures.h"
 #include "platform/Random.h"
@@ -42,26 +41,20 @@ const engine::PropertyTable<Background>& properties() {
 Background::Background() {
     if (INSTANCE != nullptr) throw engine::Error("titlebackround instance already exists!");
     INSTANCE = this;
-    mAddedListener = engine::makeListener([this] {
-        removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-        mAddedListener.reset();
-        init();
-    });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
 }
 
 Background::~Background() {
     if (INSTANCE == this) INSTANCE = nullptr;
 }
 
+void Background::onAdded() { init(); }
+
 void Background::dispose() {
     if (engine::Juggler* juggler = engine::Engine::currentJuggler()) {
         juggler->removeTweens(this);
         if (mCorvaNel) juggler->removeTweens(mCorvaNel.get());
     }
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
-    engine::Sprite::dispose();
+    StageLayer::dispose();
 }
 
 void Background::addTween(const std::shared_ptr<engine::Tween>& tween) {
