@@ -119,8 +119,9 @@ MipChainData::LevelReader MipChainData::reader(int level) const {
         throw ArgumentError("Mip level " + std::to_string(level) + " is outside 0 to " +
                             std::to_string(numLevels() - 1));
     }
-    const std::size_t pixels =
-        static_cast<std::size_t>(std::max(1, mWidth >> level)) * static_cast<std::size_t>(std::max(1, mHeight >> level));
+    const auto levelWidth = static_cast<std::size_t>(std::max(1, mWidth >> level));
+    const auto levelHeight = static_cast<std::size_t>(std::max(1, mHeight >> level));
+    const std::size_t pixels = levelWidth * levelHeight;
     return LevelReader(mLevels[static_cast<std::size_t>(level)], pixels, level);
 }
 

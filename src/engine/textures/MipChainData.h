@@ -11,16 +11,17 @@ class BitmapData;
 namespace engine {
 
 // A texture's mip chain baked at build time (the atlas pages): every level
-// already averaged and premultiplied, in the byte order of the GPU layer's raw
-// uploads (R, G, B, A), so a texture is made from it without decoding a
-// picture or computing a level at start-up.
+// already averaged and premultiplied, in the byte order of the GPU layer's row
+// uploads (R, G, B, A; platform::Texture::uploadPremultipliedRows), so a
+// texture is made from it without decoding a picture or computing a level at
+// start-up.
 //
 // Layout, all numbers little-endian 32-bit: the letters "LMIP", the width and
 // height in pixels (powers of two), the number of levels (1 to a full chain),
 // then per level the byte length of its runs and the runs. A level's pixels,
 // rows top to bottom, are stored as runs of three parts: a count of
 // transparent pixels (all four bytes 0), a count of pixels that follow, and
-// those pixels' bytes. Transparent space is most of an atlas page, so the runs
+// those pixels' bytes. Transparent space is much of an atlas page, so the runs
 // keep the pages small while decoding them costs no more than a copy.
 class MipChainData {
 public:

@@ -110,6 +110,17 @@ TEST(Context3D, RefusesBadUploads) {
               "needs 512 bytes");
     mustThrow("ATF into a bgra texture", [&] { texture.uploadCompressedTextureFromByteArray({}, 0); },
               "not compressed");
+    mustThrow("partial row", [&] { texture.uploadPremultipliedRows(std::vector<std::uint8_t>(70), 0, 0); },
+              "70 bytes from row 0 are not whole rows of mip level 0 (16x8)");
+    mustThrow("rows past the level", [&] { texture.uploadPremultipliedRows(std::vector<std::uint8_t>(128), 0, 7); },
+              "128 bytes from row 7 are not whole rows of mip level 0 (16x8)");
+    mustThrow("rows of a level past the chain",
+              [&] { texture.uploadPremultipliedRows(std::vector<std::uint8_t>(4), 5, 0); },
+              "mip level 5 is outside 0 to 4");
+    Texture packed = context.createTexture(16, 8, "bgraPacked4444", false);
+    mustThrow("rows into a packed texture",
+              [&] { packed.uploadPremultipliedRows(std::vector<std::uint8_t>(64), 0, 0); },
+              "only \"bgra\" textures take rows");
     mustThrow("vertices past the end", [&] { vertices.uploadFromVector(values, 2, 4); }, "leave the buffer of 4");
     mustThrow("too few values", [&] { vertices.uploadFromVector(std::vector<float>(8), 0, 4); },
               "32 values needed, 8 given");
