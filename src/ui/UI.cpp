@@ -2,7 +2,6 @@
 
 #include "SoundMan.h"
 #include "engine/display/Stage.h"
-#include "engine/errors/Error.h"
 #include "engine/events/Event.h"
 #include "game/GameServices.h"
 #include "game/Space.h"
@@ -25,7 +24,6 @@
 
 namespace ui {
 
-UI* UI::INSTANCE = nullptr;
 
 namespace {
 
@@ -67,15 +65,9 @@ void UI::destroyInstance() {
     ui.reset();
 }
 
-UI::UI() {
-    if (INSTANCE != nullptr) throw engine::Error("Call UI.INSTANCE instead of creating a new instance!");
-    INSTANCE = this;
+UI::UI() : SingleInstance(this, "UI") {
     mAddedListener = engine::makeListener([this] { onAdded(); });
     addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-}
-
-UI::~UI() {
-    if (INSTANCE == this) INSTANCE = nullptr;
 }
 
 void UI::dispose() {

@@ -2,6 +2,7 @@
 
 #include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
+#include "engine/utils/SingleInstance.h"
 #include "game/IElementLayers.h"
 #include "game/IGameScreens.h"
 #include "game/ISoundPlayer.h"
@@ -34,6 +35,7 @@ namespace ui {
 // One instance: instance() makes it on first use; a second construction
 // throws "Call UI.INSTANCE instead of creating a new instance!".
 class UI : public engine::Sprite,
+           public engine::SingleInstance<UI>,
            public game::IGameScreens,
            public game::ISoundPlayer,
            public game::IElementLayers,
@@ -44,13 +46,11 @@ public:
         "Background",      "SpaceRenderer", "Optics",          "Controllers",    "Tutorial", "TopMenuGameplay",
         "TitleMenu",       "LevelSelectMenu", "LevelPacksList", "About",          "Options"};
 
-    static UI* INSTANCE;
     [[nodiscard]] static const std::shared_ptr<UI>& instance();
     // Disposes the instance and forgets it (the end of the program or a test).
     static void destroyInstance();
 
     UI();
-    ~UI() override;
     void dispose() override;
 
     // Reference sizes, layers, the game step (see above).

@@ -1,17 +1,78 @@
 # One headless run of the whole program: LUMIVA (the program) with
 # --headless --size 320x240 --frames FRAMES and the extra ARGS (a ;-list),
 # the touch script TOUCHES (optional) and one --shot per entry of SHOTS
-# ("FRAME:NAME"; lists comma-separated), written to OUT_DIR/NAME.png, with the save record in
+# ("FRAME:NAME"), written to OUT_DIR/NAME.png, with the save record in
 # OUT_DIR. Every shot must match GOLDEN_DIR/NAME.png within the tolerance
 # (COMPARE is png_compare); with UPDATE set the shots replace the goldens. The
 # record must match each regular expression of RECORD (a ;-list).
-# SHOTS, ARGS and RECORD come comma-separated.
-string(REPLACE "," ";" SHOTS "${SHOTS}")
-string(REPLACE "," ";" ARGS "${ARGS}")
-string(REPLACE "," ";" RECORD "${RECORD}")
-file(REMOVE_RECURSE ${OUT_DIR})
-file(MAKE_DIRECTORY ${OUT_DIR})
-set(arguments --headless --size 320x240 --frames ${FRAMES} --data-dir ${OUT_DIR} ${ARGS})
+# SHOTS, ARGS and RECORD come separated by "~" (the regular expressions may
+# hold commas).
+#
+# RECORD_IN (optional): a save record the run starts from.
+# SOLVE_AT (optional): the touches of TOUCHES before frame SOLVE_AT take the
+# game to a scrambled level; a first run to that frame reads from the log
+# where the generator stood when the level was scrambled, LEVEL_RUNNER plans
+# the touches that solve that very start (LEVELS_DIR/levelN.json, --draws),
+# and they are played from frame SOLVE_AT on, before the rest of TOUCHES.
+string(REPLACE "~" ";" SHOTS "${SHOTS}")
+string(REPLACE "~" ";" ARGS "${ARGS}")
+string(REPLACE "~" ";" RECORD "${RECORD}")
+set(stage 320x240)
+
+function(start_record)
+    file(REMOVE_RECURSE ${OUT_DIR})
+    file(MAKE_DIRECTORY ${OUT_DIR})
+    if(RECORD_IN)
+        file(COPY_FILE ${RECORD_IN} ${OUT_DIR}/lumiva_1.json)
+    endif()
+endfunction()
+
+if(SOLVE_AT)
+    start_record()
+    execute_process(COMMAND ${LUMIVA} --headless --size ${stage} --frames ${SOLVE_AT} --data-dir ${OUT_DIR} ${ARGS}
+                            --touches ${TOUCHES}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT code EQUAL 0 OR NOT "${out}${err}" MATCHES "level ([0-9]+) scrambled at draw ([0-9]+) of seed ([0-9]+)")
+        message(FATAL_ERROR "no level scrambled before frame ${SOLVE_AT} (exit ${code}):\n${out}\n${err}")
+    endif()
+    set(level ${CMAKE_MATCH_1})
+    set(solution ${OUT_DIR}-solution.touches)
+    execute_process(COMMAND ${LEVEL_RUNNER} ${LEVELS_DIR}/level${level}.json --scramble --seed ${CMAKE_MATCH_3}
+                            --draws ${CMAKE_MATCH_2} --stage ${stage} --solution-touches ${solution}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "level_runner found no solution touches for level ${level}:\n${out}\n${err}")
+    endif()
+    # The script: TOUCHES before SOLVE_AT, the solution from SOLVE_AT on, the rest.
+    file(STRINGS ${TOUCHES} given)
+    file(STRINGS ${solution} planned)
+    set(script "")
+    set(solved OFF)
+    foreach(line IN LISTS given ITEMS "${SOLVE_AT} end")
+        string(REGEX MATCH "^[0-9]+" frame "${line}")
+        if(frame STREQUAL "" OR solved OR frame LESS SOLVE_AT)
+            if(NOT line MATCHES " end$")
+                string(APPEND script "${line}\n")
+            endif()
+            continue()
+        endif()
+        foreach(touch IN LISTS planned)
+            if(touch MATCHES "^([0-9]+)( .*)$")
+                math(EXPR at "${CMAKE_MATCH_1} + ${SOLVE_AT}")
+                string(APPEND script "${at}${CMAKE_MATCH_2}\n")
+            endif()
+        endforeach()
+        set(solved ON)
+        if(NOT line MATCHES " end$")
+            string(APPEND script "${line}\n")
+        endif()
+    endforeach()
+    set(TOUCHES ${OUT_DIR}-played.touches)
+    file(WRITE ${TOUCHES} "${script}")
+endif()
+
+start_record()
+set(arguments --headless --size ${stage} --frames ${FRAMES} --data-dir ${OUT_DIR} ${ARGS})
 if(TOUCHES)
     list(APPEND arguments --touches ${TOUCHES})
 endif()

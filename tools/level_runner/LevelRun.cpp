@@ -117,6 +117,11 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
         const int id = levelIdOfPath(options.levelPath);
         if (id < 0) out << "note: " << options.levelPath << " is not named levelN.json; scrambled as any level\n";
         if (id < 0 || game::LevelMan::isScrambled(id)) {
+            if (options.draws > 0) {
+                // The generator as the game run left it: seeded, then `draws` drawn.
+                platform::Random::seed(options.seed);
+                while (platform::Random::drawCount() < options.draws) (void)platform::Random::uniform();
+            }
             try {
                 space.applyRandomValues();
             } catch (const std::exception& e) {

@@ -31,6 +31,10 @@ struct RunOptions {
     // Start the level as the game does: scrambled within its locks unless its
     // id (from the file name, levelN.json) is one of the fixed levels.
     bool scramble = false;
+    // Scramble from the generator's state after this many draws since the
+    // seed (0: wherever the world's set-up left it). The game logs the draw
+    // it scrambled a level at; this starts the same level as that game run.
+    std::uint64_t draws = 0;
     std::string pngPath;  // non-empty: write the schematic picture of the run there
     bool quiet = false;   // no per-second receiver lines
     // Stop the run at the first step that ends with more photons than this

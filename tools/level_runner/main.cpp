@@ -2,13 +2,15 @@
 //
 //   level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S]
 //                           [--scramble] [--png FILE] [--view FILE] [--touches FILE]
-//   level_runner LEVEL.json --scramble --seed S --solution-touches OUT
+//   level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT
 //   level_runner --check LEVEL.json [--solution S.json] [--against DIR]
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
 //   level_runner --robust LEVEL.json [--seeds K]
 //
 // --scramble starts the level as the game does (scrambled within its locks
-// unless levelN.json is one of the fixed levels); --png writes a schematic
+// unless levelN.json is one of the fixed levels; --draws D scrambles it from
+// the generator's draw D of the seed, as the game's log tells of a level it
+// scrambled, so the start is that game run's); --png writes a schematic
 // picture of the run; --view writes the last frame as the game draws it (the
 // photon trails and the element views on black, through the engine on a
 // hidden stage of the stage size, read back from the GPU). --check checks the document strictly (keys, targets,
@@ -62,7 +64,7 @@ constexpr int EXIT_BAD_INPUT = 2;
 constexpr const char* USAGE =
     "usage: level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S] [--scramble] [--png FILE]\n"
     "                          [--view FILE] [--touches FILE]\n"
-    "       level_runner LEVEL.json --scramble --seed S --solution-touches OUT\n"
+    "       level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT\n"
     "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
     "       level_runner --robust LEVEL.json [--seeds K]\n";
@@ -111,6 +113,10 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             }
         } else if (arg == "--seed") {
             if (!value(v) || !parseWhole(v, options.seed)) return "--seed needs a whole number";
+        } else if (arg == "--draws") {
+            if (!value(v) || !parseWhole(v, options.draws) || options.draws < 1) {
+                return "--draws needs a whole number of draws above 0";
+            }
         } else if (arg == "--scramble") {
             options.scramble = true;
         } else if (arg == "--png") {
@@ -151,6 +157,7 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         }
     }
     if (options.levelPath.empty()) return "no level document given";
+    if (options.draws > 0 && !options.scramble) return "--draws goes with --scramble";
     if (!touchesPath.empty() && !solutionTouchesPath.empty()) return "--touches and --solution-touches do not go together";
     if (mode != Mode::Run && (!touchesPath.empty() || !solutionTouchesPath.empty())) {
         return "--touches and --solution-touches play a run; they do not go with --check, --prove or --robust";

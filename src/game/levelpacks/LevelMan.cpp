@@ -11,7 +11,9 @@
 #include "game/toInt32.h"
 #include "platform/Assets.h"
 #include "platform/JsonDocument.h"
+#include "platform/Log.h"
 #include "platform/PlatformError.h"
+#include "platform/Random.h"
 #include "platform/TimerQueue.h"
 
 #include <cmath>
@@ -344,7 +346,12 @@ void LevelMan::loadLevel(int id) {
         const bool skip = Cookies::INSTANCE != nullptr && Cookies::INSTANCE->skipTutorial;
         if (!skip && screens) screens->showHelp(currentLevelIDAbs);
     }
-    if (isScrambled(currentLevelIDAbs)) space.applyRandomValues();
+    if (isScrambled(currentLevelIDAbs)) {
+        // Where the generator stood: level_runner --draws replays this start.
+        platform::trace("level", currentLevelIDAbs, "scrambled at draw", platform::Random::drawCount(), "of seed",
+                        platform::Random::currentSeed());
+        space.applyRandomValues();
+    }
     if (screens) screens->focus();
 }
 

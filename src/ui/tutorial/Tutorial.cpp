@@ -1,9 +1,7 @@
 #include "ui/tutorial/Tutorial.h"
 
 #include "Cookies.h"
-#include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Stage.h"
-#include "engine/errors/Error.h"
 #include "engine/events/Event.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
@@ -21,34 +19,19 @@
 
 namespace ui {
 
-Tutorial* Tutorial::INSTANCE = nullptr;
-
 std::string Tutorial::textID(int level) { return "TUT_BASICS_" + std::to_string(level + 1); }
 
-Tutorial::Tutorial() {
-    if (INSTANCE != nullptr) throw engine::Error("Call Tutorial.INSTANCE instead of creating a new instance!");
-    INSTANCE = this;
-    mAddedListener = engine::makeListener([this] { onAdded(); });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-}
-
-Tutorial::~Tutorial() {
-    if (INSTANCE == this) INSTANCE = nullptr;
-}
+Tutorial::Tutorial() : SingleInstance(this, "Tutorial") {}
 
 void Tutorial::dispose() {
     mTimers.cancelAll();
     setWatching(false);
     dropReceiversReady();
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    engine::Sprite::dispose();
+    StageLayer::dispose();
     if (INSTANCE == this) INSTANCE = nullptr;
 }
 
 void Tutorial::onAdded() {
-    _parent = parent() != nullptr ? std::static_pointer_cast<engine::DisplayObjectContainer>(parent()->sharedFromThis())
-                                  : nullptr;
-    removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
     const double buttonHeight = game::ReferenceSizes::current().textButtonHeight * 0.7;
     continueButton = MenuTextButton::create("PROCEED", 0, buttonHeight);
     mContinueListener = engine::makeListener([this](engine::TouchEvent& e) { onContinueClick(e); });
@@ -86,7 +69,7 @@ void Tutorial::setText(const std::string& id) {
 
 void Tutorial::showHelp(int level, int /*unused*/) {
     mTimers.cancelAll();  // a pending detach of an earlier hide() must not take it away again
-    if (auto container = _parent.lock()) container->addChild(sharedFromThis());
+    returnToContainer();
     if (level == 0) {
         startFirstLevel();
         tutTextField->setCharacterID(1);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
+#include "engine/utils/SingleInstance.h"
 #include "platform/NativeListener.h"
 #include "ui/ScreenTimers.h"
+#include "widgets/display/StageLayer.h"
 
 #include <array>
 #include <memory>
@@ -36,9 +37,8 @@ class TutorialTextField;
 // once; a second construction throws "Call Tutorial.INSTANCE instead of
 // creating a new instance!". hide() takes it off its parent 600 ms later;
 // showHelp() puts it back on top.
-class Tutorial : public engine::Sprite {
+class Tutorial : public widgets::StageLayer, public engine::SingleInstance<Tutorial> {
 public:
-    static Tutorial* INSTANCE;
     static constexpr int LEVELS = 18;
     static constexpr double DETACH_DELAY_MS = 600;
 
@@ -50,7 +50,6 @@ public:
     [[nodiscard]] static std::string textID(int level);
 
     Tutorial();
-    ~Tutorial() override;
     void dispose() override;
 
     void showHelp(int level, int unused = 1);
@@ -66,7 +65,7 @@ public:
     [[nodiscard]] bool waitingForReceivers() const { return mReadyListener != nullptr; }
 
 private:
-    void onAdded();
+    void onAdded() override;
     void onContinueClick(engine::TouchEvent& event);
     void onSkipTutClick(engine::TouchEvent& event);
     void onAllReceiversReady();
@@ -87,10 +86,8 @@ private:
     std::shared_ptr<TutorialTextField> tutTextField;
     std::shared_ptr<MenuTextButton> skipTutorialButton;
     std::shared_ptr<MenuTextButton> continueButton;
-    std::weak_ptr<engine::DisplayObjectContainer> _parent;
     bool receiverBroken = false;
     std::string mTextID;  // the id of the text in the speech box
-    engine::EventListenerPtr mAddedListener;
     engine::EventListenerPtr mContinueListener;
     engine::EventListenerPtr mSkipListener;
     engine::EventListenerPtr mWatchListener;

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
-#include "engine/events/EventListener.h"
+#include "engine/utils/SingleInstance.h"
+#include "game/graphics/FadingLayer.h"
 
 #include <memory>
 #include <vector>
-
-namespace engine {
-class DisplayObjectContainer;
-class Tween;
-}  // namespace engine
 
 namespace game {
 
@@ -26,12 +21,9 @@ class OpticController;
 // One instance (INSTANCE, not owned), made by the shell with std::make_shared
 // and added to the UI root once; a second construction throws "Call
 // Controllers.INSTANCE instead of creating a new instance!".
-class Controllers : public engine::Sprite {
+class Controllers : public FadingLayer, public engine::SingleInstance<Controllers> {
 public:
-    static Controllers* INSTANCE;
-
     Controllers();
-    ~Controllers() override;
     // Stops the fade, destroys the controllers and drops the listener. Safe twice.
     void dispose() override;
 
@@ -41,22 +33,13 @@ public:
     void focus();
     // Stops the layer's tweens and destroys every controller, last first.
     void reset();
-    // Back on top of the container the layer was first added to, fading to 1.
-    void show();
-    // Off the display list at once, the alpha fading to 0.
-    void hide();
 
     [[nodiscard]] const std::vector<std::shared_ptr<OpticController>>& all() const { return controllers; }
-    [[nodiscard]] const std::shared_ptr<engine::Tween>& fade() const { return tween; }
 
 private:
-    void onAdded();
-    void startFade(double time, double alpha);
+    void onAdded() override;
 
     std::vector<std::shared_ptr<OpticController>> controllers;
-    std::shared_ptr<engine::Tween> tween;
-    std::weak_ptr<engine::DisplayObjectContainer> _parent;
-    engine::EventListenerPtr mAddedListener;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "game/optics/LensMirror.h"
 
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 namespace game {
@@ -32,13 +33,8 @@ LensMirrorBody::LensMirrorBody(std::shared_ptr<LensMirror> element)
     : AbstractBody(element), lensMirror(std::move(element)) {
     const double T = ReferenceSizes::current().textButtonHeight;
     body = std::make_shared<engine::Sprite>();
-    lensConcave1 = HalfPicture::make("lens_concave", T);
-    lensConcave2 = HalfPicture::make("lens_concave", T);
-    lensConcave2->setRotation(std::numbers::pi);
-    lensConvex1 = HalfPicture::make("lens_convex", T);
-    lensConvex2 = HalfPicture::make("lens_convex", T);
-    lensConvex2->setRotation(std::numbers::pi);
-    for (const auto& half : {lensConcave1, lensConcave2, lensConvex1, lensConvex2}) body->addChild(half);
+    std::tie(lensConcave1, lensConcave2) = HalfPicture::makePair("lens_concave", T, *body);
+    std::tie(lensConvex1, lensConvex2) = HalfPicture::makePair("lens_convex", T, *body);
     addChild(body);
 
     // The bars and the convex triangles touch the axis with their top edge,

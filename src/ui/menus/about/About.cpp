@@ -3,10 +3,7 @@
 #include "engine/animation/Juggler.h"
 #include "engine/animation/Tween.h"
 #include "engine/core/Engine.h"
-#include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Stage.h"
-#include "engine/errors/Error.h"
-#include "engine/events/Event.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
 #include "engine/text/TextField.h"
@@ -17,8 +14,6 @@
 #include "ui/menus/title/TitleMenu.h"
 
 namespace ui {
-
-About* About::INSTANCE = nullptr;
 
 namespace {
 
@@ -33,31 +28,15 @@ constexpr double HIDE_SECONDS = 0.5;
 
 }  // namespace
 
-About::About() {
-    if (INSTANCE != nullptr) throw engine::Error("Call About.INSTANCE instead of creating a new instance!");
-    INSTANCE = this;
-    mAddedListener = engine::makeListener([this] { onAdded(); });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-}
-
-About::~About() {
-    if (INSTANCE == this) INSTANCE = nullptr;
-}
+About::About() : SingleInstance(this, "About") {}
 
 void About::dispose() {
     mTimers.cancelAll();
     if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->removeTweens(this);
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
-    engine::Sprite::dispose();
+    StageLayer::dispose();
 }
 
 void About::onAdded() {
-    if (parent() != nullptr) {
-        _parent = std::static_pointer_cast<engine::DisplayObjectContainer>(engine::DisplayObject::shared(parent()));
-    }
-    removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     const int stageWidth = stage()->stageWidth();
     mStageHeight = stage()->stageHeight();
 
@@ -81,7 +60,7 @@ void About::onAdded() {
 }
 
 void About::show() {
-    if (auto container = _parent.lock()) container->addChild(sharedFromThis());
+    returnToContainer();
     setVisible(true);
     setTouchable(true);
     setY(mStageHeight * SHOW_FROM);

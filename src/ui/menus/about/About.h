@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
+#include "engine/utils/SingleInstance.h"
 #include "ui/ScreenTimers.h"
+#include "widgets/display/StageLayer.h"
 
 #include <memory>
 
 namespace engine {
-class DisplayObjectContainer;
 class TextField;
 class TouchEvent;
 }  // namespace engine
@@ -26,13 +26,11 @@ class MenuTextButton;
 // and leaves the display list at once; show() puts it back on top of that
 // container. A second construction throws "Call About.INSTANCE instead of
 // creating a new instance!".
-class About : public engine::Sprite {
+class About : public widgets::StageLayer, public engine::SingleInstance<About> {
 public:
-    static About* INSTANCE;
     static constexpr double TITLE_DELAY_MS = 650;
 
     About();
-    ~About() override;
     void dispose() override;
 
     void hideImmidiately();
@@ -44,15 +42,13 @@ public:
     [[nodiscard]] std::size_t pendingTimers() const { return mTimers.pending(); }
 
 private:
-    void onAdded();
+    void onAdded() override;
     void onBackTouch(engine::TouchEvent& event);
 
     std::shared_ptr<engine::TextField> mTextField;
     std::shared_ptr<MenuTextButton> mBackButton;
-    std::weak_ptr<engine::DisplayObjectContainer> _parent;  // where show() puts the screen back
     int mStageHeight = 0;  // points, read when the screen is built
     ScreenTimers mTimers;
-    engine::EventListenerPtr mAddedListener;
     engine::EventListenerPtr mBackListener;
 };
 

@@ -10,7 +10,6 @@
 #include "engine/display/QuadBatch.h"
 #include "engine/display/Stage.h"
 #include "engine/errors/Error.h"
-#include "engine/events/Event.h"
 #include "engine/filters/ColorMatrixFilter.h"
 #include "engine/filters/FragmentFilterMode.h"
 #include "engine/textures/RenderTexture.h"
@@ -65,27 +64,21 @@ void pushMatrix(std::vector<std::uint64_t>& state, const platform::Matrix& m) {
 Background::Background() {
     if (INSTANCE != nullptr) throw engine::Error("titlebackround instance already exists!");
     INSTANCE = this;
-    mAddedListener = engine::makeListener([this] {
-        removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-        mAddedListener.reset();
-        init();
-    });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
 }
 
 Background::~Background() {
     if (INSTANCE == this) INSTANCE = nullptr;
 }
 
+void Background::onAdded() { init(); }
+
 void Background::dispose() {
     if (engine::Juggler* juggler = engine::Engine::currentJuggler()) {
         juggler->removeTweens(this);
         if (mCorvaNel) juggler->removeTweens(mCorvaNel.get());
     }
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     disposeLayerCache();
-    engine::Sprite::dispose();
+    StageLayer::dispose();
 }
 
 void Background::disposeLayerCache() {
@@ -109,7 +102,7 @@ void Background::render(engine::RenderSupport& support, double parentAlpha) {
         support.applyClipRect();  // the texture's drawing left the scissor its own way
     }
     if (!mLayerCached) {
-        engine::Sprite::render(support, parentAlpha);
+        StageLayer::render(support, parentAlpha);
         return;
     }
     const std::string blendMode = support.blendMode();

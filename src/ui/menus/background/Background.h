@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
-#include "engine/events/EventListener.h"
+#include "widgets/display/StageLayer.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +42,7 @@ namespace ui {
 // One instance (INSTANCE, not owned), made by the shell with std::make_shared
 // and added to the UI root once; it builds itself on "addedToStage". A second
 // construction throws "titlebackround instance already exists!".
-class Background : public engine::Sprite {
+class Background : public widgets::StageLayer {
 public:
     static Background* INSTANCE;
     // The publisher's logo is shown; false for good once it has faded out.
@@ -83,6 +82,7 @@ public:
     bool setProperty(std::string_view name, double value) override;
 
 private:
+    void onAdded() override;  // init()
     void fitImage();
     void updateHue();
     void addTween(const std::shared_ptr<engine::Tween>& tween);
@@ -100,7 +100,6 @@ private:
     std::weak_ptr<engine::Tween> mHueTween;  // the juggler owns it while it runs
     std::shared_ptr<widgets::TiledImage> mGrid;
     std::shared_ptr<engine::Image> mCorvaNel;
-    engine::EventListenerPtr mAddedListener;
 
     std::shared_ptr<engine::RenderTexture> mLayerCache;  // stage-sized; null until the layer first holds still
     std::shared_ptr<engine::Image> mLayerImage;          // shows mLayerCache, unsmoothed

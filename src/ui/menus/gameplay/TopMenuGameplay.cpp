@@ -4,10 +4,7 @@
 #include "engine/animation/Juggler.h"
 #include "engine/animation/Tween.h"
 #include "engine/core/Engine.h"
-#include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Stage.h"
-#include "engine/errors/Error.h"
-#include "engine/events/Event.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
 #include "game/Space.h"
@@ -29,8 +26,6 @@
 
 namespace ui {
 
-TopMenuGameplay* TopMenuGameplay::INSTANCE = nullptr;
-
 namespace {
 
 constexpr double CORNER_MARGIN = 1.1;  // button sizes from the edges to a button's centre
@@ -38,16 +33,10 @@ constexpr double HIDDEN_IN_HEIGHTS = -2.5;
 
 }  // namespace
 
-TopMenuGameplay::TopMenuGameplay() {
-    if (INSTANCE != nullptr) throw engine::Error("Call TopMenuGameplay.INSTANCE instead of creating a new instance!");
-    INSTANCE = this;
-    mAddedListener = engine::makeListener([this] { onAdded(); });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-}
+TopMenuGameplay::TopMenuGameplay() : SingleInstance(this, "TopMenuGameplay") {}
 
 TopMenuGameplay::~TopMenuGameplay() {
     toggleCounting(false);
-    if (INSTANCE == this) INSTANCE = nullptr;
 }
 
 void TopMenuGameplay::dispose() {
@@ -59,21 +48,14 @@ void TopMenuGameplay::dispose() {
     }
     mTickListener.reset();
     if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->removeTweens(this);
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     if (nextLevelBtn && mNextListener) nextLevelBtn->removeEventListener(engine::TouchEvent::TOUCH, mNextListener);
     if (mMenuBtn && mMenuListener) mMenuBtn->removeEventListener(engine::TouchEvent::TOUCH, mMenuListener);
     mNextListener.reset();
     mMenuListener.reset();
-    engine::Sprite::dispose();
+    StageLayer::dispose();
 }
 
 void TopMenuGameplay::onAdded() {
-    removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
-    if (parent() != nullptr) {
-        _parent = std::static_pointer_cast<engine::DisplayObjectContainer>(engine::DisplayObject::shared(parent()));
-    }
     nextLevelBtn = std::make_shared<game::UIButton>("nextLevelButton0000", "buttonBG0000");
     mWaitBtn = std::make_shared<ClockButton>();
     mMenuBtn = std::make_shared<game::UIButton>("menuButton0000", "buttonBG0000");
@@ -221,7 +203,7 @@ void TopMenuGameplay::slideTo(double y, const char* transition) {
 }
 
 void TopMenuGameplay::show() {
-    if (auto container = _parent.lock()) container->addChild(sharedFromThis());
+    returnToContainer();
     setVisible(true);
     setTouchable(true);
     slideTo(mShownY, "easeOut");

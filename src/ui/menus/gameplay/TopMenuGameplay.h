@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
+#include "engine/utils/SingleInstance.h"
 #include "platform/NativeListener.h"
 #include "ui/ScreenTimers.h"
+#include "widgets/display/StageLayer.h"
 
 #include <memory>
 
 namespace engine {
-class DisplayObjectContainer;
 class TouchEvent;
 class Tween;
 }  // namespace engine
@@ -47,9 +47,8 @@ class ClockButton;
 // and added to the UI root once; a second construction throws "Call
 // TopMenuGameplay.INSTANCE instead of creating a new instance!". dispose()
 // stops the timer, the slides and the delays.
-class TopMenuGameplay : public engine::Sprite {
+class TopMenuGameplay : public widgets::StageLayer, public engine::SingleInstance<TopMenuGameplay> {
 public:
-    static TopMenuGameplay* INSTANCE;
     static constexpr int READY_TIMEOUT = 3000;  // ms
     static constexpr double SLIDE_SECONDS = 0.3;
     static constexpr double TITLE_DELAY_MS = 400;
@@ -84,7 +83,7 @@ public:
     [[nodiscard]] bool counting() const { return mReadyListener != nullptr; }
 
 private:
-    void onAdded();
+    void onAdded() override;
     void startCounting();
     void showNextLevelButton();
     void stopCounting();
@@ -98,9 +97,7 @@ private:
     std::weak_ptr<engine::Tween> mMoveTween;  // the juggler owns it while it runs
     int mShownY = 0;
     int mHiddenY = 0;
-    std::weak_ptr<engine::DisplayObjectContainer> _parent;  // where show() puts the bar back
     ScreenTimers mTimers;
-    engine::EventListenerPtr mAddedListener;
     engine::EventListenerPtr mNextListener;
     engine::EventListenerPtr mMenuListener;
     platform::NativeListenerPtr mReadyListener;

@@ -5,12 +5,9 @@
 #include "engine/animation/Juggler.h"
 #include "engine/animation/Tween.h"
 #include "engine/core/Engine.h"
-#include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Stage.h"
-#include "engine/errors/Error.h"
-#include "engine/events/Event.h"
 #include "engine/events/Touch.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
@@ -27,8 +24,6 @@
 #include <numbers>
 
 namespace ui {
-
-LevelPacksList* LevelPacksList::INSTANCE = nullptr;
 
 namespace {
 
@@ -47,22 +42,11 @@ bool firstPackHintDone() {
 
 }  // namespace
 
-LevelPacksList::LevelPacksList() {
-    if (INSTANCE != nullptr) throw engine::Error("Call LevelPacksList.INSTANCE instead of creating a new instance!");
-    INSTANCE = this;
-    mAddedListener = engine::makeListener([this] { onAdded(); });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-}
-
-LevelPacksList::~LevelPacksList() {
-    if (INSTANCE == this) INSTANCE = nullptr;
-}
+LevelPacksList::LevelPacksList() : SingleInstance(this, "LevelPacksList") {}
 
 void LevelPacksList::dispose() {
     mTimers.cancelAll();
     mLeaveTimer.cancelAll();
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     if (mTouchListener) removeEventListener(engine::TouchEvent::TOUCH, mTouchListener);
     mTouchListener.reset();
     for (const auto& button : mButtons) button->removeEventListener(engine::TouchEvent::TOUCH, mTitleListener);
@@ -72,7 +56,7 @@ void LevelPacksList::dispose() {
     if (mDownScrollIndicator) {
         if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->removeTweens(mDownScrollIndicator.get());
     }
-    engine::Sprite::dispose();
+    StageLayer::dispose();
 }
 
 std::string LevelPacksList::packLabel(int pack) {
@@ -90,11 +74,6 @@ double LevelPacksList::alphaAt(int v, int m) {
 }
 
 void LevelPacksList::onAdded() {
-    if (parent() != nullptr) {
-        _parent = std::static_pointer_cast<engine::DisplayObjectContainer>(engine::DisplayObject::shared(parent()));
-    }
-    removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     const double h = game::ReferenceSizes::current().textButtonHeight;
     const double W = stage()->stageWidth();
     const double H = stage()->stageHeight();
@@ -209,7 +188,7 @@ void LevelPacksList::updateLevelPackTitles() {
 
 void LevelPacksList::show() {
     mLeaveTimer.cancelAll();
-    if (auto container = _parent.lock()) container->addChild(sharedFromThis());
+    returnToContainer();
     for (std::size_t i = 0; i < mButtons.size(); ++i) {
         mButtons[i]->setScaleX(0.5);
         mButtons[i]->setScaleY(0);

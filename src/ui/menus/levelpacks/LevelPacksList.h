@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
+#include "engine/utils/SingleInstance.h"
 #include "ui/ScreenTimers.h"
+#include "widgets/display/StageLayer.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
-class DisplayObjectContainer;
 class Image;
 class Quad;
 class TouchEvent;
@@ -35,9 +35,8 @@ class LevelPackButton;
 // and added to the UI root once; a second construction throws "Call
 // LevelPacksList.INSTANCE instead of creating a new instance!". dispose()
 // cancels every pending delay.
-class LevelPacksList : public engine::Sprite {
+class LevelPacksList : public widgets::StageLayer, public engine::SingleInstance<LevelPacksList> {
 public:
-    static LevelPacksList* INSTANCE;
 
     static constexpr double OPEN_DELAY_MS = 700;
     static constexpr double TITLE_DELAY_MS = 650;
@@ -47,7 +46,6 @@ public:
     static constexpr double TRIANGLE_HIDE_DELAY_MS = 300;
 
     LevelPacksList();
-    ~LevelPacksList() override;
     void dispose() override;
 
     void updateLevelPackTitles();
@@ -69,7 +67,7 @@ public:
     [[nodiscard]] std::size_t pendingTimers() const { return mTimers.pending(); }
 
 private:
-    void onAdded();
+    void onAdded() override;
     void onTouch(engine::TouchEvent& event);
     void onBackTouch(engine::TouchEvent& event);
     void onTitleTouch(engine::TouchEvent& event);
@@ -84,14 +82,12 @@ private:
     std::shared_ptr<engine::Sprite> mButtonContainer;
     std::vector<std::shared_ptr<LevelPackButton>> mButtons;  // index = pack number
     std::shared_ptr<LevelPackButton> mBackButton;
-    std::weak_ptr<engine::DisplayObjectContainer> _parent;  // where show() puts the screen back
     std::shared_ptr<engine::Image> mDownScrollIndicator;
     bool moved = false;  // the current touch has moved: it opens no pack
     double mButtonHeight = 0;  // UI.textButtonHeight at set-up, stage points
     double mStageHeight = 0;
     ScreenTimers mTimers;
     ScreenTimers mLeaveTimer;  // the pending detachment of hide(); show() cancels it
-    engine::EventListenerPtr mAddedListener;
     engine::EventListenerPtr mTouchListener;
     engine::EventListenerPtr mBackListener;
     engine::EventListenerPtr mTitleListener;

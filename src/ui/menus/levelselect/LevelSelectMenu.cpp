@@ -4,9 +4,7 @@
 #include "engine/animation/Juggler.h"
 #include "engine/animation/Tween.h"
 #include "engine/core/Engine.h"
-#include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Stage.h"
-#include "engine/errors/Error.h"
 #include "engine/events/Event.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
@@ -26,8 +24,6 @@
 #include <exception>
 
 namespace ui {
-
-LevelSelectMenu* LevelSelectMenu::INSTANCE = nullptr;
 
 namespace {
 
@@ -55,36 +51,20 @@ bool flag(const std::vector<std::vector<bool>>& table, int pack, int level) {
 
 }  // namespace
 
-LevelSelectMenu::LevelSelectMenu() {
-    if (INSTANCE != nullptr) throw engine::Error("Call LevelSelectMenu.INSTANCE instead of creating a new instance!");
-    INSTANCE = this;
-    mAddedListener = engine::makeListener([this] { onAdded(); });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-}
-
-LevelSelectMenu::~LevelSelectMenu() {
-    if (INSTANCE == this) INSTANCE = nullptr;
-}
+LevelSelectMenu::LevelSelectMenu() : SingleInstance(this, "LevelSelectMenu") {}
 
 void LevelSelectMenu::dispose() {
     mTimers.cancelAll();
     mLeaveTimer.cancelAll();
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     if (mBackButton && mBackListener) mBackButton->removeEventListener(engine::TouchEvent::TOUCH, mBackListener);
     mBackListener.reset();
     for (const auto& button : mButtons) button->removeEventListener(LevelButtonEvent::LAUNCH_LEVEL, mLaunchListener);
     mButtons.clear();
     mLaunchListener.reset();
-    engine::Sprite::dispose();
+    StageLayer::dispose();
 }
 
 void LevelSelectMenu::onAdded() {
-    if (parent() != nullptr) {
-        _parent = std::static_pointer_cast<engine::DisplayObjectContainer>(engine::DisplayObject::shared(parent()));
-    }
-    removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     const double limit = game::ReferenceSizes::current().textButtonHeight;
 
     mTitleTF = MenuTextButton::create("x", 0, limit);
@@ -257,7 +237,7 @@ void LevelSelectMenu::hideImmidiately() {
 void LevelSelectMenu::show() {
     // A detachment still pending from hide() would take the screen away again.
     mLeaveTimer.cancelAll();
-    if (auto container = _parent.lock()) container->addChild(sharedFromThis());
+    returnToContainer();
     setTouchable(true);
     setVisible(true);
     mTitleTF->show();

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
 #include "platform/geom/Point.h"
+#include "engine/utils/SingleInstance.h"
 #include "ui/ScreenTimers.h"
+#include "widgets/display/StageLayer.h"
 
 #include <memory>
 #include <string>
@@ -11,7 +12,6 @@
 #include <vector>
 
 namespace engine {
-class DisplayObjectContainer;
 class Event;
 class TouchEvent;
 }  // namespace engine
@@ -35,16 +35,14 @@ class MenuTextButton;
 // One instance (INSTANCE, not owned), made by the shell with std::make_shared
 // and added to the UI root once; a second construction throws "Call
 // LevelSelectMenu.INSTANCE instead of creating a new instance!".
-class LevelSelectMenu : public engine::Sprite {
+class LevelSelectMenu : public widgets::StageLayer, public engine::SingleInstance<LevelSelectMenu> {
 public:
-    static LevelSelectMenu* INSTANCE;
 
     static constexpr double LOAD_DELAY_MS = 300;
     static constexpr double LEAVE_DELAY_MS = 500;
     static constexpr double PACK_LIST_DELAY_MS = 500;
 
     LevelSelectMenu();
-    ~LevelSelectMenu() override;
     void dispose() override;
 
     // count levels from the absolute index startID, headed by a display text.
@@ -72,7 +70,7 @@ public:
     [[nodiscard]] std::size_t pendingTimers() const { return mTimers.pending() + mLeaveTimer.pending(); }
 
 private:
-    void onAdded();
+    void onAdded() override;
     void onBackTouch(engine::TouchEvent& event);
     [[nodiscard]] std::vector<platform::Point> generateCoords(int n) const;
     void placeButtons(int count, int startID);
@@ -83,10 +81,8 @@ private:
     std::vector<std::shared_ptr<LevelButton>> mButtons;
     std::shared_ptr<engine::Sprite> mButtonsContainer;
     std::shared_ptr<MenuTextButton> mBackButton;
-    std::weak_ptr<engine::DisplayObjectContainer> _parent;  // where show() puts the screen back
     ScreenTimers mTimers;
     ScreenTimers mLeaveTimer;  // the pending detachment of hide(); show() cancels it
-    engine::EventListenerPtr mAddedListener;
     engine::EventListenerPtr mBackListener;
     engine::EventListenerPtr mLaunchListener;
 };

@@ -1,10 +1,7 @@
 #include "ui/menus/options/Options.h"
 
 #include "Cookies.h"
-#include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Stage.h"
-#include "engine/errors/Error.h"
-#include "engine/events/Event.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
 #include "game/graphics/ReferenceSizes.h"
@@ -18,8 +15,6 @@
 
 namespace ui {
 
-Options* Options::INSTANCE = nullptr;
-
 namespace {
 
 std::string switchLabel(const char* id, bool off) {
@@ -28,30 +23,14 @@ std::string switchLabel(const char* id, bool off) {
 
 }  // namespace
 
-Options::Options() {
-    if (INSTANCE != nullptr) throw engine::Error("Call Options.INSTANCE instead of creating a new instance!");
-    INSTANCE = this;
-    mAddedListener = engine::makeListener([this] { onAdded(); });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-}
-
-Options::~Options() {
-    if (INSTANCE == this) INSTANCE = nullptr;
-}
+Options::Options() : SingleInstance(this, "Options") {}
 
 void Options::dispose() {
     mTimers.cancelAll();
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
-    engine::Sprite::dispose();
+    StageLayer::dispose();
 }
 
 void Options::onAdded() {
-    if (parent() != nullptr) {
-        _parent = std::static_pointer_cast<engine::DisplayObjectContainer>(engine::DisplayObject::shared(parent()));
-    }
-    removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     mStageHeight = stage()->stageHeight();
     const double limit = game::ReferenceSizes::current().textButtonHeight;
     mMusicToggle = MenuTextButton::create("", 0, limit);
@@ -150,7 +129,7 @@ void Options::hideImmidiately() {
 }
 
 void Options::show() {
-    if (auto container = _parent.lock()) container->addChild(sharedFromThis());
+    returnToContainer();
     mResetProgress->setText(Language::getStringByID("RESETPROGRESS"));
     mMusicToggle->show();
     mSfxToggle->show();

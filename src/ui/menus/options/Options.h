@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
+#include "engine/utils/SingleInstance.h"
 #include "ui/ScreenTimers.h"
+#include "widgets/display/StageLayer.h"
 
 #include <memory>
 
 namespace engine {
-class DisplayObjectContainer;
 class TouchEvent;
 }  // namespace engine
 
@@ -27,14 +27,12 @@ class MenuTextButton;
 // and leaves the display list at once; show() puts it back on top of that
 // container. A second construction throws "Call Options.INSTANCE instead of
 // creating a new instance!".
-class Options : public engine::Sprite {
+class Options : public widgets::StageLayer, public engine::SingleInstance<Options> {
 public:
-    static Options* INSTANCE;
     static constexpr double LEAVE_DELAY_MS = 600;
     static constexpr double TITLE_DELAY_MS = 300;
 
     Options();
-    ~Options() override;
     void dispose() override;
 
     // Places the three upper buttons and writes their labels from the save record.
@@ -50,7 +48,7 @@ public:
     [[nodiscard]] std::size_t pendingTimers() const { return mTimers.pending(); }
 
 private:
-    void onAdded();
+    void onAdded() override;
     void onBackTouch(engine::TouchEvent& event);
     void onMusicTouch(engine::TouchEvent& event);
     void onSFXTouch(engine::TouchEvent& event);
@@ -61,10 +59,8 @@ private:
     std::shared_ptr<MenuTextButton> mSfxToggle;
     std::shared_ptr<MenuTextButton> mResetProgress;
     std::shared_ptr<MenuTextButton> mBackButton;
-    std::weak_ptr<engine::DisplayObjectContainer> _parent;  // where show() puts the screen back
     int mStageHeight = 0;  // points, read when the screen is built
     ScreenTimers mTimers;
-    engine::EventListenerPtr mAddedListener;
     engine::EventListenerPtr mMusicListener;
     engine::EventListenerPtr mSfxListener;
     engine::EventListenerPtr mResetListener;

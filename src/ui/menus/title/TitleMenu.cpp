@@ -2,8 +2,6 @@
 
 #include "Cookies.h"
 #include "engine/display/Stage.h"
-#include "engine/errors/Error.h"
-#include "engine/events/Event.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
 #include "game/Space.h"
@@ -19,8 +17,6 @@
 
 namespace ui {
 
-TitleMenu* TitleMenu::INSTANCE = nullptr;
-
 namespace {
 
 constexpr double TITLE_BASE = 0.55;  // of the stage height: the first entry
@@ -32,21 +28,10 @@ constexpr double HIDE_STAGGER_MS = 50;  // between the entries of show() and hid
 
 }  // namespace
 
-TitleMenu::TitleMenu() {
-    if (INSTANCE != nullptr) throw engine::Error("Call TitleMenu.INSTANCE instead of creating a new instance!");
-    INSTANCE = this;
-    mAddedListener = engine::makeListener([this] { onAdded(); });
-    addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-}
-
-TitleMenu::~TitleMenu() {
-    if (INSTANCE == this) INSTANCE = nullptr;
-}
+TitleMenu::TitleMenu() : SingleInstance(this, "TitleMenu") {}
 
 void TitleMenu::dispose() {
     mTimers.cancelAll();
-    if (mAddedListener) removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     for (const auto& button : buttons) {
         if (mButtonListener) button->removeEventListener(engine::TouchEvent::TOUCH, mButtonListener);
         // BACK may be off the screen; the others go with the children.
@@ -54,12 +39,10 @@ void TitleMenu::dispose() {
     }
     mButtonListener.reset();
     if (mTitleLogo && !mTitleLogo->parent()) mTitleLogo->dispose();
-    engine::Sprite::dispose();
+    StageLayer::dispose();
 }
 
 void TitleMenu::onAdded() {
-    removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
-    mAddedListener.reset();
     mTimers.schedule(LOGO_DELAY_MS, [this] { initLogo(); });
     mTimers.schedule(BUTTONS_DELAY_MS, [this] { initButtons(); });
 }

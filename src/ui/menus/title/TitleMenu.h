@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
+#include "engine/utils/SingleInstance.h"
 #include "ui/ScreenTimers.h"
+#include "widgets/display/StageLayer.h"
 
 #include <memory>
 #include <vector>
@@ -30,9 +31,8 @@ class TitleLogo;
 // and added to the UI root once. A second construction throws "Call
 // TitleMenu.INSTANCE instead of creating a new instance!". dispose() cancels
 // every pending delay.
-class TitleMenu : public engine::Sprite {
+class TitleMenu : public widgets::StageLayer, public engine::SingleInstance<TitleMenu> {
 public:
-    static TitleMenu* INSTANCE;
     // Build setting: the MOREGAMES entry exists only when true.
     static constexpr bool SHOW_MOREGAMES = false;
     static constexpr const char* MORE_GAMES_URL = "https://lumiva.game/more-games";
@@ -41,7 +41,6 @@ public:
     static constexpr double BUTTONS_DELAY_MS = 3000;
 
     TitleMenu();
-    ~TitleMenu() override;
     void dispose() override;
 
     // Entry i at y = H * (base + 0.5 / n * i), base 0.55 (0.2 when sub); with
@@ -69,7 +68,7 @@ public:
     [[nodiscard]] std::size_t pendingTimers() const { return mTimers.pending(); }
 
 private:
-    void onAdded();
+    void onAdded() override;
     void initLogo();
     void initButtons();
     void onButtonTouch(engine::TouchEvent& event);
@@ -78,7 +77,6 @@ private:
 
     std::shared_ptr<TitleLogo> mTitleLogo;
     ScreenTimers mTimers;
-    engine::EventListenerPtr mAddedListener;
     engine::EventListenerPtr mButtonListener;
 };
 
