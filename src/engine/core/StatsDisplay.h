@@ -28,6 +28,8 @@ public:
     // Recomputes the frame rate and memory figure and rewrites the text.
     void update();
     void render(RenderSupport& support, double parentAlpha) override;
+    // Builds what it draws while rendering: cannot tell beforehand.
+    [[nodiscard]] bool appendRenderState(std::vector<std::uint64_t>&) const override { return false; }
 
     [[nodiscard]] int drawCount() const { return mDrawCount; }
     void setDrawCount(int value) { mDrawCount = value; }

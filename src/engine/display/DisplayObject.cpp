@@ -176,6 +176,10 @@ platform::Point DisplayObject::globalToLocal(const platform::Point& globalPoint,
     return MatrixUtil::transformCoords(matrix, globalPoint.x, globalPoint.y, result);
 }
 
+bool DisplayObject::appendRenderState(std::vector<std::uint64_t>&) const {
+    return false;
+}
+
 void DisplayObject::render(RenderSupport&, double) {
     throw AbstractMethodError();
 }

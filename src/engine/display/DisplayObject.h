@@ -7,6 +7,7 @@
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,14 @@ public:
     // Draws the object; the support's model-view already holds its
     // transformation. Abstract: throws AbstractMethodError.
     virtual void render(RenderSupport& support, double parentAlpha);
+    // Appends, as raw bits (engine/utils/appendStateBits.h), everything
+    // render() draws from apart from the placement its parent appends: its
+    // own alpha, blend mode and content, so that a drawing kept from an
+    // earlier frame can be shown to be still right. False when the object
+    // cannot tell: the default, and every class whose render() draws more
+    // than its quads and children (text built at render time, render
+    // textures, cached batches). Textures count by identity.
+    [[nodiscard]] virtual bool appendRenderState(std::vector<std::uint64_t>& state) const;
     // alpha ≠ 0, visible and neither scale 0.
     [[nodiscard]] virtual bool hasVisibleArea() const;
     // Moves the pivot to a side or the centre of the own bounds. Throws

@@ -1,5 +1,7 @@
 #include "engine/display/DisplayObjectContainer.h"
 
+#include "engine/utils/appendStateBits.h"
+
 #include "engine/core/RenderSupport.h"
 #include "engine/display/Stage.h"
 #include "engine/errors/AbstractClassError.h"
@@ -312,6 +314,22 @@ DisplayObject* DisplayObjectContainer::hitTest(const platform::Point& localPoint
         if (DisplayObject* target = child->hitTest(childPoint, forTouch)) return target;
     }
     return nullptr;
+}
+
+bool DisplayObjectContainer::appendRenderState(std::vector<std::uint64_t>& state) const {
+    appendStateBits(state, alpha());
+    appendStateBits(state, std::string_view(blendMode()));
+    state.push_back(static_cast<std::uint64_t>(mChildren.size()));
+    for (const std::shared_ptr<DisplayObject>& child : mChildren) {
+        if (!child->hasVisibleArea()) {
+            state.push_back(0);
+            continue;
+        }
+        if (child->filter()) return false;
+        appendStateBits(state, child->transformationMatrix());
+        if (!child->appendRenderState(state)) return false;
+    }
+    return true;
 }
 
 void DisplayObjectContainer::render(RenderSupport& support, double parentAlpha) {

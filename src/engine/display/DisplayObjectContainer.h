@@ -79,6 +79,9 @@ public:
     [[nodiscard]] DisplayObject* hitTest(const platform::Point& localPoint, bool forTouch = false) override;
     // Draws the children with a visible area, first to last.
     void render(RenderSupport& support, double parentAlpha) override;
+    // Its alpha and blend mode, then every child that shows: its placement
+    // and its own state. False for a filtered child or one that cannot tell.
+    [[nodiscard]] bool appendRenderState(std::vector<std::uint64_t>& state) const override;
 
 protected:
     explicit DisplayObjectContainer(SubclassTag tag) : DisplayObject(tag) {}

@@ -2,8 +2,10 @@
 
 #include "engine/core/RenderSupport.h"
 #include "engine/errors/ArgumentError.h"
+#include "engine/textures/ConcreteTexture.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureSmoothing.h"
+#include "engine/utils/appendStateBits.h"
 #include "platform/BitmapData.h"
 
 namespace engine {
@@ -101,6 +103,16 @@ void Image::copyVertexDataTransformedTo(VertexData& targetData, int targetVertex
         mTexture->adjustVertexData(mVertexDataCache, 0, 4);
     }
     mVertexDataCache.copyTransformedTo(targetData, targetVertexID, matrix, 0, 4);
+}
+
+bool Image::appendRenderState(std::vector<std::uint64_t>& state) const {
+    const ConcreteTexture* root = mTexture ? mTexture->root() : nullptr;
+    if (root == nullptr || root->optimizedForRenderTexture()) return false;
+    if (!Quad::appendRenderState(state)) return false;
+    appendStateBits(state, mTexture.get());
+    appendStateBits(state, root);
+    state.push_back(static_cast<std::uint64_t>(mSmoothingMode));
+    return true;
 }
 
 void Image::render(RenderSupport& support, double parentAlpha) {

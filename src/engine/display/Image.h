@@ -49,6 +49,8 @@ public:
     void copyVertexDataTransformedTo(VertexData& targetData, int targetVertexID = 0,
                                      const platform::Matrix* matrix = nullptr) override;
     void render(RenderSupport& support, double parentAlpha) override;
+    // False for a texture drawn into at run time (a render texture).
+    [[nodiscard]] bool appendRenderState(std::vector<std::uint64_t>& state) const override;
 
 protected:
     void onVertexDataChanged() override { mVertexDataCacheInvalid = true; }

@@ -1,5 +1,7 @@
 #include "engine/display/Quad.h"
 
+#include "engine/utils/appendStateBits.h"
+
 #include "engine/core/RenderSupport.h"
 #include "engine/display/DisplayObjectContainer.h"
 
@@ -46,6 +48,14 @@ platform::Rectangle Quad::getBounds(const DisplayObject* targetSpace, platform::
     }
     if (result) *result = bounds;
     return bounds;
+}
+
+bool Quad::appendRenderState(std::vector<std::uint64_t>& state) const {
+    appendStateBits(state, alpha());
+    appendStateBits(state, std::string_view(blendMode()));
+    state.push_back(mVertexData.premultipliedAlpha() ? 1 : 0);
+    for (const double v : mVertexData.rawData()) appendStateBits(state, v);
+    return true;
 }
 
 void Quad::render(RenderSupport& support, double parentAlpha) {

@@ -24,6 +24,7 @@ public:
     [[nodiscard]] platform::Rectangle getBounds(const DisplayObject* targetSpace,
                                                 platform::Rectangle* result = nullptr) const override;
     void render(RenderSupport& support, double parentAlpha) override;
+    [[nodiscard]] bool appendRenderState(std::vector<std::uint64_t>& state) const override;
     void setAlpha(double value) override;
 
     // Vertex indices 0..3; others raise RangeError.

@@ -14,6 +14,7 @@
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureSmoothing.h"
 #include "engine/utils/MatrixUtil.h"
+#include "engine/utils/appendStateBits.h"
 #include "platform/gpu/Context3D.h"
 #include "platform/gpu/Context3DBufferUsage.h"
 #include "platform/gpu/IndexBuffer3D.h"
@@ -235,6 +236,26 @@ void QuadBatch::renderCustom(const platform::Matrix& mvpMatrix, double parentAlp
     }
     context->setVertexBufferAt(1, nullptr);
     context->setVertexBufferAt(0, nullptr);
+}
+
+bool QuadBatch::appendRenderState(std::vector<std::uint64_t>& state) const {
+    if (mTexture) {
+        const ConcreteTexture* root = mTexture->root();
+        if (root == nullptr || root->optimizedForRenderTexture()) return false;
+        appendStateBits(state, mTexture.get());
+        appendStateBits(state, root);
+    } else {
+        state.push_back(0);
+    }
+    appendStateBits(state, alpha());
+    appendStateBits(state, std::string_view(blendMode()));
+    appendStateBits(state, std::string_view(mSmoothing));
+    state.push_back((mTinted ? 1u : 0u) | (mBatchable ? 2u : 0u) | (mVertexData.premultipliedAlpha() ? 4u : 0u));
+    state.push_back(static_cast<std::uint64_t>(mNumQuads));
+    const std::vector<double>& raw = mVertexData.rawData();
+    const std::size_t used = static_cast<std::size_t>(mNumQuads) * 4 * VertexData::ELEMENTS_PER_VERTEX;
+    for (std::size_t i = 0; i < used && i < raw.size(); ++i) appendStateBits(state, raw[i]);
+    return true;
 }
 
 void QuadBatch::render(RenderSupport& support, double parentAlpha) {

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] platform::Rectangle getBounds(const DisplayObject* targetSpace,
                                                 platform::Rectangle* result = nullptr) const override;
     void render(RenderSupport& support, double parentAlpha) override;
+    // False for a texture drawn into at run time (a render texture).
+    [[nodiscard]] bool appendRenderState(std::vector<std::uint64_t>& state) const override;
 
     [[nodiscard]] virtual std::shared_ptr<QuadBatch> clone() const;
     // Draws the quads with the given model-view-projection matrix. A blend

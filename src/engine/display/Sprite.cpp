@@ -7,6 +7,7 @@
 #include "engine/events/Event.h"
 #include "engine/utils/MatrixUtil.h"
 #include "engine/utils/RectangleUtil.h"
+#include "engine/utils/appendStateBits.h"
 
 #include <algorithm>
 #include <limits>
@@ -93,6 +94,19 @@ platform::Rectangle Sprite::getBounds(const DisplayObject* targetSpace, platform
 DisplayObject* Sprite::hitTest(const platform::Point& localPoint, bool forTouch) {
     if (mClipRect && !mClipRect->containsPoint(localPoint)) return nullptr;
     return DisplayObjectContainer::hitTest(localPoint, forTouch);
+}
+
+bool Sprite::appendRenderState(std::vector<std::uint64_t>& state) const {
+    if (mClipRect) return false;
+    if (!mFlattenedContents || mFlattenRequested) return DisplayObjectContainer::appendRenderState(state);
+    // Flattened: what is drawn is the cached batches, whatever the children do.
+    appendStateBits(state, alpha());
+    appendStateBits(state, std::string_view(blendMode()));
+    state.push_back(static_cast<std::uint64_t>(mFlattenedContents->size()));
+    for (const std::shared_ptr<QuadBatch>& batch : *mFlattenedContents) {
+        if (!batch->appendRenderState(state)) return false;
+    }
+    return true;
 }
 
 void Sprite::render(RenderSupport& support, double parentAlpha) {

@@ -38,6 +38,9 @@ public:
     // Null outside the clipping rectangle, else the container's hit test.
     [[nodiscard]] DisplayObject* hitTest(const platform::Point& localPoint, bool forTouch = false) override;
     void render(RenderSupport& support, double parentAlpha) override;
+    // False while clipped; the cached batches while flattened; otherwise the
+    // container's state.
+    [[nodiscard]] bool appendRenderState(std::vector<std::uint64_t>& state) const override;
 
     // Requests a (re)compilation at the next render and broadcasts "flatten"
     // into the subtree at once, so lazily built descendants bring their

@@ -16,6 +16,7 @@
 #include "engine/textures/Texture.h"
 #include "engine/utils/MatrixUtil.h"
 #include "engine/utils/RectangleUtil.h"
+#include "engine/utils/appendStateBits.h"
 #include "engine/utils/getNextPowerOfTwo.h"
 #include "platform/Capabilities.h"
 #include "platform/NativeEvent.h"
@@ -111,6 +112,7 @@ void FragmentFilter::onContextCreated() {
     mVertexBuffer.reset();
     mIndexBuffer.reset();
     mPassTextures.clear();
+    mInputState.clear();
     createPrograms();
 }
 
@@ -162,13 +164,18 @@ std::shared_ptr<QuadBatch> FragmentFilter::renderPasses(DisplayObject& object, R
     if (intoCache)
         cacheTexture = Texture::empty(sBoundsPot.width, sBoundsPot.height, PMA, false, true, scale, "bgra");
 
-    // The object into pass texture 0, in stage coordinates.
-    support.setRenderTarget(getPassTexture(0));
-    RenderSupport::clear(0, 0.0);
-    support.setBlendMode(BlendMode::NORMAL);
-    support.setOrthographicProjection(sBounds.x, sBounds.y, sBoundsPot.width, sBoundsPot.height);
-    object.render(support, parentAlpha);
-    support.finishQuadBatch();
+    // The object into pass texture 0, in stage coordinates, unless it holds
+    // that drawing already.
+    if (keepsInput(object, support, parentAlpha, scale, intoCache, *context)) {
+        support.setOrthographicProjection(sBounds.x, sBounds.y, sBoundsPot.width, sBoundsPot.height);
+    } else {
+        support.setRenderTarget(getPassTexture(0));
+        RenderSupport::clear(0, 0.0);
+        support.setBlendMode(BlendMode::NORMAL);
+        support.setOrthographicProjection(sBounds.x, sBounds.y, sBoundsPot.width, sBoundsPot.height);
+        object.render(support, parentAlpha);
+        support.finishQuadBatch();
+    }
 
     // The passes: one quad over the area each, the model-view being the identity.
     RenderSupport::setBlendFactors(PMA);
@@ -240,6 +247,7 @@ void FragmentFilter::updatePassTextures(int width, int height, double scale) {
     const bool needsUpdate = mPassTextures.size() != numPassTextures ||
                              mPassTextures[0]->width() != width || mPassTextures[0]->height() != height;
     if (!needsUpdate) return;
+    mInputState.clear();
 
     for (const std::shared_ptr<Texture>& texture : mPassTextures) texture->dispose();
     mPassTextures.assign(numPassTextures, nullptr);
@@ -282,7 +290,34 @@ void FragmentFilter::calculateBounds(DisplayObject& object, const Stage& stage, 
                         getNextPowerOfTwo(truncateToInt(minHeight * scale)) / scale);
 }
 
+bool FragmentFilter::keepsInput(const DisplayObject& object, const RenderSupport& support, double parentAlpha,
+                                double scale, bool intoCache, const platform::Context3D& context) {
+    // Later passes write pass texture 0 again; the cache is drawn once anyway.
+    if (intoCache || mNumPasses != 1) {
+        mInputState.clear();
+        return false;
+    }
+    std::vector<std::uint64_t>& state = mNextInputState;
+    state.clear();
+    state.push_back(context.serial());
+    appendStateBits(state, mPassTextures[0].get());
+    for (const platform::Rectangle* r : {&sBounds, &sBoundsPot}) {
+        for (const double v : {r->x, r->y, r->width, r->height}) appendStateBits(state, v);
+    }
+    appendStateBits(state, scale);
+    appendStateBits(state, parentAlpha);
+    appendStateBits(state, support.modelViewMatrix());
+    if (!object.appendRenderState(state)) {
+        mInputState.clear();
+        return false;
+    }
+    const bool same = state == mInputState;
+    mInputState.swap(state);
+    return same;
+}
+
 void FragmentFilter::disposePassTextures() {
+    mInputState.clear();
     for (const std::shared_ptr<Texture>& texture : mPassTextures) texture->dispose();
     mPassTextures.clear();
 }

@@ -44,6 +44,10 @@ class Texture;
 //    i % 2 and writing texture (i + 1) % 2; the last pass writes to the
 //    screen (shifted by the offset) or into the cache texture. At most two
 //    pass textures exist, however many passes run.
+//    A one-pass filter keeps pass texture 0 from the last render when the
+//    object would draw it the same (the same area, alpha, placement and
+//    state, DisplayObject::appendRenderState): the object is then not drawn
+//    again, and the frame does not leave the back buffer for it.
 // 4. The mode decides whether the object itself is drawn below ("above"),
 //    above ("below") or not at all ("replace" and any other name).
 //
@@ -158,6 +162,10 @@ private:
     void initialize(int numPasses, double resolution);
     void onContextCreated();
     void stopListening();
+    // Whether pass texture 0 already holds the object as this render would
+    // draw it; records what it will hold otherwise.
+    bool keepsInput(const DisplayObject& object, const RenderSupport& support, double parentAlpha, double scale,
+                    bool intoCache, const platform::Context3D& context);
     // Runs the passes; returns the cache batch when intoCache, else null.
     std::shared_ptr<QuadBatch> renderPasses(DisplayObject& object, RenderSupport& support, double parentAlpha,
                                             bool intoCache);
@@ -175,6 +183,8 @@ private:
     int mMvpConstantID = 0;
     int mNumPasses = 1;
     std::vector<std::shared_ptr<Texture>> mPassTextures;  // empty: none
+    std::vector<std::uint64_t> mInputState;      // what pass texture 0 holds, as appendRenderState put it; empty: unknown
+    std::vector<std::uint64_t> mNextInputState;  // scratch of renderPasses
     std::string mMode;
     double mResolution = 1.0;
     double mMarginX = 0.0;

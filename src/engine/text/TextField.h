@@ -62,6 +62,8 @@ public:
     [[nodiscard]] platform::Rectangle getBounds(const DisplayObject* targetSpace,
                                                 platform::Rectangle* result = nullptr) const override;
     void render(RenderSupport& support, double parentAlpha) override;
+    // Builds what it draws while rendering: cannot tell beforehand.
+    [[nodiscard]] bool appendRenderState(std::vector<std::uint64_t>&) const override { return false; }
     // Set the box's size (not a scale); mark the field stale even when unchanged.
     void setWidth(double value) override;
     void setHeight(double value) override;

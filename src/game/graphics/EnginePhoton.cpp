@@ -16,6 +16,8 @@ EnginePhoton::EnginePhoton(const Photon& target) : engine::Image(textureFor(targ
 }
 
 void EnginePhoton::update(const Photon& target) {
+    mShownAngle = target.a();
+    mShownSpeed = target.s();
     setX(target.x);
     setY(target.y);
     if (target.s() > STRETCH_SPEED) {
@@ -25,6 +27,11 @@ void EnginePhoton::update(const Photon& target) {
         setScaleX(1);
     }
     if (target.c != mCachedColor) recolor(target.c);
+}
+
+bool EnginePhoton::shows(const Photon& target) const {
+    return x() == target.x && y() == target.y && mShownAngle == target.a() && mShownSpeed == target.s() &&
+           mCachedColor == target.c;
 }
 
 const std::shared_ptr<engine::Texture>& EnginePhoton::textureFor(std::uint32_t color) {

@@ -4,6 +4,7 @@
 #include "game/PhotonSprite.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -34,6 +35,9 @@ public:
     // 4) turn to their angle and stretch to scaleX = speed * 0.5 + 1; slower
     // ones get scaleX 1 and keep their last rotation.
     void update(const Photon& target);
+    // Whether update(target) would change nothing: the photon is as it was
+    // at the last update (position, angle, speed and colour alike).
+    [[nodiscard]] bool shows(const Photon& target) const;
 
     // The colour texture for a photon colour: blue, green and red by their
     // exact values, white for any other value.
@@ -53,6 +57,9 @@ private:
     void recolor(std::uint32_t color);
 
     std::uint32_t mCachedColor;  // the photon colour the texture was chosen for
+    // The photon's angle and speed at the last update; NaN before the first.
+    double mShownAngle = std::numeric_limits<double>::quiet_NaN();
+    double mShownSpeed = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/graphics/SpaceRenderer.h"
 
+#include "engine/core/RenderSupport.h"
 #include "engine/display/BlendMode.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
@@ -41,6 +42,9 @@ void SpaceRenderer::dispose() {
             if (ownSprite(photons[i]) != nullptr) photons[i].sprite = nullptr;
         }
     }
+    passWaiting = false;
+    releaseLingering();
+    lingering.reset();
     if (imagesContainer) imagesContainer->dispose();
     imagesContainer.reset();
     blackField.reset();
@@ -68,6 +72,7 @@ void SpaceRenderer::onAdded() {
     whiteTex = AtlasTextures::requireTexture("white");
 
     imagesContainer = std::make_shared<engine::Sprite>();
+    lingering = std::make_shared<engine::Sprite>();
     const int w = static_cast<int>(stage()->stageWidth());
     const int h = static_cast<int>(stage()->stageHeight());
     renderTexture = std::make_shared<engine::RenderTexture>(w, h, true, TEXTURE_SCALE);
@@ -87,6 +92,7 @@ EnginePhoton* SpaceRenderer::ownSprite(const Photon& photon) const {
 
 void SpaceRenderer::addPhotonSprite(Photon& photon) {
     if (!imagesContainer) return;
+    drawWaitingPass();  // the new dot was not there when that pass was made
     auto sprite = std::make_shared<EnginePhoton>(photon);
     photon.sprite = sprite.get();
     imagesContainer->addChild(sprite);
@@ -96,11 +102,57 @@ void SpaceRenderer::removePhotonSprite(Photon& photon) {
     EnginePhoton* sprite = ownSprite(photon);
     if (sprite == nullptr) return;
     photon.sprite = nullptr;
-    imagesContainer->removeChild(sprite, true);
+    if (passWaiting) {
+        // Still part of the waiting pass: kept, in its state then, until drawn.
+        lingering->addChild(imagesContainer->removeChild(sprite, false));
+    } else {
+        imagesContainer->removeChild(sprite, true);
+    }
+}
+
+void SpaceRenderer::releaseLingering() {
+    if (!lingering) return;
+    while (lingering->numChildren() > 0) lingering->removeChildAt(lingering->numChildren() - 1, true);
+}
+
+void SpaceRenderer::drawWaitingPass() {
+    if (!passWaiting) return;
+    passWaiting = false;
+    renderTexture->drawBundled([this] {
+        renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
+        if (lingering->numChildren() > 0) renderTexture->draw(lingering.get(), nullptr, 1.0, 0);
+    });
+    releaseLingering();
+}
+
+const std::shared_ptr<engine::RenderTexture>& SpaceRenderer::trails() {
+    drawWaitingPass();
+    return renderTexture;
+}
+
+void SpaceRenderer::render(engine::RenderSupport& support, double parentAlpha) {
+    if (passWaiting) {
+        support.finishQuadBatch();
+        drawWaitingPass();
+        support.applyClipRect();  // the texture's drawing left the scissor its own way
+    }
+    engine::Sprite::render(support, parentAlpha);
+}
+
+bool SpaceRenderer::spritesShowTheirPhotons() const {
+    if (Space::INSTANCE == nullptr) return true;
+    const PhotonList& photons = Space::INSTANCE->photons();
+    for (std::uint32_t i = 0; i < photons.size(); ++i) {
+        const EnginePhoton* sprite = EnginePhoton::of(photons[i].sprite);
+        if (sprite != nullptr && !sprite->shows(photons[i])) return false;
+    }
+    return true;
 }
 
 void SpaceRenderer::update() {
     if (!imagesContainer) return;
+    // Dots that moved since the waiting pass: that pass is drawn alone first.
+    if (passWaiting && !spritesShowTheirPhotons()) drawWaitingPass();
     if (Space::INSTANCE != nullptr) {
         PhotonList& photons = Space::INSTANCE->photons();
         for (std::uint32_t i = 0; i < photons.size(); ++i) {
@@ -109,7 +161,18 @@ void SpaceRenderer::update() {
             if (EnginePhoton* sprite = EnginePhoton::of(photons[i].sprite)) sprite->update(photons[i]);
         }
     }
-    renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
+    if (!passWaiting) {
+        passWaiting = true;
+        return;
+    }
+    // The waiting pass (with the sprites released since) and this one.
+    passWaiting = false;
+    renderTexture->drawBundled([this] {
+        renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
+        if (lingering->numChildren() > 0) renderTexture->draw(lingering.get(), nullptr, 1.0, 0);
+        renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
+    });
+    releaseLingering();
 }
 
 std::size_t SpaceRenderer::spriteCount() const {

@@ -30,6 +30,16 @@ class EnginePhoton;
 // The world calls update() once inside its step and the game step once more
 // after it, with nothing moving between: per frame the trails fade by 0.93
 // twice and every dot is added twice. That double pass is the game's look.
+// The two passes of a frame are drawn as one bundle of the render texture:
+// the first update() only marks its pass as waiting, and the second, when no
+// dot has moved since, draws veil, dots, veil, dots together, which saves the
+// texture one swap, one clear and one full copy per frame. The picture is the
+// same: the copy is exact and adding is order-free. A sprite released while
+// its pass waits lingers, unseen by everyone, until that pass is drawn. A
+// waiting pass is drawn alone before any dot moves or joins, before the layer
+// shows the texture and when trails() is read, so nothing can see the texture
+// without it.
+//
 // An 8-bit target cannot darken a channel of 7 or less any further (7 * 0.07
 // rounds to 0), so a faint floor stays where light has been.
 //
@@ -66,21 +76,29 @@ public:
     // Moves and recolours every sprite from its photon (Space::INSTANCE) and
     // draws the veil and the sprites into the trail texture.
     void update() override;
+    void render(engine::RenderSupport& support, double parentAlpha) override;
 
     // Live sprites.
     [[nodiscard]] std::size_t spriteCount() const;
     [[nodiscard]] bool built() const { return imagesContainer != nullptr; }
-    // The trail texture (null before the layer is built).
-    [[nodiscard]] const std::shared_ptr<engine::RenderTexture>& trails() const { return renderTexture; }
+    // The trail texture with every pass drawn (null before the layer is built).
+    [[nodiscard]] const std::shared_ptr<engine::RenderTexture>& trails();
 
 private:
     void onAdded();
     [[nodiscard]] EnginePhoton* ownSprite(const Photon& photon) const;
+    // Every sprite is as its photon would make it (nothing moved since the last update).
+    [[nodiscard]] bool spritesShowTheirPhotons() const;
+    // Draws the waiting pass, if any, on its own.
+    void drawWaitingPass();
+    void releaseLingering();
 
     std::shared_ptr<engine::Sprite> imagesContainer;      // the veil, then every sprite in creation order; off the display list
     std::shared_ptr<engine::Quad> blackField;             // the veil: stage-sized black quad at alpha 0.07
     std::shared_ptr<engine::RenderTexture> renderTexture;  // persistent, stage-sized, scale 0.5
     std::shared_ptr<engine::Image> renderContainer;       // shows renderTexture; the layer's only child
+    std::shared_ptr<engine::Sprite> lingering;  // sprites released while a pass waits; drawn with it, then disposed
+    bool passWaiting = false;                   // an update() whose pass is not yet in the texture
     engine::EventListenerPtr mAddedListener;
 };
 

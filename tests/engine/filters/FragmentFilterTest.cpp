@@ -280,6 +280,67 @@ TEST_F(FilterRender, CacheFollowsTheObjectAndIgnoresNewParametersUntilCleared) {
     filter->dispose();
 }
 
+// A still object is not drawn into pass texture 0 again: the kept drawing
+// feeds the pass (new filter parameters still apply), and any change to the
+// object, its place or the alpha above it draws it anew. Steps in order.
+TEST_F(FilterRender, StillObjectKeepsItsPassTextureUntilItChanges) {
+    auto sprite = std::make_shared<Sprite>();
+    auto quad = quadAt(0, 0, 16, 16, 0xFF0000);
+    sprite->addChild(quad);
+    auto filter = redToGreen();
+    sprite->setFilter(filter);
+    root().addChild(sprite);
+    platform::Context3D& context = *harness.engine().context();
+    std::uint64_t drawsOfAFullFrame = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool redrawn;
+        std::uint32_t pixel;  // at (8, 8)
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, true, 0xFF00FF00},
+        {"nothing", [] {}, false, 0xFF00FF00},
+        {"filter parameters", [&] { filter->reset(); }, false, 0xFFFF0000},
+        {"colour", [&] { quad->setColor(0x0000FF); }, true, 0xFF0000FF},
+        {"nothing again", [] {}, false, 0xFF0000FF},
+        {"place", [&] { sprite->setX(2); }, true, 0xFF0000FF},
+        {"alpha above", [&] { root().setAlpha(0.5); }, true, 0xFF000080},
+        {"alpha back", [&] { root().setAlpha(1.0); }, true, 0xFF0000FF},
+        {"a child more", [&] { sprite->addChild(quadAt(0, 0, 16, 16, 0x00FF00)); }, true, 0xFF00FF00},
+        {"still", [] {}, false, 0xFF00FF00},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::uint64_t before = context.statistics().drawCalls;
+        const platform::BitmapData& frame = harness.renderFrame();
+        const std::uint64_t draws = context.statistics().drawCalls - before;
+        if (drawsOfAFullFrame == 0) drawsOfAFullFrame = draws;
+        EXPECT_EQ(draws, step.redrawn ? drawsOfAFullFrame : drawsOfAFullFrame - 1);
+        EXPECT_TRUE(pixelNear(frame, 8, 8, step.pixel));
+    }
+    filter->dispose();
+}
+
+// Passes after the first write pass texture 0 again: a filter of two passes
+// draws its object every frame.
+TEST_F(FilterRender, FilterOfTwoPassesDrawsItsObjectEveryFrame) {
+    auto quad = quadAt(0, 0, 16, 16, 0xFF0000);
+    auto filter = std::make_shared<CopyFilter>(2);
+    quad->setFilter(filter);
+    root().addChild(quad);
+    platform::Context3D& context = *harness.engine().context();
+    std::uint64_t draws[2] = {};
+    for (std::uint64_t& d : draws) {
+        const std::uint64_t before = context.statistics().drawCalls;
+        EXPECT_TRUE(pixelNear(harness.renderFrame(), 8, 8, 0xFFFF0000));
+        d = context.statistics().drawCalls - before;
+    }
+    EXPECT_EQ(draws[1], draws[0]);
+    filter->dispose();
+}
+
 TEST_F(FilterRender, CachedOutputIsDrawnAtTheCurrentParentAlpha) {
     auto parent = std::make_shared<Sprite>();
     auto quad = quadAt(0, 0, 16, 16, 0xFFFFFF);

@@ -175,6 +175,46 @@ TEST_F(PhotonRenderer, TrailsSettleUnderAStillDotAndFadeByTwoVeilsPerFrame) {
     for (int v : level) EXPECT_LE(v, 10);  // faded to the floor
 }
 
+// Both passes of a frame go into the trail texture as one bundle; the
+// pictures are exactly those of drawing each pass on its own (reading
+// trails() between the two updates forces that). Covers dots that fly and
+// stretch, dots that leave the field, a dot released while the first pass
+// waits (it lingers for that pass) and frames with the world's pass only.
+TEST_F(PhotonRenderer, PassesDrawnTogetherMatchPassesDrawnApart) {
+    std::vector<platform::BitmapData> frames[2];
+    for (int apart = 0; apart < 2; ++apart) {
+        SCOPED_TRACE(apart);
+        TearDown();
+        SetUp();
+        shoot(20, 20, 0.3, 2, Space::RED);
+        shoot(64, 48, 2.0, 6, Space::GREEN);  // fast: stretched and turned
+        shoot(120, 50, 0, 3, Space::BLUE);    // leaves the field on the right
+        shoot(100, 90, 1.2, 1, Space::WHITE); // leaves at the bottom
+        shoot(40, 60, 0, 0, Space::GREEN);  // still; its sprite is released at frame 12
+        for (int frame = 0; frame < 40; ++frame) {
+            harness->space().update();  // the world's pass
+            if (apart == 1) (void)renderer->trails();
+            // As the world's closing flush would, between the two passes.
+            if (frame == 12) {
+                // Found again by place: removals move photons within the list.
+                game::PhotonList& photons = harness->space().photons();
+                for (std::uint32_t i = 0; i < photons.size(); ++i) {
+                    if (photons[i].x == 40 && photons[i].y == 60) renderer->removePhotonSprite(photons[i]);
+                }
+            }
+            if (frame % 7 != 3) renderer->update();  // the game step's pass
+            frames[apart].push_back(harness->renderFrame());
+        }
+        EXPECT_LT(renderer->spriteCount(), 4u);  // some dots did go
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    for (std::size_t i = 0; i < frames[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(test_support::imageNear(
+            frames[0][i], [&](int x, int y) { return frames[1][i].getPixel32(x, y); }, 0));
+    }
+}
+
 // The trail image is added over what lies below: once the veils have made
 // the trail texture opaque black, the background still shows unchanged where
 // no light has been, and light adds to it where a dot is.

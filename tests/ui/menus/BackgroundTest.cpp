@@ -4,7 +4,10 @@
 #include "engine/animation/Tween.h"
 #include "engine/core/Engine.h"
 #include "engine/display/Image.h"
+#include "engine/display/Sprite.h"
+#include "platform/BitmapData.h"
 #include "support/MenuHarness.h"
+#include "support/PixelCompare.h"
 #include "widgets/display/TiledImage.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,44 @@ TEST(Background, HueAnimationsAndFades) {
 
 // Disposed while its hue, fade and logo tweens run: none of them acts on it
 // afterwards (the logo's fade would otherwise retire the logo for good).
+// Once the layer holds still it is shown from a cached copy, with the pixels
+// the live drawing gives; any change (here an extra, invisible child) brings
+// one live frame, and the copy is made again at the next still frame. Opaque
+// over the menus and faded while playing, on a stage the picture overhangs.
+TEST(Background, StillLayerIsShownFromACopyWithTheLivePixels) {
+    struct Case {
+        int width, height;
+        bool playing;
+    };
+    for (const Case& c : {Case{256, 192, false}, Case{284, 160, true}}) {
+        SCOPED_TRACE(c.width);
+        MenuHarness h(MenuHarness::Options{c.width, c.height});
+        auto bg = h.addBackground();
+        if (c.playing) bg->hide();
+        h.engine().step(400);  // the fade-in and the hue drift are over
+        const platform::BitmapData cached = h.engine().renderFrame();
+        EXPECT_TRUE(bg->drewFromCache());
+
+        auto extra = std::make_shared<engine::Sprite>();
+        extra->setVisible(false);
+        bg->addChild(extra);
+        const platform::BitmapData live = h.engine().renderFrame();
+        EXPECT_FALSE(bg->drewFromCache());
+        EXPECT_TRUE(test_support::imageNear(
+            cached, [&](int x, int y) { return live.getPixel32(x, y); }, 2, "background_cache"));
+        h.engine().renderFrame();
+        EXPECT_TRUE(bg->drewFromCache());
+
+        // A hue step is drawn live, then cached again once it stays.
+        bg->animate(true);
+        h.engine().renderFrame();
+        EXPECT_FALSE(bg->drewFromCache());
+        h.engine().step(120);
+        h.engine().renderFrame();
+        EXPECT_TRUE(bg->drewFromCache());
+    }
+}
+
 TEST(Background, DisposedWithTweensRunning) {
     MenuHarness h;
     auto bg = h.addBackground();

@@ -4,14 +4,25 @@
 #include "engine/animation/PropertyTable.h"
 #include "engine/animation/Tween.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RenderSupport.h"
 #include "engine/display/BlendMode.h"
 #include "engine/display/Image.h"
+#include "engine/display/QuadBatch.h"
 #include "engine/display/Stage.h"
 #include "engine/errors/Error.h"
 #include "engine/filters/ColorMatrixFilter.h"
+#include "engine/filters/FragmentFilterMode.h"
+#include "engine/textures/RenderTexture.h"
+#include "engine/textures/TextureSmoothing.h"
 #include "game/graphics/AtlasTextures.h"
 #include "platform/Random.h"
+#include "platform/geom/Matrix.h"
+#include "platform/geom/Rectangle.h"
+#include "platform/gpu/Context3D.h"
 #include "widgets/display/TiledImage.h"
+
+#include <bit>
+#include <functional>
 
 namespace ui {
 
@@ -36,6 +47,18 @@ const engine::PropertyTable<Background>& properties() {
     return table;
 }
 
+void pushBits(std::vector<std::uint64_t>& state, double value) {
+    state.push_back(std::bit_cast<std::uint64_t>(value));
+}
+
+void pushPointer(std::vector<std::uint64_t>& state, const void* pointer) {
+    state.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer)));
+}
+
+void pushMatrix(std::vector<std::uint64_t>& state, const platform::Matrix& m) {
+    for (const double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) pushBits(state, v);
+}
+
 }  // namespace
 
 Background::Background() {
@@ -54,7 +77,131 @@ void Background::dispose() {
         juggler->removeTweens(this);
         if (mCorvaNel) juggler->removeTweens(mCorvaNel.get());
     }
+    disposeLayerCache();
     StageLayer::dispose();
+}
+
+void Background::disposeLayerCache() {
+    if (mLayerImage) mLayerImage->dispose();
+    mLayerImage.reset();
+    if (mLayerCache) mLayerCache->dispose();
+    mLayerCache.reset();
+    mLayerCached = false;
+}
+
+void Background::render(engine::RenderSupport& support, double parentAlpha) {
+    const double alpha = parentAlpha * this->alpha();
+    readLayerState(alpha, mLayerState);
+    const bool still = mLayerState == mLastLayerState;
+    mLayerState.swap(mLastLayerState);
+    mDrewFromCache = false;
+    if (!still) mLayerCached = false;
+    if (still && !mLayerCached && canCacheLayer()) {
+        support.finishQuadBatch();  // what is batched below this layer goes first
+        mLayerCached = drawLayerCache(alpha);
+        support.applyClipRect();  // the texture's drawing left the scissor its own way
+    }
+    if (!mLayerCached) {
+        StageLayer::render(support, parentAlpha);
+        return;
+    }
+    const std::string blendMode = support.blendMode();
+    support.setBlendMode(engine::BlendMode::NONE);
+    mLayerImage->render(support, 1.0);
+    support.setBlendMode(blendMode);
+    mDrewFromCache = true;
+}
+
+void Background::readLayerState(double alpha, std::vector<std::uint64_t>& state) const {
+    state.clear();
+    pushBits(state, alpha);
+    const engine::Stage* s = stage();
+    const platform::Context3D* context = engine::Engine::currentContext();
+    state.push_back(context ? context->serial() : 0);
+    if (s) {
+        pushBits(state, s->stageWidth());
+        pushBits(state, s->stageHeight());
+        pushBits(state, engine::Engine::currentContentScaleFactor());
+        pushMatrix(state, getTransformationMatrix(s));
+    }
+    state.push_back(isFlattened() ? 1 : 0);
+    const int count = numChildren();
+    state.push_back(static_cast<std::uint64_t>(count));
+    platform::Rectangle bounds;
+    for (int i = 0; i < count; ++i) {
+        const std::shared_ptr<engine::DisplayObject> held = getChildAt(i);
+        const engine::DisplayObject& child = *held;
+        pushPointer(state, &child);
+        state.push_back(child.visible() ? 1 : 0);
+        pushBits(state, child.alpha());
+        state.push_back(std::hash<std::string>{}(child.blendMode()));
+        pushPointer(state, child.filter().get());
+        pushMatrix(state, child.transformationMatrix());
+        child.getBounds(this, &bounds);
+        for (const double v : {bounds.x, bounds.y, bounds.width, bounds.height}) pushBits(state, v);
+        if (const auto* image = dynamic_cast<const engine::Image*>(&child)) pushPointer(state, image->texture().get());
+    }
+    if (mCmFilter) {
+        for (const double v : mCmFilter->matrix()) pushBits(state, v);
+    }
+}
+
+bool Background::canCacheLayer() const {
+    const engine::Stage* s = stage();
+    if (!s || !engine::Engine::currentContext() || !mBgImage || isFlattened() || numChildren() == 0) return false;
+    if (s->stageWidth() < 1 || s->stageHeight() < 1) return false;
+    const platform::Matrix m = getTransformationMatrix(s);
+    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || m.tx != 0 || m.ty != 0) return false;
+    // The picture comes first, opaque in its blend mode "none", and covers the stage.
+    if (getChildAt(0).get() != mBgImage.get() || !mBgImage->visible() || mBgImage->alpha() != 1 ||
+        mBgImage->blendMode() != engine::BlendMode::NONE)
+        return false;
+    const engine::FragmentFilter* filter = mBgImage->filter().get();
+    if (filter && (filter != mCmFilter.get() || filter->mode() != engine::FragmentFilterMode::REPLACE ||
+                   filter->offsetX() != 0 || filter->offsetY() != 0))
+        return false;
+    const platform::Rectangle bounds = mBgImage->getBounds(s);
+    if (bounds.x > 0 || bounds.y > 0 || bounds.x + bounds.width < s->stageWidth() ||
+        bounds.y + bounds.height < s->stageHeight())
+        return false;
+    // A filter cannot draw into a texture; only the picture's is drawn ahead.
+    for (int i = 1; i < numChildren(); ++i) {
+        if (getChildAt(i)->filter()) return false;
+    }
+    return true;
+}
+
+bool Background::drawLayerCache(double alpha) {
+    const engine::Stage* s = stage();
+    const int width = static_cast<int>(s->stageWidth());
+    const int height = static_cast<int>(s->stageHeight());
+    if (width != s->stageWidth() || height != s->stageHeight()) return false;  // not a whole-pixel stage
+    const double scale = engine::Engine::currentContentScaleFactor();
+    const std::uint64_t serial = engine::Engine::currentContext()->serial();
+    if (!mLayerCache || mLayerCache->width() != width || mLayerCache->height() != height ||
+        mLayerCache->scale() != scale || mLayerCacheSerial != serial) {
+        disposeLayerCache();
+        mLayerCache = std::make_shared<engine::RenderTexture>(width, height, false, scale);
+        mLayerImage = std::make_shared<engine::Image>(mLayerCache);
+        mLayerImage->setSmoothing(engine::TextureSmoothing::NONE);
+        mLayerCacheSerial = serial;
+    }
+    // The filtered picture, in the picture's own space, made once here.
+    std::shared_ptr<engine::QuadBatch> picture;
+    if (mBgImage->filter()) picture = mBgImage->filter()->compile(*mBgImage);
+    mLayerCache->drawBundled([&] {
+        for (int i = 0; i < numChildren(); ++i) {
+            const std::shared_ptr<engine::DisplayObject> child = getChildAt(i);
+            if (!child->hasVisibleArea()) continue;
+            if (child == mBgImage && picture) mLayerCache->draw(picture.get(), &child->transformationMatrix(), alpha);
+            else mLayerCache->draw(child.get(), nullptr, alpha);
+        }
+    });
+    if (picture) {
+        if (engine::Texture* texture = picture->texture()) texture->dispose();
+        picture->dispose();
+    }
+    return true;
 }
 
 void Background::addTween(const std::shared_ptr<engine::Tween>& tween) {
