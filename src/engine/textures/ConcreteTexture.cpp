@@ -23,17 +23,6 @@ namespace engine {
 
 namespace {
 
-// Number of levels of a complete mip chain of a w × h texture.
-int fullChainLevels(int w, int h) {
-    int levels = 1;
-    while (w > 1 || h > 1) {
-        w = std::max(1, w >> 1);
-        h = std::max(1, h >> 1);
-        ++levels;
-    }
-    return levels;
-}
-
 // Premultiplied float copy of a bitmap (4 floats per pixel).
 // One channel of a straight-alpha pixel, premultiplied (0 to 1).
 inline float premultipliedChannel(const std::uint8_t* px, int c) {
@@ -174,7 +163,7 @@ void ConcreteTexture::uploadBitmapData(const platform::BitmapData& data) {
                 texture->uploadFromBitmapData(bitmap, level);
                 levels = level + 1;
             });
-            mMipLevelsComplete = levels >= fullChainLevels(mWidth, mHeight);
+            mMipLevelsComplete = levels >= MipChainData::fullChainLevels(mWidth, mHeight);
         }
     } else if (auto* rectangle = dynamic_cast<platform::RectangleTexture*>(mBase.get())) {
         rectangle->uploadFromBitmapData(*source);
@@ -238,7 +227,7 @@ void ConcreteTexture::uploadMipChain(const MipChainData& chain) {
         if (!reader.atEnd()) throw ArgumentError("Invalid mip chain data: level " + std::to_string(level) +
                                                  " holds bytes past its pixels");
     }
-    mMipLevelsComplete = !mMipMapping || levels >= fullChainLevels(mWidth, mHeight);
+    mMipLevelsComplete = !mMipMapping || levels >= MipChainData::fullChainLevels(mWidth, mHeight);
     mDataUploaded = true;
 }
 
@@ -272,7 +261,7 @@ void ConcreteTexture::uploadAtfData(std::span<const std::uint8_t> data, std::siz
     // The header tells how many levels the data holds.
     try {
         const AtfData atf(std::vector<std::uint8_t>(data.begin() + static_cast<std::ptrdiff_t>(offset), data.end()));
-        mMipLevelsComplete = !mMipMapping || atf.numTextures() >= fullChainLevels(mWidth, mHeight);
+        mMipLevelsComplete = !mMipMapping || atf.numTextures() >= MipChainData::fullChainLevels(mWidth, mHeight);
     } catch (...) {
         mMipLevelsComplete = !mMipMapping;
     }

@@ -25,7 +25,11 @@ void writeU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 bool isPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
-int chainLength(int width, int height) {
+[[noreturn]] void malformed(const std::string& reason) { throw ArgumentError("Invalid mip chain data: " + reason); }
+
+}  // namespace
+
+int MipChainData::fullChainLevels(int width, int height) {
     int levels = 1;
     while (width > 1 || height > 1) {
         width = std::max(1, width >> 1);
@@ -34,10 +38,6 @@ int chainLength(int width, int height) {
     }
     return levels;
 }
-
-[[noreturn]] void malformed(const std::string& reason) { throw ArgumentError("Invalid mip chain data: " + reason); }
-
-}  // namespace
 
 MipChainData::MipChainData(std::span<const std::uint8_t> data) {
     if (!isMipChainData(data)) malformed("no \"LMIP\" signature");
@@ -51,7 +51,7 @@ MipChainData::MipChainData(std::span<const std::uint8_t> data) {
     }
     mWidth = static_cast<int>(width);
     mHeight = static_cast<int>(height);
-    const auto fullChain = static_cast<std::uint32_t>(chainLength(mWidth, mHeight));
+    const auto fullChain = static_cast<std::uint32_t>(fullChainLevels(mWidth, mHeight));
     if (levels < 1 || levels > fullChain) {
         malformed(std::to_string(levels) + " levels, where 1 to " + std::to_string(fullChain) + " fit");
     }

@@ -32,6 +32,10 @@ public:
     // table that runs past the end.
     explicit MipChainData(std::span<const std::uint8_t> data);
 
+    // Number of levels of a complete mip chain of a width x height texture
+    // (down to 1 x 1).
+    [[nodiscard]] static int fullChainLevels(int width, int height);
+
     // At least the 4-byte signature "LMIP".
     [[nodiscard]] static bool isMipChainData(std::span<const std::uint8_t> data);
 

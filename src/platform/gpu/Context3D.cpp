@@ -846,6 +846,15 @@ void Context3D::uploadLevel(unsigned id, TextureRecord& record, int level, const
     record.levelsAllocated |= 1u << level;
 }
 
+std::pair<int, int> Context3D::levelSize(const TextureRecord& record, int level, const char* operation) {
+    if (level < 0 || level >= record.levelCount) {
+        throw GpuError(std::string(operation) + ": mip level " + std::to_string(level) + " is outside 0 to " +
+                       std::to_string(record.levelCount - 1) + " of a " + sizeText(record.width, record.height) +
+                       " texture");
+    }
+    return {std::max(1, record.width >> level), std::max(1, record.height >> level)};
+}
+
 void Context3D::uploadTextureFromBitmap(unsigned id, const BitmapData& source, int level) {
     const char* operation = "uploadFromBitmapData";
     requireLive(operation);
@@ -854,13 +863,7 @@ void Context3D::uploadTextureFromBitmap(unsigned id, const BitmapData& source, i
         throw GpuError("uploadFromBitmapData: a compressed texture takes ATF data "
                        "(uploadCompressedTextureFromByteArray)");
     }
-    if (level < 0 || level >= record.levelCount) {
-        throw GpuError("uploadFromBitmapData: mip level " + std::to_string(level) + " is outside 0 to " +
-                       std::to_string(record.levelCount - 1) + " of a " + sizeText(record.width, record.height) +
-                       " texture");
-    }
-    const int width = std::max(1, record.width >> level);
-    const int height = std::max(1, record.height >> level);
+    const auto [width, height] = levelSize(record, level, operation);
     if (source.width() < width || source.height() < height) {
         throw GpuError("uploadFromBitmapData: the bitmap is " + sizeText(source.width(), source.height()) +
                        "; mip level " + std::to_string(level) + " needs " + sizeText(width, height));
@@ -906,12 +909,7 @@ void Context3D::uploadTextureFromBytes(unsigned id, std::span<const std::uint8_t
     requireLive(operation);
     TextureRecord& record = textureRecord(id, operation);
     if (record.format != Format::BGRA) throw GpuError("uploadFromByteArray: only \"bgra\" textures take raw bytes");
-    if (level < 0 || level >= record.levelCount) {
-        throw GpuError("uploadFromByteArray: mip level " + std::to_string(level) + " is outside 0 to " +
-                       std::to_string(record.levelCount - 1));
-    }
-    const int width = std::max(1, record.width >> level);
-    const int height = std::max(1, record.height >> level);
+    const auto [width, height] = levelSize(record, level, operation);
     const std::size_t needed = static_cast<std::size_t>(width) * height * 4;
     if (byteOffset > data.size() || data.size() - byteOffset < needed) {
         throw GpuError("uploadFromByteArray: mip level " + std::to_string(level) + " needs " + std::to_string(needed) +
@@ -934,12 +932,7 @@ void Context3D::uploadTextureRows(unsigned id, std::span<const std::uint8_t> rgb
     requireLive(operation);
     TextureRecord& record = textureRecord(id, operation);
     if (record.format != Format::BGRA) throw GpuError("uploadPremultipliedRows: only \"bgra\" textures take rows");
-    if (level < 0 || level >= record.levelCount) {
-        throw GpuError("uploadPremultipliedRows: mip level " + std::to_string(level) + " is outside 0 to " +
-                       std::to_string(record.levelCount - 1));
-    }
-    const int width = std::max(1, record.width >> level);
-    const int height = std::max(1, record.height >> level);
+    const auto [width, height] = levelSize(record, level, operation);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     const std::size_t rows = rgba.size() / rowBytes;
     if (rgba.size() % rowBytes != 0 || firstRow < 0 || static_cast<std::size_t>(firstRow) + rows >

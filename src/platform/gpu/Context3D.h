@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct SDL_Window;
@@ -303,6 +304,9 @@ private:
     // deletes the texture and rethrows when GL refuses.
     void allocateLevelZero(unsigned id, Format format, int width, int height);
     [[nodiscard]] TextureRecord& textureRecord(unsigned id, const char* operation);
+    // The size of one mip level of the texture; GpuError naming the operation
+    // for a level outside its chain.
+    [[nodiscard]] static std::pair<int, int> levelSize(const TextureRecord& record, int level, const char* operation);
     void uploadLevel(unsigned id, TextureRecord& record, int level, const std::uint8_t* pixels, int width,
                      int height);
     // Checks a constant upload and returns where its first value goes; the
