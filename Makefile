@@ -10,7 +10,10 @@ FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 20
 FUZZ_PARALLEL ?= 3
 # Sanitizer settings for the checking build's tools, tests and fuzz targets.
-SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+# alloc_dealloc_mismatch is off: the software GPU driver's LLVM JIT frees with
+# free() what our instrumented operator new gave it, a false report in a system
+# library (every allocation of our own code pairs new with delete).
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:alloc_dealloc_mismatch=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -66,8 +66,11 @@ Character::Character(int characterId) : id(characterId) {
 Character::~Character() = default;
 
 void Character::dispose() {
+    // A tween holds its target: dropping them breaks the cycle with this character.
     stop(skewTween);
     stop(moveTween);
+    skewTween.reset();
+    moveTween.reset();
     engine::Sprite::dispose();
 }
 

@@ -24,6 +24,7 @@ TutorialTextField::~TutorialTextField() = default;
 void TutorialTextField::dispose() {
     if (showTween)
         if (engine::Juggler* juggler = engine::Engine::currentJuggler()) juggler->remove(showTween.get());
+    showTween.reset();  // the tween holds this box: no cycle once disposed
     engine::Sprite::dispose();
 }
 

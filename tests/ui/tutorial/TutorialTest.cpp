@@ -196,4 +196,27 @@ TEST_F(TutorialTest, ShowingAgainSoonAfterHideStaysOnScreen) {
     EXPECT_EQ(tutorial->parent(), &menus.root());
 }
 
+// A character and the speech box hold their running tweens, and a tween holds
+// its target: disposing them must let them go.
+TEST_F(TutorialTest, DisposedGuidesAndSpeechBoxAreReleased) {
+    std::weak_ptr<engine::DisplayObject> character;
+    std::weak_ptr<engine::DisplayObject> box;
+    {
+        auto guide = std::make_shared<ui::Character>(1);
+        auto speech = std::make_shared<ui::TutorialTextField>();
+        menus.root().addChild(guide);
+        menus.root().addChild(speech);
+        guide->show();
+        speech->show();
+        menus.stepMs(100);
+        character = guide;
+        box = speech;
+        guide->removeFromParent(true);
+        speech->removeFromParent(true);
+    }
+    menus.stepMs(100);
+    EXPECT_TRUE(character.expired());
+    EXPECT_TRUE(box.expired());
+}
+
 }  // namespace

@@ -137,7 +137,7 @@ void Background::readLayerState(double alpha, std::vector<std::uint64_t>& state)
         state.push_back(std::hash<std::string>{}(child.blendMode()));
         pushPointer(state, child.filter().get());
         pushMatrix(state, child.transformationMatrix());
-        child.getBounds(this, &bounds);
+        bounds = child.getBounds(this, &bounds);
         for (const double v : {bounds.x, bounds.y, bounds.width, bounds.height}) pushBits(state, v);
         if (const auto* image = dynamic_cast<const engine::Image*>(&child)) pushPointer(state, image->texture().get());
     }
