@@ -14,6 +14,7 @@
 #include "engine/filters/FragmentFilterMode.h"
 #include "engine/textures/RenderTexture.h"
 #include "engine/textures/TextureSmoothing.h"
+#include "engine/utils/appendStateBits.h"
 #include "game/graphics/AtlasTextures.h"
 #include "platform/Random.h"
 #include "platform/geom/Matrix.h"
@@ -21,8 +22,7 @@
 #include "platform/gpu/Context3D.h"
 #include "widgets/display/TiledImage.h"
 
-#include <bit>
-#include <functional>
+#include <string_view>
 
 namespace ui {
 
@@ -45,18 +45,6 @@ const engine::PropertyTable<Background>& properties() {
         {"hue", [](const Background& b) { return b.hue; }, [](Background& b, double v) { b.hue = v; }},
     };
     return table;
-}
-
-void pushBits(std::vector<std::uint64_t>& state, double value) {
-    state.push_back(std::bit_cast<std::uint64_t>(value));
-}
-
-void pushPointer(std::vector<std::uint64_t>& state, const void* pointer) {
-    state.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer)));
-}
-
-void pushMatrix(std::vector<std::uint64_t>& state, const platform::Matrix& m) {
-    for (const double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) pushBits(state, v);
 }
 
 }  // namespace
@@ -113,16 +101,17 @@ void Background::render(engine::RenderSupport& support, double parentAlpha) {
 }
 
 void Background::readLayerState(double alpha, std::vector<std::uint64_t>& state) const {
+    using engine::appendStateBits;
     state.clear();
-    pushBits(state, alpha);
+    appendStateBits(state, alpha);
     const engine::Stage* s = stage();
     const platform::Context3D* context = engine::Engine::currentContext();
     state.push_back(context ? context->serial() : 0);
     if (s) {
-        pushBits(state, s->stageWidth());
-        pushBits(state, s->stageHeight());
-        pushBits(state, engine::Engine::currentContentScaleFactor());
-        pushMatrix(state, getTransformationMatrix(s));
+        appendStateBits(state, s->stageWidth());
+        appendStateBits(state, s->stageHeight());
+        appendStateBits(state, engine::Engine::currentContentScaleFactor());
+        appendStateBits(state, getTransformationMatrix(s));
     }
     state.push_back(isFlattened() ? 1 : 0);
     const int count = numChildren();
@@ -131,18 +120,18 @@ void Background::readLayerState(double alpha, std::vector<std::uint64_t>& state)
     for (int i = 0; i < count; ++i) {
         const std::shared_ptr<engine::DisplayObject> held = getChildAt(i);
         const engine::DisplayObject& child = *held;
-        pushPointer(state, &child);
+        appendStateBits(state, &child);
         state.push_back(child.visible() ? 1 : 0);
-        pushBits(state, child.alpha());
-        state.push_back(std::hash<std::string>{}(child.blendMode()));
-        pushPointer(state, child.filter().get());
-        pushMatrix(state, child.transformationMatrix());
+        appendStateBits(state, child.alpha());
+        appendStateBits(state, std::string_view(child.blendMode()));
+        appendStateBits(state, child.filter().get());
+        appendStateBits(state, child.transformationMatrix());
         bounds = child.getBounds(this, &bounds);
-        for (const double v : {bounds.x, bounds.y, bounds.width, bounds.height}) pushBits(state, v);
-        if (const auto* image = dynamic_cast<const engine::Image*>(&child)) pushPointer(state, image->texture().get());
+        for (const double v : {bounds.x, bounds.y, bounds.width, bounds.height}) appendStateBits(state, v);
+        if (const auto* image = dynamic_cast<const engine::Image*>(&child)) appendStateBits(state, image->texture().get());
     }
     if (mCmFilter) {
-        for (const double v : mCmFilter->matrix()) pushBits(state, v);
+        for (const double v : mCmFilter->matrix()) appendStateBits(state, v);
     }
 }
 
