@@ -296,10 +296,19 @@ void Language::detect(std::string_view languageCode) {
 void Language::setLang(const std::string& lang) { currentLang = lang; }
 
 std::string Language::getStringByID(std::string_view id) {
-    const std::string name = std::string(id) + currentLang.value_or("null");
     const auto& map = table();
-    const auto it = map.find(name);
-    if (it != map.end() && !it->second.empty()) return it->second;
+    const auto text = [&map, id](std::string_view suffix) -> const std::string* {
+        const auto it = map.find(std::string(id) + std::string(suffix));
+        return it != map.end() && !it->second.empty() ? &it->second : nullptr;
+    };
+    if (!currentLang) return PLACEHOLDER + std::string(id);
+    if (const std::string* own = text(*currentLang)) return *own;
+    // A text not translated yet reads better in English (or, failing that, in
+    // the first language that has it) than as a placeholder; the placeholder
+    // is left for ids no language knows.
+    for (const std::string* suffix : {&LANG_EN, &LANG_FR, &LANG_RU}) {
+        if (const std::string* other = text(*suffix)) return *other;
+    }
     return PLACEHOLDER + std::string(id);
 }
 

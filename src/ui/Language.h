@@ -10,8 +10,10 @@ namespace ui {
 // Every text the game shows, in English, French and Russian, looked up by id
 // in the current language. The table is fixed at start-up: the text of id X
 // in a language is stored under the full name X + suffix ("PLAY_fr"), so some
-// ids have no text in some languages; such a lookup answers the visible
-// placeholder "MISSING ID: " + id instead of failing.
+// ids have no text in some languages; such a lookup answers the English text
+// (or, without one, the French, then the Russian). Only an id that no
+// language has answers the visible placeholder "MISSING ID: " + id, instead
+// of failing.
 class Language {
 public:
     Language() = delete;
@@ -31,8 +33,8 @@ public:
     static void detect(std::string_view languageCode);
     static void setLang(const std::string& lang);
 
-    // The text of id in the current language; never fails. Before any
-    // language is set the suffix is "null" and every id gives the placeholder.
+    // The text of id in the current language, else in another (see above);
+    // never fails. Before any language is set every id gives the placeholder.
     [[nodiscard]] static std::string getStringByID(std::string_view id);
 
     // The ids of the table, in table order.

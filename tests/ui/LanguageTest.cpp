@@ -31,7 +31,10 @@ TEST_F(LanguageTest, DetectPicksTheSuffixOfTheDeviceLanguage) {
     }
 }
 
-TEST_F(LanguageTest, LookUpsFollowTheCurrentLanguageAndShowAPlaceholderForGaps) {
+// A text the chosen language lacks comes in English (or, without English, in
+// the first language that has it); only an id no language has shows the
+// placeholder.
+TEST_F(LanguageTest, LookUpsFollowTheCurrentLanguageAndFallBackForGaps) {
     struct Case {
         const char* code;
         const char* id;
@@ -43,16 +46,20 @@ TEST_F(LanguageTest, LookUpsFollowTheCurrentLanguageAndShowAPlaceholderForGaps) 
         {"ru", "PLAY", "ИГРАТЬ"},
         {"de", "BACK", "BACK"},
         {"fr", "BACK", "ARRIÈRE"},
-        {"fr", "AREYOUSURE", "MISSING ID: AREYOUSURE"},
-        {"fr", "DONE", "MISSING ID: DONE"},
+        {"fr", "AREYOUSURE", "ARE YOU SURE?"},
+        {"fr", "DONE", "DONE!"},
         {"ru", "AREYOUSURE", "ВЫ УВЕРЕНЫ?"},
         {"en", "LEVELPACK_10", "ECLIPSE"},
         {"en", "LEVELPACK_11", "MISSING ID: LEVELPACK_11"},
         {"ru", "LEVELPACK_11", "MISSING ID: LEVELPACK_11"},
         {"en", "AWARD_7", "SPEED OF LIGHT"},
-        {"ru", "AWARD_7", "MISSING ID: AWARD_7"},
-        {"en", "UI_IOR_of_FRESNEL", "MISSING ID: UI_IOR_of_FRESNEL"},
-        {"fr", "UI_Separator", "MISSING ID: UI_Separator"},
+        {"ru", "AWARD_7", "SPEED OF LIGHT"},
+        {"fr", "AWARD_8", "ENLIGHTENED"},
+        {"en", "UI_IOR_of_FRESNEL", "Force de la lentille de Fresnel"},
+        {"ru", "UI_IOR_of_FRESNELMIRROR", "Courbure du miroir de Fresnel"},
+        {"fr", "UI_Separator", "Separation"},
+        {"ru", "UI_Separator", "Разделение"},
+        {"de", "AREYOUSURE", "ARE YOU SURE?"},
         {"en", "play", "MISSING ID: play"},
         {"en", "", "MISSING ID: "},
         // A language constant is not a text.

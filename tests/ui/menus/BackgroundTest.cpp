@@ -5,12 +5,18 @@
 #include "engine/core/Engine.h"
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
+#include "game/graphics/controllers/UIButton.h"
 #include "platform/BitmapData.h"
 #include "support/MenuHarness.h"
 #include "support/PixelCompare.h"
+#include "ui/buttons/MenuTextButton.h"
+#include "ui/menus/gameplay/TopMenuGameplay.h"
+#include "ui/menus/title/TitleMenu.h"
 #include "widgets/display/TiledImage.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -127,6 +133,82 @@ TEST(Background, StillLayerIsShownFromACopyWithTheLivePixels) {
         h.engine().step(120);
         h.engine().renderFrame();
         EXPECT_TRUE(bg->drewFromCache());
+    }
+}
+
+// The last of show and hide decides the alpha: each replaces the running
+// fade, and a hide drops the shows still waiting in showAfter(). Times in ms
+// from a background dimmed for play (0.3); the alpha is read once every fade
+// of the case has had time to end.
+TEST(Background, TheLastShowOrHideDecidesTheAlpha) {
+    enum class Call { SHOW, SHOW_AFTER_300, HIDE };
+    struct Event {
+        int atMs;
+        Call call;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        double alpha;
+    };
+    const Case cases[] = {
+        // The in-game menu's two shows (300 and 400 ms), then a quick BACK.
+        {"shows 300, 400; hide 550", {{300, Call::SHOW}, {400, Call::SHOW}, {550, Call::HIDE}}, 0.3},
+        {"shows 300, 400; hide 650", {{300, Call::SHOW}, {400, Call::SHOW}, {650, Call::HIDE}}, 0.3},
+        {"shows 300, 400; hide 800", {{300, Call::SHOW}, {400, Call::SHOW}, {800, Call::HIDE}}, 0.3},
+        {"shows 300, 400; hide 1500", {{300, Call::SHOW}, {400, Call::SHOW}, {1500, Call::HIDE}}, 0.3},
+        {"show 0; hide 100", {{0, Call::SHOW}, {100, Call::HIDE}}, 0.3},
+        {"hide 0; show 100", {{0, Call::HIDE}, {100, Call::SHOW}}, 1.0},
+        {"shows 300, 400", {{300, Call::SHOW}, {400, Call::SHOW}}, 1.0},
+        {"show 0; hide 300; show 500", {{0, Call::SHOW}, {300, Call::HIDE}, {500, Call::SHOW}}, 1.0},
+        // A show waiting in its delay when the hide comes never happens.
+        {"show after 300 at 0; hide 200", {{0, Call::SHOW_AFTER_300}, {200, Call::HIDE}}, 0.3},
+        {"show after 300 at 0; hide 400", {{0, Call::SHOW_AFTER_300}, {400, Call::HIDE}}, 0.3},
+        {"hide 0; show after 300 at 100", {{0, Call::HIDE}, {100, Call::SHOW_AFTER_300}}, 1.0},
+    };
+    MenuHarness h;
+    auto bg = h.addBackground();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bg->hide();
+        h.stepMs(700);
+        ASSERT_DOUBLE_EQ(bg->alpha(), 0.3);
+        const int start = MenuHarness::nowMs();
+        for (const Event& e : c.events) {
+            while (MenuHarness::nowMs() - start < e.atMs) h.engine().step();
+            switch (e.call) {
+                case Call::SHOW: bg->show(false); break;
+                case Call::SHOW_AFTER_300: bg->showAfter(300); break;
+                case Call::HIDE: bg->hide(); break;
+            }
+        }
+        h.stepMs(1400);  // longer than any delay plus fade a case starts
+        EXPECT_DOUBLE_EQ(bg->alpha(), c.alpha);
+    }
+}
+
+// The same through the screens: the in-game menu, then BACK at various
+// delays; the level is played over the dimmed background each time.
+TEST(Background, QuickBackFromTheInGameMenuLeavesItDimmed) {
+    MenuHarness h;
+    h.addScreens();
+    h.stepMs(3100);
+    h.title->hide();
+    h.background->hide();
+    auto bar = h.addTopMenuGameplay();
+    h.stepMs(700);
+    for (const int backAtMs : {550, 650, 800, 1500}) {
+        SCOPED_TRACE(backAtMs);
+        bar->show();  // what BACK asks the screen links for, 500 ms after it
+        h.stepMs(400);
+        h.tapOn(*bar->menuBtn());
+        const int tapped = MenuHarness::nowMs();
+        while (MenuHarness::nowMs() - tapped < backAtMs) h.engine().step();
+        ASSERT_TRUE(h.title->touchable());
+        h.tapOn(*h.title->backButton);
+        ASSERT_FALSE(h.title->touchable());
+        h.stepMs(1500);
+        EXPECT_DOUBLE_EQ(h.background->alpha(), ui::Background::PLAYING_ALPHA);
     }
 }
 

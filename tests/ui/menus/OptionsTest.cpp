@@ -90,14 +90,14 @@ TEST(Options, SwitchesAndTheResetsThreeStates) {
         EXPECT_EQ(stored["levelsUnlocked"][0][5].get<bool>(), s.unlocked);
     }
 
-    // French has no text for the confirmation: the placeholder works the same.
+    // French has no text for the confirmation: the English one stands in.
     ui::Language::setLang(ui::Language::LANG_FR);
     options->show();
     h.stepMs(600);
     h.tapOn(*options->resetProgress());
-    EXPECT_EQ(options->resetProgress()->text(), "MISSING ID: AREYOUSURE");
+    EXPECT_EQ(options->resetProgress()->text(), "ARE YOU SURE?");
     h.tapOn(*options->resetProgress());
-    EXPECT_EQ(options->resetProgress()->text(), "MISSING ID: DONE");
+    EXPECT_EQ(options->resetProgress()->text(), "DONE!");
 }
 
 TEST(Options, BackLeavesAndComesBackReset) {

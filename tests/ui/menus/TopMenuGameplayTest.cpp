@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <optional>
@@ -165,6 +166,122 @@ TEST(TopMenuGameplay, NextLevelTapSavesBeforeLoading) {
     EXPECT_EQ(log, std::vector<std::string>{"load " + std::to_string(first + 10) + " after save"});
     EXPECT_EQ(h.levels().currentLevelID, 10);
     EXPECT_TRUE(storedRecord()["levelsUnlocked"][3][12].get<bool>());
+}
+
+struct Progress {
+    std::vector<std::vector<bool>> unlocked, passed;
+    bool operator==(const Progress&) const = default;
+};
+
+Progress progressOf(const game::Cookies& cookies) { return {cookies.levelsUnlocked, cookies.levelsPassed}; }
+
+Progress storedProgress() {
+    const nlohmann::json stored = storedRecord();
+    if (!stored.contains("levelsUnlocked") || !stored.contains("levelsPassed")) return {};
+    return {stored["levelsUnlocked"].get<std::vector<std::vector<bool>>>(),
+            stored["levelsPassed"].get<std::vector<std::vector<bool>>>()};
+}
+
+// Every level of the pack whose flag is set.
+std::vector<int> setIn(const std::vector<bool>& row) {
+    std::vector<int> levels;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        if (row[i]) levels.push_back(static_cast<int>(i));
+    return levels;
+}
+
+// The win is recorded and written the moment the next-level button is
+// offered: leaving by the menu keeps it (in memory and on disk), and the tap
+// only moves on, changing and writing nothing. Covers the tutorial pack, the
+// last level of a pack (the next pack opens) and the last level of the game
+// (the credits).
+TEST(TopMenuGameplay, TheWinIsSavedWhenTheNextLevelIsOffered) {
+    enum class Leave { MENU, NEXT };
+    struct Case {
+        const char* name;
+        int pack, level;
+        Leave leave;
+        std::vector<int> unlocked;  // of the pack, after the win
+        int nextAbs;                // the level loaded by the tap; -1: none (the game is over)
+    };
+    const int lastPack = game::LevelPacks::TOTAL_LEVEL_PACKS - 1;
+    const int lastLevel = game::LevelPacks::LEVELPACK_TOTAL_LEVELS[lastPack] - 1;
+    const Case cases[] = {
+        {"tutorial, menu", 0, 5, Leave::MENU, {0, 5, 6}, 0},
+        {"tutorial, next", 0, 5, Leave::NEXT, {0, 5, 6}, 6},
+        {"tutorial's last, next", 0, 17, Leave::NEXT, {0, 17}, game::LevelMan::firstLevelOfPack(1)},
+        {"pack 3, menu", 3, 9, Leave::MENU, {0, 9, 10, 11, 12}, 0},
+        {"pack 3, next", 3, 9, Leave::NEXT, {0, 9, 10, 11, 12}, game::LevelMan::firstLevelOfPack(3) + 10},
+        {"pack 3's last, menu", 3, 13, Leave::MENU, {0, 13}, 0},
+        {"pack 3's last, next", 3, 13, Leave::NEXT, {0, 13}, game::LevelMan::firstLevelOfPack(4)},
+        {"game's last, menu", lastPack, lastLevel, Leave::MENU, {0, lastLevel}, 0},
+        {"game's last, next", lastPack, lastLevel, Leave::NEXT, {0, lastLevel}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuHarness h;
+        h.levels().init();
+        std::vector<int> loaded;
+        game::LevelMan::setDocumentSource([&loaded](int id) -> std::optional<std::string> {
+            loaded.push_back(id);
+            return std::string(R"({"screenHeight": 768, "optics": []})");
+        });
+        h.cookies().resetProgress();
+        h.cookies().saveCookies();
+        h.levels().setLevelPackID(c.pack);
+        h.levels().loadLevel(game::LevelMan::firstLevelOfPack(c.pack) + c.level);
+        loaded.clear();
+        auto bar = h.addTopMenuGameplay();
+        bar->show();
+        h.stepMs(400);
+
+        runReports(h, *bar, {{Report::READY, 170}});  // 2.8 s: not won yet
+        EXPECT_FALSE(h.cookies().isLevelPassed(c.pack, c.level));
+        runReports(h, *bar, {{Report::READY, 20}});
+        ASSERT_FALSE(bar->nextLevelBtn->hidden());
+        const Progress won = progressOf(h.cookies());
+        EXPECT_EQ(setIn(won.unlocked[c.pack]), c.unlocked);
+        EXPECT_EQ(setIn(won.passed[c.pack]), std::vector<int>{c.level});
+        EXPECT_EQ(storedProgress(), won);  // on disk already: quitting now keeps it
+
+        // What the tap must not do again is visible on disk: drop the file.
+        std::filesystem::remove(platform::SharedObject::directory() / "lumiva_1.json");
+        if (c.leave == Leave::MENU) {
+            h.tapOn(*bar->menuBtn());
+            runReports(h, *bar, {{Report::NOT_READY, 30}});
+            EXPECT_TRUE(loaded.empty());
+        } else {
+            h.stepMs(400);  // the pop-in ends
+            bar->nextLevelBtn->stopBlinking();
+            h.tapOn(*bar->nextLevelBtn);
+            EXPECT_EQ(loaded, c.nextAbs < 0 ? std::vector<int>{} : std::vector<int>{c.nextAbs});
+        }
+        game::LevelMan::setDocumentSource({});
+        EXPECT_EQ(progressOf(h.cookies()), won);
+        EXPECT_FALSE(std::filesystem::exists(platform::SharedObject::directory() / "lumiva_1.json"));
+    }
+}
+
+// The receivers go dark over a few frames after the menu tap: a countdown
+// that was nearly done must not complete behind the menu and win the level.
+TEST(TopMenuGameplay, NoWinBehindTheMenu) {
+    MenuHarness h;
+    h.levels().init();
+    game::LevelMan::setDocumentSource(
+        [](int) -> std::optional<std::string> { return std::string(R"({"screenHeight": 768, "optics": []})"); });
+    h.cookies().resetProgress();
+    h.levels().setLevelPackID(2);
+    h.levels().loadLevel(game::LevelMan::firstLevelOfPack(2) + 4);
+    game::LevelMan::setDocumentSource({});
+    auto bar = h.addTopMenuGameplay();
+    bar->show();
+    h.stepMs(400);
+    runReports(h, *bar, {{Report::READY, 175}});  // 2.9 s
+    h.tapOn(*bar->menuBtn());
+    const double offered = runReports(h, *bar, {{Report::READY, 30}, {Report::NOT_READY, 10}});
+    EXPECT_EQ(offered, -1);
+    EXPECT_FALSE(h.cookies().isLevelPassed(2, 4));
+    EXPECT_FALSE(h.cookies().isLevelUnlocked(2, 5));
 }
 
 // Menu: views, handles and tutorial away, the title menu relabelled as the

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace game {
 
@@ -141,15 +142,13 @@ void UIButton::stopBlinking() {
 
 void UIButton::changeIcon(std::string_view name) {
     if (name == mIconID) return;
+    // The region is looked up first: an unknown name throws with the button
+    // untouched, so its old icon stays and a later good name still works.
+    std::shared_ptr<engine::Image> icon = name.empty() ? nullptr : centredImage(name);
+    if (mIcon) mIcon->removeFromParent(true);
+    mIcon = std::move(icon);
     mIconID = name;
-    if (mIcon) {
-        mIcon->removeFromParent(true);
-        mIcon.reset();
-    }
-    if (!name.empty()) {
-        mIcon = centredImage(name);
-        addChild(mIcon);
-    }
+    if (mIcon) addChild(mIcon);
 }
 
 void UIButton::setHitThisVisible(bool value) {

@@ -58,7 +58,8 @@ public:
     // touchable stay as they are.
     virtual void blink();
     virtual void stopBlinking();
-    // The same name does nothing; an empty name removes the icon.
+    // The same name does nothing; an empty name removes the icon. An unknown
+    // region throws the atlas lookup's error and changes nothing.
     virtual void changeIcon(std::string_view name);
     // The pointer image "hitThis0000", pointing at the button from its upper
     // left; needs a background.

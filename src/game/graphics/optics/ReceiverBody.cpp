@@ -162,7 +162,7 @@ void ReceiverBody::recolorize() {
     // needs a triangle picture for every colour.
     const char* texture = "speedButton0000";
     colorMatrixFilter->reset();
-    switch (cachedColor) {
+    switch (cachedColor.value_or(Space::WHITE)) {
         case Space::RED:
             texture = "redTriangle0000";
             colorMatrixFilter->adjustBrightness(receiverValue * 0.2);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -56,7 +57,7 @@ private:
 
     std::shared_ptr<Receiver> receiver;
     double cachedRadius = NaN;    // points
-    std::uint32_t cachedColor = 0;  // 0 never recolours
+    std::optional<std::uint32_t> cachedColor;  // none until the first recolouring, so any colour (0 too) is tinted
     bool cachedBroken = false;
     std::shared_ptr<engine::Image> glowingRing;
     std::shared_ptr<engine::Image> glowingRingSmall;

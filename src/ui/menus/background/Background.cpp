@@ -61,6 +61,7 @@ Background::~Background() {
 void Background::onAdded() { init(); }
 
 void Background::dispose() {
+    mDelayedShows.cancelAll();
     if (engine::Juggler* juggler = engine::Engine::currentJuggler()) {
         juggler->removeTweens(this);
         if (mCorvaNel) juggler->removeTweens(mCorvaNel.get());
@@ -218,9 +219,7 @@ void Background::init() {
     addChild(mGrid);
 
     setAlpha(0);
-    auto fadeIn = std::make_shared<engine::Tween>(sharedFromThis(), INIT_FADE_SECONDS, "easeOut");
-    fadeIn->fadeTo(1);
-    addTween(fadeIn);
+    fadeTo(1, INIT_FADE_SECONDS, "easeOut");
 
     if (SHOW_CORVANEL) {
         mCorvaNel = std::make_shared<engine::Image>(game::AtlasTextures::requireTexture("corvanel_logo_mini"));
@@ -265,17 +264,27 @@ void Background::updateHue() {
     mCmFilter->adjustHue(hue);
 }
 
-void Background::show(bool slow) {
-    auto tween = std::make_shared<engine::Tween>(sharedFromThis(), slow ? SHOW_SLOW_SECONDS : SHOW_SECONDS, "easeOut");
-    tween->fadeTo(1);
+void Background::fadeTo(double alpha, double seconds, const char* transition) {
+    engine::Juggler* juggler = engine::Engine::currentJuggler();
+    if (auto running = mFadeTween.lock(); running && juggler) juggler->remove(running.get());
+    auto tween = std::make_shared<engine::Tween>(sharedFromThis(), seconds, transition);
+    tween->fadeTo(alpha);
+    mFadeTween = tween;
     addTween(tween);
+}
+
+void Background::show(bool slow) {
+    fadeTo(1, slow ? SHOW_SLOW_SECONDS : SHOW_SECONDS, "easeOut");
     setVisible(true);
 }
 
+void Background::showAfter(double delayMs, bool slow) {
+    mDelayedShows.schedule(delayMs, [this, slow] { show(slow); });
+}
+
 void Background::hide() {
-    auto tween = std::make_shared<engine::Tween>(sharedFromThis(), HIDE_SECONDS, "easeIn");
-    tween->fadeTo(PLAYING_ALPHA);
-    addTween(tween);
+    mDelayedShows.cancelAll();
+    fadeTo(PLAYING_ALPHA, HIDE_SECONDS, "easeIn");
     if (SHOW_CORVANEL) hideCorva();
     animate(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ScreenTimers.h"
 #include "widgets/display/StageLayer.h"
 
 #include <cstdint>
@@ -56,7 +57,14 @@ public:
 
     // Fades in to alpha 1 over 1 s (2 s when slow).
     void show(bool slow = false);
+    // show(slow) after delayMs milliseconds, unless a hide() comes first.
+    void showAfter(double delayMs, bool slow = false);
     // Fades to 0.3 over 0.6 s, retires the logo, starts a slow hue drift.
+    // Drops the shows still waiting in showAfter().
+    //
+    // Each fade (show, hide, the first fade-in) replaces the one running, so
+    // the last call decides where the alpha ends: a show's second-long fade
+    // never outlasts a later hide.
     void hide();
     // A new hue animation towards a random hue over 5 s (1 s when fast); the
     // one running stops where it is.
@@ -73,6 +81,7 @@ public:
     [[nodiscard]] const std::shared_ptr<widgets::TiledImage>& grid() const { return mGrid; }
     [[nodiscard]] const std::shared_ptr<engine::Image>& corvaNel() const { return mCorvaNel; }
     [[nodiscard]] std::shared_ptr<engine::Tween> huetween() const { return mHueTween.lock(); }
+    [[nodiscard]] std::shared_ptr<engine::Tween> fadeTween() const { return mFadeTween.lock(); }
 
     void render(engine::RenderSupport& support, double parentAlpha) override;
     // Whether the last render showed the cached copy (for tests).
@@ -86,6 +95,8 @@ private:
     void fitImage();
     void updateHue();
     void addTween(const std::shared_ptr<engine::Tween>& tween);
+    // Replaces the running fade with one to `alpha`.
+    void fadeTo(double alpha, double seconds, const char* transition);
     // What the layer's pixels depend on, as raw bits, into `state`.
     void readLayerState(double alpha, std::vector<std::uint64_t>& state) const;
     // The picture covers the stage with blend mode "none" and the layer sits
@@ -97,7 +108,9 @@ private:
 
     std::shared_ptr<engine::Image> mBgImage;
     std::shared_ptr<engine::ColorMatrixFilter> mCmFilter;
-    std::weak_ptr<engine::Tween> mHueTween;  // the juggler owns it while it runs
+    std::weak_ptr<engine::Tween> mHueTween;   // the juggler owns it while it runs
+    std::weak_ptr<engine::Tween> mFadeTween;  // likewise; the alpha fade of show, hide or the first fade-in
+    ScreenTimers mDelayedShows;               // showAfter()
     std::shared_ptr<widgets::TiledImage> mGrid;
     std::shared_ptr<engine::Image> mCorvaNel;
 

@@ -120,10 +120,21 @@ void TopMenuGameplay::startCounting() {
 void TopMenuGameplay::showNextLevelButton() {
     mWaitBtn->hide();
     if (nextLevelBtn->hidden()) {
+        // The level is won now, not when the button is tapped: leaving by the
+        // menu, quitting or the system closing the app keeps the win.
+        saveWin();
         nextLevelBtn->show(true);
         nextLevelBtn->blink();
     }
     mReadyTimer->stop();
+}
+
+void TopMenuGameplay::saveWin() {
+    game::LevelMan* levels = game::LevelMan::INSTANCE;
+    game::Cookies* cookies = game::Cookies::INSTANCE;
+    if (levels == nullptr || cookies == nullptr) return;
+    recordWin(levels->levelPackID(), levels->currentLevelID);
+    cookies->saveCookies();  // a failed write is logged by the record; the next save tries again
 }
 
 void TopMenuGameplay::stopCounting() {
@@ -156,9 +167,7 @@ void TopMenuGameplay::nextLevelTap(engine::TouchEvent& event) {
     if (!event.getTouch(nextLevelBtn.get(), engine::TouchPhase::ENDED)) return;
     game::LevelMan* levels = game::LevelMan::INSTANCE;
     if (levels == nullptr) return;
-    recordWin(levels->levelPackID(), levels->currentLevelID);
-    // Written before the next level loads; a failed write is logged by the record.
-    if (game::Cookies::INSTANCE) game::Cookies::INSTANCE->saveCookies();
+    // The win was saved when the button was offered; the tap only moves on.
     try {
         levels->loadNextLevel();
     } catch (const std::exception& error) {
@@ -181,10 +190,13 @@ void TopMenuGameplay::menuTap(engine::TouchEvent& event) {
     mTimers.schedule(TITLE_DELAY_MS, [] {
         if (TitleMenu::INSTANCE) TitleMenu::INSTANCE->show();
     });
-    mTimers.schedule(BACKGROUND_DELAY_MS, [] {
-        if (Background::INSTANCE) Background::INSTANCE->show();
-    });
+    // The background keeps this delay itself, so that a quick BACK (its
+    // hide) drops it.
+    if (Background::INSTANCE) Background::INSTANCE->showAfter(BACKGROUND_DELAY_MS);
     if (game::Space::INSTANCE) game::Space::INSTANCE->extinguish();
+    // The receivers take a few frames to go dark: a countdown must not
+    // complete, and win the level, behind the menu.
+    stopCounting();
     hide();
 }
 

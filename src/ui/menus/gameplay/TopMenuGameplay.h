@@ -39,9 +39,12 @@ class ClockButton;
 // toggleCounting(false) only drops the subscriptions: a running countdown
 // still completes.
 //
-// The next-level tap records the win (the following levels of the pack are
-// unlocked, the level passed), writes the save record and only then loads
-// the next level; a failed write is logged by the record and play goes on.
+// The win is recorded the moment the countdown completes and the next-level
+// button is offered (the following levels of the pack are unlocked, the
+// level passed) and the save record is written at once, so a player who then
+// leaves by the menu or quits keeps it; a failed write is logged by the
+// record and play goes on. The tap only loads the next level. The menu tap
+// cancels a running countdown.
 //
 // One instance (INSTANCE, not owned), made by the shell with std::make_shared
 // and added to the UI root once; a second construction throws "Call
@@ -67,7 +70,7 @@ public:
     // Levels a win of level index `level` of `pack` opens, counting the won
     // one: 2 in the first pack, int(level / 4) + 2 in the others.
     [[nodiscard]] static int unlockCount(int pack, int level);
-    // The save-record half of the next-level tap: unlocks the entries
+    // The save-record half of a win: unlocks the entries
     // level .. level + unlockCount - 1 that exist in the pack's row and marks
     // the level passed. Does not write the record.
     static void recordWin(int pack, int level);
@@ -86,6 +89,8 @@ private:
     void onAdded() override;
     void startCounting();
     void showNextLevelButton();
+    // recordWin for the current level, then writes the record.
+    void saveWin();
     void stopCounting();
     void menuTap(engine::TouchEvent& event);
     void nextLevelTap(engine::TouchEvent& event);

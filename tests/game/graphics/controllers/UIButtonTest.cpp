@@ -160,6 +160,42 @@ TEST(UIButton, ChangeIcon) {
     EXPECT_EQ(b->numChildren(), 1);
 }
 
+// An unknown region fails before anything changes: the old icon stays shown,
+// the same bad name fails again (it was not recorded), a good name works.
+TEST(UIButton, ChangeIconToAnUnknownRegionChangesNothing) {
+    struct Case {
+        const char* before;  // "" = no icon
+        const char* bad;
+    };
+    const Case cases[] = {{"moveButton0000", "noSuchRegion0000"}, {"", "noSuchRegion0000"}, {"moveButton0000", " "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.bad);
+        test_support::ViewHarness h;
+        auto b = std::make_shared<UIButton>(c.before, "buttonBG0000");
+        h.root().addChild(b);
+        const auto icon = b->icon();
+        const int children = b->numChildren();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_THROW(b->changeIcon(c.bad), std::exception);
+            EXPECT_EQ(b->iconID(), c.before);
+            EXPECT_EQ(b->icon(), icon);
+            EXPECT_EQ(b->numChildren(), children);
+            if (icon) {
+                EXPECT_EQ(icon->parent(), b.get());
+            }
+        }
+        EXPECT_NO_THROW(h.renderFrame());
+        b->changeIcon("scaleButton0000");
+        ASSERT_NE(b->icon(), nullptr);
+        EXPECT_EQ(b->icon()->texture(), game::AtlasTextures::getTexture("scaleButton0000"));
+        EXPECT_EQ(b->iconID(), "scaleButton0000");
+        EXPECT_EQ(b->numChildren(), 2);
+        if (icon) {
+            EXPECT_EQ(icon->parent(), nullptr);
+        }
+    }
+}
+
 TEST(UIButton, ThePointerImage) {
     test_support::ViewHarness h;
     auto b = addButton(h);

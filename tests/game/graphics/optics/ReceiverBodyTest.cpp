@@ -178,7 +178,7 @@ TEST_F(ReceiverViews, EntersAndLeavesTheBrokenState) {
 
 // Colour to triangle picture and glow tint; the brightness comes from the
 // level shown when the colour changes, and later levels do not re-tint. A
-// colour none of the four is drawn white; colour 0 never recolours.
+// colour none of the four, 0 included, is drawn white.
 TEST_F(ReceiverViews, RecolourTable) {
     using Adjust = std::function<void(engine::ColorMatrixFilter&, double)>;
     struct Case {
@@ -204,6 +204,11 @@ TEST_F(ReceiverViews, RecolourTable) {
              f.adjustBrightness(v * 0.2 + 0.2);
          }},
         {0x123456, "speedButton0000",  // unknown: the white row
+         [](engine::ColorMatrixFilter& f, double v) {
+             f.adjustSaturation(-1);
+             f.adjustBrightness(v * 0.2 + 0.2);
+         }},
+        {0, "speedButton0000",  // no colour at all: white like any other unknown one, not left untinted
          [](engine::ColorMatrixFilter& f, double v) {
              f.adjustSaturation(-1);
              f.adjustBrightness(v * 0.2 + 0.2);
@@ -234,12 +239,6 @@ TEST_F(ReceiverViews, RecolourTable) {
         c.adjust(atHalf, 0.5);
         expectMatrix(changedView->tint()->matrix(), atHalf.matrix());
     }
-
-    auto colourless = add<game::Receiver>(128, 150, 30, 0u);
-    auto colourlessView = show<game::ReceiverBody>(colourless);
-    EXPECT_TRUE(allShow(*colourlessView, "speedButton0000"));
-    engine::ColorMatrixFilter identity;
-    expectMatrix(colourlessView->tint()->matrix(), identity.matrix());
     EXPECT_NO_THROW(harness().renderFrame());
 }
 
