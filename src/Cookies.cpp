@@ -181,6 +181,8 @@ void Cookies::loadCookies() {
 void Cookies::resetProgress() { buildDefaults(levelsUnlocked, levelsPassed, false); }
 
 void Cookies::reset() {
+    // Clearing drops whatever else the record held; the file is kept first.
+    so->keepAside("is cleared by a reset; the fields are saved again");
     so->clear();
     saveCookies();
 }

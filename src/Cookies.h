@@ -31,8 +31,8 @@ namespace game {
 // the setters below grow it.
 //
 // Progress is never thrown away unseen: before a record from the device is
-// dropped (no "init" mark, another number of packs) or loses anything in the
-// repair, its file is kept aside as a damaged one is
+// dropped (no "init" mark, another number of packs, reset()) or loses
+// anything in the repair, its file is kept aside as a damaged one is
 // ("lumiva_1.json.corrupt-<time>", see platform::SharedObject), the log says
 // why, and the repaired record is saved at once. A record the store keeps
 // read-only (it cannot be read, or another copy of the game uses the folder)
@@ -64,7 +64,8 @@ public:
     // Only level 0 of each pack playable, nothing passed. Not saved until the
     // next save.
     void resetProgress();
-    // Clears the store, then saves the fields again.
+    // Clears the store (its file kept aside first), then saves the fields
+    // again.
     void reset();
 
     // The mute switches as the sound manager reads them at each request

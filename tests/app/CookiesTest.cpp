@@ -244,9 +244,11 @@ TEST_F(CookiesTest, ProgressDroppedFromTheDeviceIsKeptAsideFirst) {
         {"no init", json({{"mmute", true}, {"levelsPassed", packs(11, true)}}).dump(), "has no \"init\" mark", true,
          false},
         {"init 0", json({{"init", 0}, {"levelsPassed", packs(11, true)}}).dump(), "has no \"init\" mark", true, false},
-        {"12 packs", json({{"init", true}, {"levelsUnlocked", packs(12, true)}, {"levelsPassed", packs(12, true)}}).dump(),
+        {"12 packs",
+         json({{"init", true}, {"levelsUnlocked", packs(12, true)}, {"levelsPassed", packs(12, true)}}).dump(),
          "has 12 packs in levelsUnlocked where the game has 11; its progress is reset", false, false},
-        {"10 packs", json({{"init", true}, {"levelsUnlocked", packs(10, true)}, {"levelsPassed", packs(10, true)}}).dump(),
+        {"10 packs",
+         json({{"init", true}, {"levelsUnlocked", packs(10, true)}, {"levelsPassed", packs(10, true)}}).dump(),
          "has 10 packs in levelsUnlocked", false, false},
         {"row longer than its pack", withRow.dump(), "levelsPassed[9] has 25 flags for 10 levels", true, true},
         {"rows past the last pack", extraRows.dump(), "levelsPassed has 12 rows", true, true},
@@ -261,8 +263,10 @@ TEST_F(CookiesTest, ProgressDroppedFromTheDeviceIsKeptAsideFirst) {
             Cookies cookies;
             EXPECT_EQ(cookies.isLevelUnlocked(1, 1), c.pack1Level1Unlocked);
             EXPECT_EQ(cookies.isLevelPassed(2, 0), c.pack2Level0Passed);
-            for (std::size_t pack = 0; pack < cookies.levelsPassed.size(); ++pack)
-                EXPECT_LE(cookies.levelsPassed[pack].size(), static_cast<std::size_t>(LevelMan::LEVELPACK_TOTAL_LEVELS[pack]));
+            for (std::size_t pack = 0; pack < cookies.levelsPassed.size(); ++pack) {
+                EXPECT_LE(cookies.levelsPassed[pack].size(),
+                          static_cast<std::size_t>(LevelMan::LEVELPACK_TOTAL_LEVELS[pack]));
+            }
             EXPECT_EQ(cookies.levelsPassed.size(), 11u);
         }
         const auto aside = keptAside();
@@ -278,6 +282,19 @@ TEST_F(CookiesTest, ProgressDroppedFromTheDeviceIsKeptAsideFirst) {
         EXPECT_EQ(keptAside().size(), 1u);
         EXPECT_TRUE(log.lines().empty());
     }
+}
+
+TEST_F(CookiesTest, ResetKeepsTheClearedRecordAsideAndSavesTheFields) {
+    const std::string bytes =
+        json({{"init", true}, {"levelsPassed", packs(11, true)}, {"note", "kept by another version"}}).dump();
+    writeBytes(bytes);
+    Cookies cookies;
+    cookies.reset();
+    const auto aside = keptAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readBytes(aside[0]), bytes);
+    EXPECT_FALSE(onDisk().contains("note"));
+    EXPECT_EQ(onDisk()["levelsPassed"][2][0], true);
 }
 
 // A record that exists but cannot be read: the game plays with fresh progress

@@ -44,7 +44,9 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    int filesStartingWith(const std::string& prefix) const { return static_cast<int>(pathsStartingWith(prefix).size()); }
+    int filesStartingWith(const std::string& prefix) const {
+        return static_cast<int>(pathsStartingWith(prefix).size());
+    }
     std::vector<fs::path> pathsStartingWith(const std::string& prefix) const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(dir())) {
