@@ -1,36 +1,96 @@
-// The local store's record file: loaded as at a start, then saved as at the
-// next save (a record that loads must save).
+// The save record's whole round trip, in memory (no file or sync per run):
+// the bytes as the record file at a start, loaded by the store (moved aside
+// when damaged) and by the save record (repaired, kept aside when something is
+// dropped), saved as at the next save, and loaded again as at the next start.
+// What loads must save; what was saved must load back the same, with nothing
+// more to repair or keep aside.
+#include "Cookies.h"
 #include "platform/JsonDocument.h"
+#include "platform/Log.h"
+#include "platform/MemoryRecordDevice.h"
 #include "platform/SharedObject.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
-#include <unistd.h>
+#include <string_view>
+#include <vector>
 
-namespace fs = std::filesystem;
+namespace {
+
+using platform::SharedObject;
+
+struct Progress {
+    bool mmuted = false;
+    bool smuted = false;
+    std::vector<std::vector<bool>> levelsUnlocked;
+    std::vector<std::vector<bool>> levelsPassed;
+    bool operator==(const Progress&) const = default;
+};
+
+Progress progressOf(const game::Cookies& cookies) {
+    return {cookies.mmuted, cookies.smuted, cookies.levelsUnlocked, cookies.levelsPassed};
+}
+
+void check(bool holds) {
+    if (!holds) std::abort();
+}
+
+// A save may refuse only a record grown past the size limit by its layout.
+void checkSaved(bool saved, const std::string& problem) {
+    check(saved || problem.find("a record may hold") != std::string::npos);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path folder = [] {
-        const fs::path made = fs::temp_directory_path() / ("lumiva-fuzz-store-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        platform::SharedObject::setDirectory(made);
+    static const std::shared_ptr<platform::MemoryRecordDevice> device = [] {
+        auto made = std::make_shared<platform::MemoryRecordDevice>();
+        SharedObject::setDevice(made);
+        SharedObject::setDirectory("/fuzz");
+        platform::Log::setSink([](std::string_view) {});
         return made;
     }();
+    const std::filesystem::path file = SharedObject::directory() / (std::string(game::Cookies::STORE_NAME) + ".json");
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    // The store alone: what loads saves, and loads back the same.
+    device->clear();
+    device->put(file, bytes);
     {
-        std::ofstream out(folder / "record.json", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        auto record = SharedObject::getLocal(game::Cookies::STORE_NAME);
+        check(record->data().root().isObject());
+        check(record->writable());
+        const std::string loaded = record->data().root().dump();
+        const bool saved = record->flush();
+        checkSaved(saved, record->flushProblem());
+        record.reset();
+        if (saved) {
+            record = SharedObject::getLocal(game::Cookies::STORE_NAME);
+            check(record->data().root().dump() == loaded);
+        }
     }
-    {
-        auto record = platform::SharedObject::getLocal("record");
-        if (!record->data().root().isObject()) std::abort();  // a record is always an object
-        record->data().set("saved", platform::JsonDocument(true));
-        if (!record->flush()) std::abort();
+
+    // The save record: load (repairing), save, load again.
+    device->clear();
+    device->put(file, bytes);
+    std::optional<game::Cookies> first(std::in_place);
+    first->saveCookies();
+    checkSaved(first->saveProblem().empty(), first->saveProblem());
+    const bool saved = first->saveProblem().empty();
+    const Progress before = progressOf(*first);
+    first.reset();
+    if (saved) {
+        const std::size_t files = device->files().size();
+        const std::string record = *device->get(file);
+        game::Cookies second;
+        check(progressOf(second) == before);
+        check(device->files().size() == files);  // nothing more kept aside
+        check(*device->get(file) == record);       // nothing repaired and saved again
     }
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove(entry.path(), ignored);
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "platform/SharedObject.h"
 #include "platform/TimerQueue.h"
 
+#include <algorithm>
+#include <string>
 
 namespace game {
 
@@ -36,23 +38,48 @@ void buildDefaults(Table& unlocked, Table& passed, bool othersUnlocked) {
 }
 
 // A stored table over the defaults: each stored row that is a list replaces
-// the default row of its pack (flags by the truth test, the stored length
-// kept); rows beyond the defaults are kept as well. Nothing usable keeps the
-// defaults. The number of stored rows is returned (-1 when the table itself is
-// missing or not a list).
-long readTable(const JsonValue& data, const char* key, Table& table) {
+// the default row of its pack (flags by the truth test), cut to the pack's
+// size; a shorter row keeps its stored length. What does not fit (a table or
+// row that is not a list, flags past a pack's end, rows past the last pack) is
+// left out and named in `dropped`. Returns the number of stored rows, or -1
+// when the table is missing or not a list (the defaults stay).
+long readTable(const JsonValue& data, const char* key, Table& table, std::vector<std::string>& dropped) {
     const JsonValue rows = data.find(key);
-    if (!rows.isArray()) return -1;
-    if (rows.size() > table.size()) table.resize(rows.size());
+    if (!rows.exists()) return -1;
+    if (!rows.isArray()) {
+        dropped.push_back(std::string(key) + " is " + rows.excerpt());
+        return -1;
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i >= PACKS) {
+            dropped.push_back(std::string(key) + " has " + std::to_string(rows.size()) + " rows");
+            break;
+        }
         const JsonValue stored = rows[i];
-        if (!stored.isArray()) continue;
+        if (!stored.isArray()) {
+            dropped.push_back(std::string(key) + "[" + std::to_string(i) + "] is " + stored.excerpt());
+            continue;
+        }
+        const std::size_t length = std::min(stored.size(), packSize(i));
+        if (stored.size() > length) {
+            dropped.push_back(std::string(key) + "[" + std::to_string(i) + "] has " + std::to_string(stored.size()) +
+                              " flags for " + std::to_string(packSize(i)) + " levels");
+        }
         std::vector<bool> row;
-        row.reserve(stored.size());
-        for (std::size_t k = 0; k < stored.size(); ++k) row.push_back(stored[k].truthy());
+        row.reserve(length);
+        for (std::size_t k = 0; k < length; ++k) row.push_back(stored[k].truthy());
         table[i] = std::move(row);
     }
     return static_cast<long>(rows.size());
+}
+
+// The first few items, for one log line of bounded length.
+std::string listed(const std::vector<std::string>& items) {
+    constexpr std::size_t SHOWN = 4;
+    std::string text;
+    for (std::size_t i = 0; i < items.size() && i < SHOWN; ++i) text += (i > 0 ? ", " : "") + items[i];
+    if (items.size() > SHOWN) text += " and " + std::to_string(items.size() - SHOWN) + " more";
+    return text;
 }
 
 JsonDocument toJson(const Table& table) {
@@ -98,6 +125,9 @@ void Cookies::init() {
     if (storedFlag(so->data().root(), "init")) {
         loadCookies();
     } else {
+        // Not a record the game wrote, or one without its mark: a file there
+        // is kept aside before the defaults take its name.
+        so->keepAside("has no \"init\" mark; its progress is not read");
         so->clear();
         saveCookies();
     }
@@ -113,8 +143,12 @@ void Cookies::saveCookies() {
     data.set("smute", JsonDocument(smuted));
     data.set("levelsUnlocked", toJson(levelsUnlocked));
     data.set("levelsPassed", toJson(levelsPassed));
-    if (!so->flush()) platform::trace("Cookies: the save record could not be written; the next save tries again");
+    // A read-only record said why once when it was opened.
+    if (!so->flush() && so->writable())
+        platform::trace("Cookies: the save record could not be written; the next save tries again");
 }
+
+const std::string& Cookies::saveProblem() const { return so->flushProblem(); }
 
 void Cookies::loadCookies() {
     const JsonValue data = so->data().root();
@@ -124,17 +158,31 @@ void Cookies::loadCookies() {
     Table unlocked;
     Table passed;
     buildDefaults(unlocked, passed, true);
-    const long unlockedRows = readTable(data, "levelsUnlocked", unlocked);
-    readTable(data, "levelsPassed", passed);
+    std::vector<std::string> dropped;
+    const long unlockedRows = readTable(data, "levelsUnlocked", unlocked, dropped);
+    readTable(data, "levelsPassed", passed, dropped);
     levelsUnlocked = std::move(unlocked);
     levelsPassed = std::move(passed);
-    // A record made for another set of packs: its progress cannot be mapped.
-    if (unlockedRows >= 0 && static_cast<std::size_t>(unlockedRows) != PACKS) resetProgress();
+
+    // Whatever is dropped from the device's record is kept aside first, and
+    // the repaired record takes its name at once.
+    std::string reason;
+    if (unlockedRows >= 0 && static_cast<std::size_t>(unlockedRows) != PACKS) {
+        // A record made for another set of packs: its progress cannot be mapped.
+        resetProgress();
+        reason = "has " + std::to_string(unlockedRows) + " packs in levelsUnlocked where the game has " +
+                 std::to_string(PACKS) + "; its progress is reset";
+    } else if (!dropped.empty()) {
+        reason = "holds what does not fit the game's packs (" + listed(dropped) + "); that is left out";
+    }
+    if (!reason.empty() && so->keepAside(reason)) saveCookies();
 }
 
 void Cookies::resetProgress() { buildDefaults(levelsUnlocked, levelsPassed, false); }
 
 void Cookies::reset() {
+    // Clearing drops whatever else the record held; the file is kept first.
+    so->keepAside("is cleared by a reset; the fields are saved again");
     so->clear();
     saveCookies();
 }

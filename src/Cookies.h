@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -25,8 +26,17 @@ namespace game {
 // "levelsUnlocked" with another number of packs than the game's loses its
 // progress (resetProgress); a table that is missing or not a list of lists,
 // or a "levelsPassed" with fewer rows than packs, is completed from the
-// first-start defaults, keeping every value present. Rows keep their stored
-// length; the setters below grow a row that is too short.
+// first-start defaults, keeping every value present. A row longer than its
+// pack is cut to the pack's size; a shorter one keeps its stored length, and
+// the setters below grow it.
+//
+// Progress is never thrown away unseen: before a record from the device is
+// dropped (no "init" mark, another number of packs, reset()) or loses
+// anything in the repair, its file is kept aside as a damaged one is
+// ("lumiva_1.json.corrupt-<time>", see platform::SharedObject), the log says
+// why, and the repaired record is saved at once. A record the store keeps
+// read-only (it cannot be read, or another copy of the game uses the folder)
+// is never written in this run: the game plays and saves nothing.
 //
 // One instance (INSTANCE), owned by whoever starts the game (or a test).
 class Cookies {
@@ -46,12 +56,16 @@ public:
     // Writes everything but skipTutorial to the store and flushes it; a
     // failed write is logged and the next save tries again.
     void saveCookies();
+    // Why the last save did not reach the device (the store's text); empty
+    // after one that did.
+    [[nodiscard]] const std::string& saveProblem() const;
     // Reads the store into the fields (repairing it, see above).
     void loadCookies();
     // Only level 0 of each pack playable, nothing passed. Not saved until the
     // next save.
     void resetProgress();
-    // Clears the store, then saves the fields again.
+    // Clears the store (its file kept aside first), then saves the fields
+    // again.
     void reset();
 
     // The mute switches as the sound manager reads them at each request

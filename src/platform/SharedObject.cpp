@@ -1,20 +1,14 @@
 #include "platform/SharedObject.h"
 
+#include "platform/DiskRecordDevice.h"
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
+#include <tuple>
 #include <utility>
 
 namespace platform {
@@ -28,9 +22,23 @@ fs::path& directoryOverride() {
     return instance;
 }
 
-// Open records by folder and name, so getLocal hands out one object per file.
-std::map<std::pair<fs::path, std::string>, std::weak_ptr<SharedObject>>& openRecords() {
-    static std::map<std::pair<fs::path, std::string>, std::weak_ptr<SharedObject>> instance;
+std::shared_ptr<RecordDevice>& deviceOverride() {
+    static std::shared_ptr<RecordDevice> instance;
+    return instance;
+}
+
+// Open records by device, folder and name, so getLocal hands out one object
+// per file.
+using RecordKey = std::tuple<const RecordDevice*, fs::path, std::string>;
+std::map<RecordKey, std::weak_ptr<SharedObject>>& openRecords() {
+    static std::map<RecordKey, std::weak_ptr<SharedObject>> instance;
+    return instance;
+}
+
+// The folder locks this process holds, by device and folder.
+using FolderKey = std::pair<const RecordDevice*, fs::path>;
+std::map<FolderKey, std::weak_ptr<RecordDevice::Lock>>& folderLocks() {
+    static std::map<FolderKey, std::weak_ptr<RecordDevice::Lock>> instance;
     return instance;
 }
 
@@ -44,36 +52,18 @@ fs::path defaultDirectory() {
     return fs::current_path() / ".lumiva";
 }
 
-std::string errnoText() { return std::strerror(errno); }
-
-// Writes all bytes; false with errno set on failure.
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
+// Milliseconds since the epoch, with "-2", "-3"... when this process keeps
+// more than one file aside in the same millisecond, so none replaces another.
+std::string asideSuffix() {
+    static long long sLast = -1;
+    static int sRepeat = 0;
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    sRepeat = now == sLast ? sRepeat + 1 : 1;
+    sLast = now;
+    return std::to_string(now) + (sRepeat > 1 ? "-" + std::to_string(sRepeat) : std::string());
 }
-
-bool syncDirectory(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-std::string timestamp() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
-std::string temporaryPrefix(const std::string& name) { return "." + name + ".json.tmp-"; }
 
 }  // namespace
 
@@ -83,10 +73,11 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) {
                                     "\": use 1 to 200 letters, digits, '_', '-' or '.', not starting with '.'");
     }
     const fs::path folder = directory();
+    const std::shared_ptr<RecordDevice> store = device();
     auto& records = openRecords();
-    const auto key = std::make_pair(folder, name);
+    const RecordKey key{store.get(), folder, name};
     if (auto existing = records[key].lock()) return existing;
-    auto record = std::make_shared<SharedObject>(PrivateTag{}, name, folder);
+    auto record = std::make_shared<SharedObject>(PrivateTag{}, name, folder, store);
     record->load();
     records[key] = record;
     return record;
@@ -108,138 +99,163 @@ fs::path SharedObject::directory() {
     return directoryOverride().empty() ? defaultDirectory() : directoryOverride();
 }
 
-SharedObject::SharedObject(PrivateTag, std::string name, fs::path folder)
-    : mName(std::move(name)), mFolder(std::move(folder)), mPath(mFolder / (mName + ".json")) {}
+void SharedObject::setDevice(std::shared_ptr<RecordDevice> device) { deviceOverride() = std::move(device); }
+
+std::shared_ptr<RecordDevice> SharedObject::device() {
+    static const std::shared_ptr<RecordDevice> disk = std::make_shared<DiskRecordDevice>();
+    return deviceOverride() ? deviceOverride() : disk;
+}
+
+SharedObject::SharedObject(PrivateTag, std::string name, fs::path folder, std::shared_ptr<RecordDevice> device)
+    : mName(std::move(name)),
+      mFolder(std::move(folder)),
+      mPath(mFolder / (mName + ".json")),
+      mDevice(std::move(device)) {}
 
 SharedObject::~SharedObject() {
     auto& records = openRecords();
-    const auto it = records.find({mFolder, mName});
+    const auto it = records.find({mDevice.get(), mFolder, mName});
     if (it != records.end() && it->second.expired()) records.erase(it);
+    mLock.reset();
+    auto& locks = folderLocks();
+    const auto lock = locks.find({mDevice.get(), mFolder});
+    if (lock != locks.end() && lock->second.expired()) locks.erase(lock);
 }
 
 void SharedObject::load() {
     mData = JsonDocument::object();
-    removeStaleTemporaries();
-    std::error_code error;
-    if (!fs::exists(mPath, error)) {
-        if (error) Log::write("[platform] Local store \"" + mName + "\": cannot check " + mPath.string() + ": " + error.message());
-        return;  // a first start: an empty record
-    }
-    std::ifstream in(mPath, std::ios::binary);
-    if (!in) {
-        moveAside("cannot be opened (" + errnoText() + ")");
-        return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        moveAside("cannot be read");
-        return;
+    takeFolder();
+    if (mLock) mDevice->removeLeftovers(mPath);
+    RegularFile::Result file = mDevice->read(mPath, MAX_RECORD_BYTES);
+    switch (file.status) {
+        case RegularFile::Status::Missing:
+            return;  // a first start: an empty record
+        case RegularFile::Status::Unreadable:
+            makeReadOnly("exists but cannot be read (" + file.detail +
+                         "); this run starts with an empty record and will not write over " + mPath.string());
+            return;
+        case RegularFile::Status::NotRegular:
+            moveAside("is " + file.detail + ", not a record file; starting empty");
+            return;
+        case RegularFile::Status::TooLarge:
+            moveAside("is too large (" + file.detail + "); starting empty");
+            return;
+        case RegularFile::Status::Read:
+            break;
     }
     JsonDocument parsed;
     try {
-        parsed = JsonDocument::parse(text.str());
+        parsed = JsonDocument::parse(file.bytes);
     } catch (const PlatformError& error) {
         // Too deep or not JSON: either way damaged, and a kept too-deep value
         // would overflow the stack at the next save.
-        moveAside(std::string("is damaged: ") + error.what());
+        moveAside(std::string("is damaged: ") + error.what() + "; starting empty");
         return;
     }
     if (!parsed.root().isObject()) {
-        moveAside("does not hold a JSON object");
+        moveAside("does not hold a JSON object; starting empty");
         return;
     }
     mData = std::move(parsed);
+    mOnDevice = true;
 }
 
-void SharedObject::moveAside(const std::string& reason) {
-    const fs::path aside = mFolder / (mName + ".json.corrupt-" + timestamp());
-    std::error_code error;
-    fs::rename(mPath, aside, error);
-    if (error) {
-        Log::write("[platform] Local store \"" + mName + "\" " + reason + "; starting empty. Could not move " +
-                   mPath.string() + " aside: " + error.message());
-    } else {
-        Log::write("[platform] Local store \"" + mName + "\" " + reason + "; starting empty. The old file is kept as " +
-                   aside.string());
+void SharedObject::takeFolder() {
+    if (mLock || mLockUnsupported || !writable()) return;
+    auto& locks = folderLocks();
+    const FolderKey key{mDevice.get(), mFolder};
+    if (auto held = locks[key].lock()) {
+        mLock = std::move(held);
+        return;
+    }
+    RecordDevice::LockResult result = mDevice->lockFolder(mFolder);
+    switch (result.status) {
+        case RecordDevice::LockStatus::Taken:
+            mLock = std::move(result.lock);
+            locks[key] = mLock;
+            return;
+        case RecordDevice::LockStatus::Busy:
+            makeReadOnly("is in " + mFolder.string() +
+                         ", which another copy of the game is using; this run plays without saving");
+            return;
+        case RecordDevice::LockStatus::Unsupported:
+            mLockUnsupported = true;
+            Log::write("[platform] Local store \"" + mName + "\": cannot lock " + mFolder.string() + " (" +
+                       result.detail + "); saving without a lock");
+            return;
+        case RecordDevice::LockStatus::NoFolder:
+            return;  // the next flush tries again, and says why if it fails
     }
 }
 
-void SharedObject::removeStaleTemporaries() const {
-    // Left by a write that crashed before its rename; the record itself is
-    // whole (the old one), so the leftovers carry nothing worth keeping.
-    std::error_code error;
-    fs::directory_iterator it(mFolder, error);
-    if (error) return;
-    const std::string prefix = temporaryPrefix(mName);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) return;
-        const std::string file = it->path().filename().string();
-        if (file.compare(0, prefix.size(), prefix) == 0) {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        }
+bool SharedObject::moveAside(const std::string& reason) {
+    const std::string what = "[platform] Local store \"" + mName + "\" " + reason + ". ";
+    if (!writable()) {
+        Log::write(what + "The file is left as it is: the record is read-only in this run");
+        return false;
     }
+    const fs::path aside = mFolder / (mName + ".json.corrupt-" + asideSuffix());
+    if (const std::string error = mDevice->rename(mPath, aside); !error.empty()) {
+        Log::write(what + "Could not move " + mPath.string() + " aside: " + error);
+        makeReadOnly("could not be kept aside; this run will not write over " + mPath.string());
+        return false;
+    }
+    mOnDevice = false;
+    Log::write(what + "The old file is kept as " + aside.string());
+    return true;
+}
+
+void SharedObject::makeReadOnly(const std::string& reason) {
+    if (!writable()) return;
+    mReadOnlyReason = "Local store \"" + mName + "\" " + reason;
+    Log::write("[platform] " + mReadOnlyReason);
+}
+
+bool SharedObject::keepAside(const std::string& reason) {
+    if (!mOnDevice) return false;
+    return moveAside(reason);
 }
 
 bool SharedObject::flush() {
+    mFlushProblem.clear();
+    if (!writable()) {
+        mFlushProblem = mReadOnlyReason;
+        return false;
+    }
+    const auto fail = [this](const std::string& why) {
+        mFlushProblem = "Local store \"" + mName + "\" not saved: " + why;
+        Log::write("[platform] " + mFlushProblem);
+        return false;
+    };
     std::string bytes;
     try {
         bytes = mData.dump(1, '\t');
         bytes.push_back('\n');
     } catch (const std::exception& error) {
-        Log::write("[platform] Local store \"" + mName + "\" not saved: its data cannot be written as JSON (" +
-                   error.what() + ")");
+        return fail(std::string("its data cannot be written as JSON (") + error.what() + ")");
+    }
+    if (bytes.size() > MAX_RECORD_BYTES) {
+        return fail(std::to_string(bytes.size()) + " bytes, over the " + std::to_string(MAX_RECORD_BYTES) +
+                    " a record may hold");
+    }
+    takeFolder();
+    if (!writable()) {
+        mFlushProblem = mReadOnlyReason;
         return false;
     }
-
-    std::error_code error;
-    fs::create_directories(mFolder, error);
-    if (error) {
-        Log::write("[platform] Local store \"" + mName + "\" not saved: cannot create " + mFolder.string() + ": " +
-                   error.message());
-        return false;
-    }
-
-    static unsigned sCounter = 0;
-    const fs::path temporary =
-        mFolder / (temporaryPrefix(mName) + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::write("[platform] Local store \"" + mName + "\" not saved: cannot create " + temporary.string() + ": " +
-                   errnoText());
-        return false;
-    }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const std::string writeError = written ? std::string() : errnoText();
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        Log::write("[platform] Local store \"" + mName + "\" not saved: writing " + temporary.string() + " failed: " +
-                   (written ? errnoText() : writeError));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), mPath.c_str()) != 0) {
-        Log::write("[platform] Local store \"" + mName + "\" not saved: cannot replace " + mPath.string() + ": " +
-                   errnoText());
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename is durable only once the folder's entry is on disk; a failure
-    // here still leaves a whole record, so it is only reported.
-    if (!syncDirectory(mFolder)) {
-        Log::write("[platform] Local store \"" + mName + "\": cannot sync " + mFolder.string() + ": " + errnoText());
-    }
+    if (const std::string error = mDevice->replace(mPath, bytes); !error.empty()) return fail(error);
+    mOnDevice = true;
     return true;
 }
 
 void SharedObject::clear() {
     mData = JsonDocument::object();
-    std::error_code error;
-    fs::remove(mPath, error);
-    if (error) {
-        Log::write("[platform] Local store \"" + mName + "\": cannot delete " + mPath.string() + ": " + error.message());
+    if (!writable()) return;
+    if (const std::string error = mDevice->remove(mPath); !error.empty()) {
+        Log::write("[platform] Local store \"" + mName + "\": cannot delete " + mPath.string() + ": " + error);
+        return;
     }
+    mOnDevice = false;
 }
 
 }  // namespace platform

@@ -1,11 +1,10 @@
 #include "platform/TouchScript.h"
 
 #include "platform/EventInjector.h"
+#include "platform/RegularFile.h"
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace platform {
@@ -35,6 +34,7 @@ bool parseWhole(std::string_view text, T& value) {
 TouchScript TouchScript::parse(std::string_view text) {
     TouchScript script;
     std::size_t lineNumber = 0;
+    std::size_t inFrame = 0;  // touches of the last line's frame so far
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -60,6 +60,10 @@ TouchScript TouchScript::parse(std::string_view text) {
         if (!parseWhole(w[4], touch.y) || !std::isfinite(touch.y)) fail("bad y '" + std::string(w[4]) + "'");
         if (!script.mTouches.empty() && touch.frame < script.mTouches.back().frame)
             fail("frame " + std::to_string(touch.frame) + " comes before the previous line's");
+        inFrame = !script.mTouches.empty() && touch.frame == script.mTouches.back().frame ? inFrame + 1 : 1;
+        if (inFrame > MAX_TOUCHES_PER_FRAME)
+            fail("frame " + std::to_string(touch.frame) + " has more than " + std::to_string(MAX_TOUCHES_PER_FRAME) +
+                 " touches, more than the event queue takes in one frame");
         script.mTouches.push_back(touch);
         if (end == text.size()) break;
     }
@@ -67,12 +71,20 @@ TouchScript TouchScript::parse(std::string_view text) {
 }
 
 TouchScript TouchScript::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::invalid_argument("cannot read the touch script " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
+    const RegularFile::Result file = RegularFile::read(path, MAX_FILE_BYTES);
+    switch (file.status) {
+        case RegularFile::Status::Read:
+            break;
+        case RegularFile::Status::Missing:
+            throw std::invalid_argument(path + ": no such file");
+        case RegularFile::Status::NotRegular:
+            throw std::invalid_argument(path + ": " + file.detail + ", not a touch script file");
+        case RegularFile::Status::TooLarge:
+        case RegularFile::Status::Unreadable:
+            throw std::invalid_argument(path + ": cannot be read (" + file.detail + ")");
+    }
     try {
-        return parse(text.str());
+        return parse(file.bytes);
     } catch (const std::invalid_argument& error) {
         throw std::invalid_argument(path + ": " + error.what());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ namespace platform {
 // file order, before that frame is stepped, so they are read at its start.
 class TouchScript {
 public:
+    // SDL's event queue holds 65535 events; the touches of one frame leave
+    // the rest for the window system's own.
+    static constexpr std::size_t MAX_TOUCHES_PER_FRAME = 60000;
+    // Bytes of a script file: about three million touches.
+    static constexpr std::size_t MAX_FILE_BYTES = 64 * 1024 * 1024;
+
     enum class Phase { Down, Move, Up };
     struct Touch {
         std::uint64_t frame = 0;
@@ -25,9 +32,12 @@ public:
     };
 
     TouchScript() = default;
-    // std::invalid_argument "line N: ..." for a malformed line.
+    // std::invalid_argument "line N: ..." for a malformed line or a frame
+    // with more than MAX_TOUCHES_PER_FRAME touches.
     [[nodiscard]] static TouchScript parse(std::string_view text);
-    // Reads and parses a file; std::invalid_argument when it cannot be read.
+    // Reads and parses a regular file of at most MAX_FILE_BYTES (a folder or
+    // a FIFO is refused without being opened); std::invalid_argument starting
+    // with the path when it cannot be read or parsed.
     [[nodiscard]] static TouchScript load(const std::string& path);
 
     // Pushes the touches of that frame (EventInjector).

@@ -21,13 +21,15 @@ bool parseWhole(std::string_view text, T& value) {
 const char* LaunchOptions::usage() {
     return "usage: lumiva [--size WxH] [--fullscreen]\n"
            "       lumiva --headless --frames N [--seed S] [--touches FILE] [--shot FRAME:OUT.png]...\n"
-           "              [--data-dir DIR] [--lang en|fr|ru] [--size WxH]";
+           "              [--data-dir DIR] [--lang en|fr|ru] [--size WxH]\n"
+           "limits: --frames 1 to 10000000 (46 hours of play); --size up to 16384x16384; a touch script\n"
+           "        up to 64 MB with at most 60000 touches in one frame; shots into existing folders";
 }
 
 LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
     LaunchOptions options;
     bool framesGiven = false;
-    bool headlessOnly = false;
+    std::string headlessOnly;  // the first option that needs --headless
     std::string size;
     bool fullscreen = false;
     for (int i = 1; i < argc; ++i) {
@@ -43,58 +45,67 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
             if (i + 1 >= argc || argv[i + 1] == nullptr) fail(std::string(name) + " needs a value");
             return argv[++i];
         };
+        // A switch takes no value: "--fullscreen=no" must not turn it on.
+        const auto flag = [&]() {
+            if (inlineValue) fail(std::string(name) + " takes no value (\"" + std::string(arg) + "\")");
+            return true;
+        };
+        const auto needsHeadless = [&]() {
+            if (headlessOnly.empty()) headlessOnly = name;
+        };
         if (name == "--help" || name == "-h") {
-            options.help = true;
+            options.help = flag();
         } else if (name == "--headless") {
-            options.headless = true;
+            options.headless = flag();
         } else if (name == "--fullscreen") {
-            fullscreen = true;
+            fullscreen = flag();
         } else if (name == "--size") {
             size = value();
         } else if (name == "--frames") {
             const std::string_view v = value();
-            if (!parseWhole(v, options.frames) || options.frames == 0)
-                fail("Bad frame count \"" + std::string(v) + "\": expected a whole number from 1");
+            if (!parseWhole(v, options.frames) || options.frames == 0 || options.frames > MAX_FRAMES)
+                fail("--frames " + std::string(v) + ": expected a whole number from 1 to " +
+                     std::to_string(MAX_FRAMES));
             framesGiven = true;
-            headlessOnly = true;
+            needsHeadless();
         } else if (name == "--seed") {
             const std::string_view v = value();
-            if (!parseWhole(v, options.seed)) fail("Bad seed \"" + std::string(v) + "\": expected a whole number");
-            headlessOnly = true;
+            if (!parseWhole(v, options.seed)) fail("--seed " + std::string(v) + ": expected a whole number");
+            needsHeadless();
         } else if (name == "--touches") {
             options.touchesPath = value();
             if (options.touchesPath.empty()) fail("--touches needs a file");
-            headlessOnly = true;
+            needsHeadless();
         } else if (name == "--shot") {
             const std::string_view v = value();
             const std::size_t colon = v.find(':');
             Shot shot;
             if (colon == std::string_view::npos || !parseWhole(v.substr(0, colon), shot.frame) ||
                 colon + 1 >= v.size())
-                fail("Bad shot \"" + std::string(v) + "\": expected FRAME:OUT.png");
+                fail("--shot " + std::string(v) + ": expected FRAME:OUT.png");
             shot.path = v.substr(colon + 1);
             options.shots.push_back(shot);
-            headlessOnly = true;
+            needsHeadless();
         } else if (name == "--data-dir") {
             options.dataDir = value();
             if (options.dataDir.empty()) fail("--data-dir needs a folder");
-            headlessOnly = true;
+            needsHeadless();
         } else if (name == "--lang") {
             const std::string_view v = value();
-            if (v != "en" && v != "fr" && v != "ru") fail("Bad language \"" + std::string(v) + "\": en, fr or ru");
+            if (v != "en" && v != "fr" && v != "ru") fail("--lang " + std::string(v) + ": expected en, fr or ru");
             options.language = std::string(v);
-            headlessOnly = true;
+            needsHeadless();
         } else {
             fail("Unknown option \"" + std::string(arg) + "\"");
         }
     }
     if (options.help) return options;
-    if (headlessOnly && !options.headless) fail("Those options need --headless");
+    if (!headlessOnly.empty() && !options.headless) fail(headlessOnly + " needs --headless");
     if (options.headless && !framesGiven) fail("--headless needs --frames N");
     if (options.headless && fullscreen) fail("--fullscreen has no meaning with --headless");
     for (const Shot& shot : options.shots)
         if (options.headless && shot.frame >= options.frames)
-            fail("Shot frame " + std::to_string(shot.frame) + " is not below --frames " +
+            fail("--shot " + std::to_string(shot.frame) + ":" + shot.path + ": the frame is not below --frames " +
                  std::to_string(options.frames));
     std::vector<const char*> stageArgs = {"lumiva"};
     if (!size.empty()) {
@@ -106,7 +117,7 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
         options.stage = platform::NativeStage::parseArguments(static_cast<int>(stageArgs.size()), stageArgs.data());
     } catch (const std::invalid_argument& error) {
         const std::string text = error.what();
-        fail(text.substr(0, text.find('\n')));
+        fail("--size: " + text.substr(0, text.find('\n')));
     }
     options.stage.hidden = options.headless;
     return options;

@@ -14,6 +14,10 @@
 // A headless run plays N frames on the offscreen video driver and the virtual
 // clock, then ends as a closed window does.
 struct LaunchOptions {
+    // Frames of a headless run: 46 hours of play at 60 frames a second, far
+    // beyond any scripted run (the longest tests play 150000).
+    static constexpr std::uint64_t MAX_FRAMES = 10'000'000;
+
     struct Shot {
         std::uint64_t frame = 0;
         std::string path;
@@ -29,8 +33,9 @@ struct LaunchOptions {
     std::string dataDir;
     std::optional<std::string> language;  // "en", "fr" or "ru"
 
-    // std::invalid_argument with the reason and the usage text for anything
-    // malformed, unknown, or a headless option without --headless.
+    // std::invalid_argument naming the option, with the usage text, for
+    // anything malformed, unknown, out of its range, a switch given a value,
+    // or a headless option without --headless. Files are not looked at.
     [[nodiscard]] static LaunchOptions parse(int argc, const char* const* argv);
     [[nodiscard]] static const char* usage();
 };

@@ -2,6 +2,11 @@
 // the frame loop until the window is closed. With --headless the same
 // program runs hidden on the virtual clock for a fixed number of frames,
 // fed by a touch script, writing the frames asked for as PNG pictures.
+//
+// Exit codes: 0 done; 2 a command line refused before anything runs (the
+// option, its file or folder); 1 a headless run that failed on the way or
+// whose exit save did not reach the device (it still ends with the exit save).
+#include "Cookies.h"
 #include "EngineRoot.h"
 #include "Main.h"
 #include "engine/core/Engine.h"
@@ -21,8 +26,11 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -42,11 +50,34 @@ int runWindowed(const LaunchOptions& options) {
     return stage.run();
 }
 
-int runHeadless(const LaunchOptions& options) {
+// What a headless run reads and writes, checked before anything runs:
+// std::invalid_argument naming the option for a touch script that cannot be
+// used or a shot whose folder does not exist.
+platform::TouchScript prepareHeadless(const LaunchOptions& options) {
+    platform::TouchScript script;
+    if (!options.touchesPath.empty()) {
+        try {
+            script = platform::TouchScript::load(options.touchesPath);
+        } catch (const std::invalid_argument& error) {
+            throw std::invalid_argument(std::string("--touches ") + error.what());
+        }
+    }
+    for (const LaunchOptions::Shot& shot : options.shots) {
+        const std::filesystem::path path(shot.path);
+        const std::filesystem::path folder = path.parent_path();
+        const std::string option = "--shot " + std::to_string(shot.frame) + ":" + shot.path;
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+            throw std::invalid_argument(option + ": no folder " + folder.string() + " to write the picture in");
+        if (std::filesystem::is_directory(path, error))
+            throw std::invalid_argument(option + ": a folder, not a picture file");
+    }
+    return script;
+}
+
+int runHeadless(const LaunchOptions& options, platform::TouchScript script) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    platform::TouchScript script;
-    if (!options.touchesPath.empty()) script = platform::TouchScript::load(options.touchesPath);
     platform::Clock::reset(platform::ClockMode::Virtual);
     platform::Random::seed(options.seed);
     platform::Capabilities::setScreenDPI(platform::Capabilities::DEFAULT_SCREEN_DPI);
@@ -70,33 +101,44 @@ int runHeadless(const LaunchOptions& options) {
         picture = readBackBuffer(*context);
         captured = true;
     });
+    std::string failure;
+    std::string saveProblem;
     {
         Main main(stage);
-        for (frame = 0; frame < options.frames; ++frame) {
-            script.feed(frame);
-            captured = false;
-            if (!stage.step()) break;
-            if (!wanted(frame)) continue;
-            if (!captured) {
-                // No GPU frame yet: what the window shows is the overlay's own
-                // picture (the preloader) once the engine exists, else the
-                // stage colour.
-                const platform::BitmapData* fallback =
-                    EngineRoot::ENGINE ? &EngineRoot::ENGINE->nativeOverlay().lastFallbackFrame() : nullptr;
-                picture = fallback != nullptr && fallback->width() > 0
-                              ? *fallback
-                              : platform::BitmapData(stage.stageWidth(), stage.stageHeight(), false,
-                                                     0xFF000000 | stage.color());
+        // An error on the way (a picture that cannot be written) ends the
+        // frames, not the run: the exit below still saves the record.
+        try {
+            for (frame = 0; frame < options.frames; ++frame) {
+                script.feed(frame);
+                captured = false;
+                if (!stage.step()) break;
+                if (!wanted(frame)) continue;
+                if (!captured) {
+                    // No GPU frame yet: what the window shows is the overlay's
+                    // own picture (the preloader) once the engine exists, else
+                    // the stage colour.
+                    const platform::BitmapData* fallback =
+                        EngineRoot::ENGINE ? &EngineRoot::ENGINE->nativeOverlay().lastFallbackFrame() : nullptr;
+                    picture = fallback != nullptr && fallback->width() > 0
+                                  ? *fallback
+                                  : platform::BitmapData(stage.stageWidth(), stage.stageHeight(), false,
+                                                         0xFF000000 | stage.color());
+                }
+                for (const LaunchOptions::Shot& shot : options.shots)
+                    if (shot.frame == frame) platform::ImageEncoder::writeOpaquePng(picture, shot.path);
             }
-            for (const LaunchOptions::Shot& shot : options.shots)
-                if (shot.frame == frame) platform::ImageEncoder::writeOpaquePng(picture, shot.path);
+        } catch (const std::exception& error) {
+            failure = "frame " + std::to_string(frame) + ": " + error.what();
         }
         // Ends as a closed window does: "exiting" saves the record.
         platform::EventInjector::pushQuit();
         stage.step();
         stage.removeBeforePresent(capture);
+        if (game::Cookies::INSTANCE != nullptr) saveProblem = game::Cookies::INSTANCE->saveProblem();
     }
-    return 0;
+    if (!failure.empty()) std::cerr << "lumiva: the run stopped at " << failure << '\n';
+    if (!saveProblem.empty()) std::cerr << "lumiva: the exit save failed: " << saveProblem << '\n';
+    return failure.empty() && saveProblem.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -113,11 +155,15 @@ int main(int argc, char** argv) {
         std::cout << LaunchOptions::usage() << '\n';
         return 0;
     }
+    platform::TouchScript script;
     try {
-        return options.headless ? runHeadless(options) : runWindowed(options);
+        if (options.headless) script = prepareHeadless(options);
     } catch (const std::invalid_argument& error) {
         std::cerr << "lumiva: " << error.what() << '\n';
         return 2;
+    }
+    try {
+        return options.headless ? runHeadless(options, std::move(script)) : runWindowed(options);
     } catch (const std::exception& error) {
         std::cerr << "lumiva: " << error.what() << '\n';
         return 1;

@@ -1,7 +1,10 @@
 #include "platform/SharedObject.h"
 
+#include "platform/DiskRecordDevice.h"
 #include "platform/JsonDocument.h"
+#include "platform/MemoryRecordDevice.h"
 
+#include "support/FaultyRecordDevice.h"
 #include "support/LogCapture.h"
 #include "support/PlatformHarness.h"
 
@@ -10,10 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -38,11 +45,14 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     int filesStartingWith(const std::string& prefix) const {
-        int n = 0;
+        return static_cast<int>(pathsStartingWith(prefix).size());
+    }
+    std::vector<fs::path> pathsStartingWith(const std::string& prefix) const {
+        std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(dir())) {
-            if (entry.path().filename().string().rfind(prefix, 0) == 0) ++n;
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
         }
-        return n;
+        return found;
     }
 
     test_support::PlatformHarness harness{noStage()};
@@ -163,6 +173,173 @@ TEST_F(SharedObjectTest, CorruptRecordIsMovedAsideAndTreatedAsEmpty) {
         record->data().set("fresh", JsonDocument(true));
         EXPECT_TRUE(record->flush());
     }
+}
+
+// What is not a record file, or too large for one, is moved aside by what it
+// is, without being read to its end: a FIFO with no writer must not block the
+// start, a link to /dev/zero must not be read for ever.
+TEST_F(SharedObjectTest, WhatIsNotASmallRegularFileIsKeptAsideUnread) {
+    struct Case {
+        const char* label;
+        const char* logged;
+        std::function<void(const fs::path&)> make;
+        std::function<void(const fs::path&)> check;  // on the file kept aside
+    };
+    const std::uintmax_t huge = SharedObject::MAX_RECORD_BYTES + 1;
+    const Case cases[] = {
+        {"FIFO", "is a FIFO, not a record file",
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         [](const fs::path& p) { EXPECT_TRUE(fs::is_fifo(p)); }},
+        {"link to a device", "is a device, not a record file",
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         [](const fs::path& p) {
+             ASSERT_TRUE(fs::is_symlink(p));
+             EXPECT_EQ(fs::read_symlink(p), fs::path("/dev/zero"));
+         }},
+        {"folder", "is a folder, not a record file",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             std::ofstream(p / "inside") << "kept";
+         },
+         [this](const fs::path& p) { EXPECT_EQ(readFile(p / "inside"), "kept"); }},
+        {"over the size limit", "is too large",
+         [&](const fs::path& p) {
+             std::ofstream(p) << R"({"init": true})";
+             fs::resize_file(p, huge);  // a sparse tail of zero bytes
+         },
+         [&](const fs::path& p) {
+             EXPECT_EQ(fs::file_size(p), huge);
+             EXPECT_EQ(readFile(p).substr(0, 14), R"({"init": true})");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        log.clear();
+        const fs::path path = dir() / "lumiva_1.json";
+        c.make(path);
+        auto record = SharedObject::getLocal("lumiva_1");
+        EXPECT_EQ(record->data().root().size(), 0U);
+        EXPECT_TRUE(record->writable());
+        EXPECT_EQ(log.count(c.logged), 1U);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        const std::vector<fs::path> aside = pathsStartingWith("lumiva_1.json.corrupt-");
+        ASSERT_EQ(aside.size(), 1U);
+        c.check(aside[0]);
+        // The fresh record takes the name.
+        record->data().set("init", JsonDocument(true));
+        EXPECT_TRUE(record->flush());
+        EXPECT_TRUE(fs::is_regular_file(path));
+        record.reset();
+        fs::remove(path);
+        fs::remove_all(aside[0]);
+    }
+}
+
+// A record that is there but cannot be read is no damaged record: it stays
+// untouched, the run starts empty and never writes over it, and says so once.
+TEST_F(SharedObjectTest, UnreadableRecordIsLeftUntouchedAndNeverWritten) {
+    const std::string bytes = R"({"init": true, "levelsPassed": [[true]]})";
+    writeFile(dir() / "lumiva_1.json", bytes);
+    auto device = std::make_shared<test_support::FaultyRecordDevice>();
+    device->readError = "Permission denied";
+    SharedObject::setDevice(device);
+    auto record = SharedObject::getLocal("lumiva_1");
+    EXPECT_EQ(record->data().root().size(), 0U);
+    EXPECT_FALSE(record->writable());
+    EXPECT_EQ(log.count("cannot be read (Permission denied)"), 1U);
+    record->data().set("init", JsonDocument(true));
+    EXPECT_FALSE(record->flush());
+    EXPECT_NE(record->flushProblem().find("cannot be read"), std::string::npos);
+    EXPECT_FALSE(record->flush());
+    record->clear();
+    EXPECT_FALSE(record->keepAside("is dropped"));
+    EXPECT_EQ(readFile(dir() / "lumiva_1.json"), bytes);
+    EXPECT_EQ(filesStartingWith("lumiva_1.json.corrupt-"), 0);
+    EXPECT_EQ(log.lines().size(), 1U);  // said once
+}
+
+// Two copies of the game on one folder: the first takes the folder's lock;
+// the second reads the record but plays without saving, until the first ends.
+TEST_F(SharedObjectTest, SecondStoreOnALockedFolderReadsButDoesNotWrite) {
+    writeFile(dir() / "lumiva_1.json", R"({"copy": 0})");
+    SharedObject::setDevice(std::make_shared<platform::DiskRecordDevice>());
+    auto first = SharedObject::getLocal("lumiva_1");
+    auto sameCopy = SharedObject::getLocal("other");  // one copy's records share the lock
+    EXPECT_TRUE(sameCopy->writable());
+    SharedObject::setDevice(std::make_shared<platform::DiskRecordDevice>());
+    auto second = SharedObject::getLocal("lumiva_1");
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(first->writable());
+    EXPECT_FALSE(second->writable());
+    EXPECT_EQ(second->data().root().find("copy").asNumber(), 0);
+    EXPECT_EQ(log.count("another copy of the game is using"), 1U);
+
+    first->data().set("copy", JsonDocument(1.0));
+    EXPECT_TRUE(first->flush());
+    second->data().set("copy", JsonDocument(2.0));
+    EXPECT_FALSE(second->flush());
+    EXPECT_EQ(nlohmann::json::parse(readFile(dir() / "lumiva_1.json"))["copy"], 1);
+    EXPECT_TRUE(sameCopy->flush());
+
+    first.reset();
+    sameCopy.reset();
+    second.reset();
+    auto third = SharedObject::getLocal("lumiva_1");
+    EXPECT_TRUE(third->writable());
+    EXPECT_EQ(third->data().root().find("copy").asNumber(), 1);
+}
+
+TEST_F(SharedObjectTest, KeepAsideMovesTheFileOrTurnsReadOnly) {
+    const std::string bytes = R"({"init": 0, "mine": [1, 2]})";
+    writeFile(dir() / "lumiva_1.json", bytes);
+    {
+        auto record = SharedObject::getLocal("lumiva_1");
+        EXPECT_TRUE(record->keepAside("is not ours; dropped"));
+        EXPECT_FALSE(fs::exists(record->path()));
+        EXPECT_FALSE(record->keepAside("again"));  // nothing left to keep
+        const std::vector<fs::path> aside = pathsStartingWith("lumiva_1.json.corrupt-");
+        ASSERT_EQ(aside.size(), 1U);
+        EXPECT_EQ(readFile(aside[0]), bytes);
+        EXPECT_EQ(log.count("is not ours; dropped. The old file is kept as " + aside[0].string()), 1U);
+        fs::remove(aside[0]);
+    }
+    writeFile(dir() / "lumiva_1.json", bytes);
+    auto device = std::make_shared<test_support::FaultyRecordDevice>();
+    device->renameError = "Input/output error";
+    SharedObject::setDevice(device);
+    auto record = SharedObject::getLocal("lumiva_1");
+    EXPECT_FALSE(record->keepAside("is not ours; dropped"));
+    EXPECT_FALSE(record->writable());
+    record->clear();
+    EXPECT_FALSE(record->flush());
+    EXPECT_EQ(readFile(dir() / "lumiva_1.json"), bytes);
+    EXPECT_EQ(log.count("Could not move"), 1U);
+}
+
+TEST_F(SharedObjectTest, RecordTooLargeToReadBackIsNotWritten) {
+    auto record = SharedObject::getLocal("big");
+    record->data().set("x", JsonDocument(1.0));
+    ASSERT_TRUE(record->flush());
+    const std::string before = readFile(record->path());
+    record->data().set("blob", JsonDocument(std::string(SharedObject::MAX_RECORD_BYTES, 'a')));
+    EXPECT_FALSE(record->flush());
+    EXPECT_EQ(readFile(record->path()), before);
+    EXPECT_EQ(log.count("a record may hold"), 1U);
+}
+
+TEST_F(SharedObjectTest, MemoryDeviceKeepsRecordsOffTheDisk) {
+    auto device = std::make_shared<platform::MemoryRecordDevice>();
+    device->put(dir() / "lumiva_1.json", R"({"init": true)");  // damaged
+    SharedObject::setDevice(device);
+    {
+        auto record = SharedObject::getLocal("lumiva_1");
+        EXPECT_EQ(record->data().root().size(), 0U);
+        record->data().set("init", JsonDocument(true));
+        EXPECT_TRUE(record->flush());
+    }
+    EXPECT_EQ(device->files().size(), 2U);  // the record and the damaged one kept aside
+    EXPECT_EQ(nlohmann::json::parse(*device->get(dir() / "lumiva_1.json"))["init"], true);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 0);
 }
 
 TEST_F(SharedObjectTest, RecordNestedUpToTheLimitIsKeptAndSaved) {

@@ -58,6 +58,7 @@ PlatformHarness::PlatformHarness(const Options& options) {
     resetPlatform(options.seed);
     mStoreDirectory = makeScratchDirectory();
     platform::SharedObject::setDirectory(mStoreDirectory);
+    platform::SharedObject::setDevice(nullptr);
     if (options.withStage) {
         platform::NativeStage::Options stageOptions;
         stageOptions.width = options.width;
@@ -75,6 +76,7 @@ PlatformHarness::~PlatformHarness() {
     platform::Capabilities::resetOverrides();
     platform::Log::resetSink();
     platform::SharedObject::setDirectory({});
+    platform::SharedObject::setDevice(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(mStoreDirectory, ignored);
 }

@@ -11,7 +11,7 @@ namespace test_support {
 
 // Starts the platform headless for a test: virtual clock at 0, no pending
 // timers, no sound playing (the default audio back end, opened at first use), a fixed random seed, fixed device facts (debugger on, language "en",
-// 132 dpi), a scratch folder for local records, and a hidden native stage on
+// 132 dpi), a scratch folder for local records on the disk, and a hidden native stage on
 // the offscreen video driver. step(n) runs n frames without sleeping.
 // Everything is put back by the destructor. One harness at a time.
 //

@@ -2,10 +2,13 @@
 
 #include "LevelRun.h"
 
+#include "platform/RegularFile.h"
+#include "platform/TouchScript.h"
+
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iomanip>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -30,6 +33,7 @@ bool parseNumber(const std::string& text, double& value) {
 
 std::vector<TouchLine> parseTouchScript(const std::string& text, const std::string& name) {
     std::vector<TouchLine> touches;
+    std::map<int, std::size_t> perStep;  // touches of each step: lines need not come in step order
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -58,17 +62,31 @@ std::vector<TouchLine> parseTouchScript(const std::string& text, const std::stri
             fail("unknown phase \"" + words[2] + "\"");
         }
         if (!parseNumber(words[3], touch.x) || !parseNumber(words[4], touch.y)) fail("X and Y must be numbers");
+        if (++perStep[touch.step] > platform::TouchScript::MAX_TOUCHES_PER_FRAME) {
+            throw InputError(name + " line " + std::to_string(number) + ": step " + std::to_string(touch.step) +
+                             " has more than " + std::to_string(platform::TouchScript::MAX_TOUCHES_PER_FRAME) +
+                             " touches, more than the event queue takes in one step");
+        }
         touches.push_back(touch);
     }
     return touches;
 }
 
 std::vector<TouchLine> readTouchScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError("cannot read the touch script " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseTouchScript(text.str(), path);
+    // A folder or a FIFO is refused without being opened (a FIFO would block).
+    const platform::RegularFile::Result file = platform::RegularFile::read(path, platform::TouchScript::MAX_FILE_BYTES);
+    switch (file.status) {
+        case platform::RegularFile::Status::Read:
+            break;
+        case platform::RegularFile::Status::Missing:
+            throw InputError("cannot read the touch script " + path + ": no such file");
+        case platform::RegularFile::Status::NotRegular:
+            throw InputError("cannot read the touch script " + path + ": " + file.detail + ", not a file");
+        case platform::RegularFile::Status::TooLarge:
+        case platform::RegularFile::Status::Unreadable:
+            throw InputError("cannot read the touch script " + path + ": " + file.detail);
+    }
+    return parseTouchScript(file.bytes, path);
 }
 
 void writeTouchScript(const std::vector<TouchLine>& touches, std::ostream& out) {

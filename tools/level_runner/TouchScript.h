@@ -21,7 +21,10 @@ struct TouchLine {
 
 // Reads a touch script: one touch per line, "STEP FINGER PHASE X Y" with
 // PHASE one of down, move, up; '#' starts a comment, blank lines are
-// skipped. InputError naming the line for a malformed one.
+// skipped. InputError naming the line for a malformed one, or for a step with
+// more touches than the event queue takes (platform::TouchScript's limit). A
+// file that is not a regular one (a folder, a FIFO) or over
+// platform::TouchScript::MAX_FILE_BYTES is refused unread.
 [[nodiscard]] std::vector<TouchLine> parseTouchScript(const std::string& text, const std::string& name);
 [[nodiscard]] std::vector<TouchLine> readTouchScript(const std::string& path);
 void writeTouchScript(const std::vector<TouchLine>& touches, std::ostream& out);

@@ -54,6 +54,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -67,7 +68,14 @@ constexpr const char* USAGE =
     "       level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT\n"
     "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
-    "       level_runner --robust LEVEL.json [--seeds K]\n";
+    "       level_runner --robust LEVEL.json [--seeds K]\n"
+    "limits: --steps 1 to 10000000 (46 hours of play); --draws 1 to 1000000000; a touch script up to 64 MB\n"
+    "        with at most 60000 touches in one step; --png, --view and --solution-touches into existing folders\n";
+
+// Far beyond any real run: 46 hours of play, and a game's generator after
+// years of scrambling (a level's scramble takes a few dozen draws).
+constexpr int MAX_STEPS = 10'000'000;
+constexpr std::uint64_t MAX_DRAWS = 1'000'000'000;
 
 enum class Mode { Run, Check, Prove, Robust };
 
@@ -83,6 +91,19 @@ bool parseWhole(std::string_view text, T& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
+}
+
+// Why a file cannot be written at path (no folder for it, or a folder in its
+// place), before anything runs; "" when it can be tried, or for no path.
+std::string outputProblem(const char* option, const std::string& path) {
+    if (path.empty()) return "";
+    const std::filesystem::path file(path);
+    std::error_code error;
+    if (!file.parent_path().empty() && !std::filesystem::is_directory(file.parent_path(), error)) {
+        return std::string(option) + " " + path + ": no folder " + file.parent_path().string();
+    }
+    if (std::filesystem::is_directory(file, error)) return std::string(option) + " " + path + ": a folder, not a file";
+    return "";
 }
 
 // Fills options from the arguments; an error text when they do not fit.
@@ -101,8 +122,8 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             if (!value(v)) return "--solution needs a file";
             options.solutionPath = v;
         } else if (arg == "--steps") {
-            if (!value(v) || !parseWhole(v, options.steps) || options.steps < 1) {
-                return "--steps needs a whole number of steps above 0";
+            if (!value(v) || !parseWhole(v, options.steps) || options.steps < 1 || options.steps > MAX_STEPS) {
+                return "--steps needs a whole number of steps from 1 to " + std::to_string(MAX_STEPS);
             }
         } else if (arg == "--stage") {
             const std::size_t x = value(v) ? v.find('x') : std::string_view::npos;
@@ -114,8 +135,8 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         } else if (arg == "--seed") {
             if (!value(v) || !parseWhole(v, options.seed)) return "--seed needs a whole number";
         } else if (arg == "--draws") {
-            if (!value(v) || !parseWhole(v, options.draws) || options.draws < 1) {
-                return "--draws needs a whole number of draws above 0";
+            if (!value(v) || !parseWhole(v, options.draws) || options.draws < 1 || options.draws > MAX_DRAWS) {
+                return "--draws needs a whole number of draws from 1 to " + std::to_string(MAX_DRAWS);
             }
         } else if (arg == "--scramble") {
             options.scramble = true;
@@ -169,6 +190,10 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
     if (mode != Mode::Run && (options.width != level_runner::DESIGN_WIDTH ||
                               options.height != level_runner::DESIGN_HEIGHT)) {
         return "--check, --prove and --robust work on the design stage 1024x768";
+    }
+    for (const std::string& problem : {outputProblem("--png", options.pngPath), outputProblem("--view", viewPath),
+                                       outputProblem("--solution-touches", solutionTouchesPath)}) {
+        if (!problem.empty()) return problem;
     }
     if (!design.against.empty() && mode != Mode::Check && mode != Mode::Prove) {
         return "--against goes with --check or --prove";
@@ -285,14 +310,15 @@ int main(int argc, char** argv) {
             return problems.empty() ? EXIT_WON : EXIT_NOT_WON;
         }
         level_runner::TouchRun touchRun;
-        if (!touchesPath.empty()) touchRun.touches = level_runner::readTouchScript(touchesPath);
+        if (!touchesPath.empty()) {
+            try {
+                touchRun.touches = level_runner::readTouchScript(touchesPath);
+            } catch (const level_runner::InputError& e) {
+                throw level_runner::InputError(std::string("--touches: ") + e.what());
+            }
+        }
         std::unique_ptr<level_runner::LevelView> view;
         if (!viewPath.empty() || !touchesPath.empty()) {
-            const std::filesystem::path folder = std::filesystem::path(viewPath).parent_path();
-            if (!folder.empty() && !std::filesystem::is_directory(folder)) {
-                throw level_runner::InputError("cannot write the picture " + viewPath + ": no folder " +
-                                               folder.string());
-            }
             view = std::make_unique<level_runner::LevelView>(static_cast<int>(options.width),
                                                              static_cast<int>(options.height), viewPath,
                                                              touchesPath.empty() ? nullptr : &touchRun);

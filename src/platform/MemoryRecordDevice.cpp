@@ -1,0 +1,79 @@
+#include "platform/MemoryRecordDevice.h"
+
+#include <utility>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+// Marks its folder locked while it lives; outlives its device safely.
+class MemoryRecordDevice::FolderLock : public RecordDevice::Lock {
+public:
+    FolderLock(std::weak_ptr<std::set<fs::path>> locked, fs::path folder)
+        : mLocked(std::move(locked)), mFolder(std::move(folder)) {}
+    ~FolderLock() override {
+        if (auto locked = mLocked.lock()) locked->erase(mFolder);
+    }
+
+private:
+    std::weak_ptr<std::set<fs::path>> mLocked;
+    fs::path mFolder;
+};
+
+void MemoryRecordDevice::put(const fs::path& file, std::string bytes) { mFiles[file] = std::move(bytes); }
+
+std::optional<std::string> MemoryRecordDevice::get(const fs::path& file) const {
+    const auto it = mFiles.find(file);
+    if (it == mFiles.end()) return std::nullopt;
+    return it->second;
+}
+
+void MemoryRecordDevice::clear() { mFiles.clear(); }
+
+RegularFile::Result MemoryRecordDevice::read(const fs::path& file, std::size_t maxBytes) {
+    RegularFile::Result result;
+    const auto it = mFiles.find(file);
+    if (it == mFiles.end()) return result;
+    if (it->second.size() > maxBytes) {
+        result.status = RegularFile::Status::TooLarge;
+        result.detail = std::to_string(it->second.size()) + " bytes where at most " + std::to_string(maxBytes) +
+                        " are read";
+        return result;
+    }
+    result.status = RegularFile::Status::Read;
+    result.bytes = it->second;
+    return result;
+}
+
+std::string MemoryRecordDevice::replace(const fs::path& file, const std::string& bytes) {
+    mFiles[file] = bytes;
+    return "";
+}
+
+std::string MemoryRecordDevice::rename(const fs::path& from, const fs::path& to) {
+    if (const auto it = mFiles.find(from); it != mFiles.end()) {
+        mFiles[to] = std::move(it->second);
+        mFiles.erase(from);
+        return "";
+    }
+    return "No such file or directory";
+}
+
+std::string MemoryRecordDevice::remove(const fs::path& file) {
+    mFiles.erase(file);
+    return "";
+}
+
+RecordDevice::LockResult MemoryRecordDevice::lockFolder(const fs::path& folder) {
+    LockResult result;
+    if (!mLocked->insert(folder).second) {
+        result.status = LockStatus::Busy;
+        result.detail = "Resource temporarily unavailable";
+        return result;
+    }
+    result.status = LockStatus::Taken;
+    result.lock = std::make_unique<FolderLock>(mLocked, folder);
+    return result;
+}
+
+}  // namespace platform

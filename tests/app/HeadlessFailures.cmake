@@ -1,0 +1,35 @@
+# A headless run of LUMIVA that fails on the way or at its exit save ends
+# with exit 1 and a clear line, and (when it can) still saves the record at
+# exit. WORK is a scratch folder.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/data)
+
+function(expect_exit_1 text)
+    execute_process(COMMAND ${LUMIVA} --headless --size 320x240 ${ARGN} TIMEOUT 120
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT code EQUAL 1)
+        message(FATAL_ERROR "lumiva ${ARGN}: exit ${code}, expected 1\n${out}${err}")
+    endif()
+    string(FIND "${err}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "lumiva ${ARGN}: no \"${text}\" in\n${err}")
+    endif()
+    message(STATUS "lumiva ${ARGN}: exit 1, \"${text}\"")
+endfunction()
+
+# The data folder is a file: no save reaches the device, so the run fails.
+file(WRITE ${WORK}/not-a-folder "in the way")
+expect_exit_1("lumiva: the exit save failed: Local store \"lumiva_1\" not saved"
+              --frames 3 --data-dir ${WORK}/not-a-folder)
+
+# A shot that cannot be written (its path is a dangling link) stops the
+# frames; the exit save still runs. The record given has no "smute": the game
+# loads it without saving, so only the exit save can add it.
+file(WRITE ${WORK}/data/lumiva_1.json "{\"init\": true}")
+file(CREATE_LINK ${WORK}/nowhere/shot.png ${WORK}/data/shot.png SYMBOLIC)
+expect_exit_1("lumiva: the run stopped at frame 2: cannot write the picture"
+              --frames 5 --data-dir ${WORK}/data --shot 2:${WORK}/data/shot.png)
+file(READ ${WORK}/data/lumiva_1.json record)
+if(NOT record MATCHES "\"smute\"")
+    message(FATAL_ERROR "the record was not saved at exit:\n${record}")
+endif()

@@ -1,0 +1,89 @@
+# Command lines that lumiva (LUMIVA) and level_runner (LEVEL_RUNNER) must
+# refuse before anything runs: exit 2, a message naming the option, and no
+# frame (lumiva makes no entry object, so logs no build stamp and writes no
+# save record; level_runner prints no run). Each case is
+#   "<program>|<option named>|<arguments>"
+# with @W@ for the scratch folder WORK. A FIFO must not hang either program:
+# each command has a timeout. LEVEL is a small level document.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/folder ${WORK}/data)
+execute_process(COMMAND mkfifo ${WORK}/fifo RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+    message(FATAL_ERROR "cannot make the FIFO ${WORK}/fifo")
+endif()
+# One touch more in one frame (step) than the event queue takes.
+string(REPEAT "0 1 move 5 5\n" 60001 crowded)
+file(WRITE ${WORK}/crowded-frame.touches "${crowded}")
+string(REPEAT "1 1 move 5 5\n" 60001 crowded)
+file(WRITE ${WORK}/crowded-step.touches "${crowded}")
+
+set(cases
+    "lumiva|--shot|--headless --frames 5 --shot 2:@W@/no-such-folder/x.png"
+    "lumiva|--shot|--headless --frames 5 --shot 2:@W@/folder"
+    "lumiva|--shot|--headless --frames 5 --shot 9:x.png"
+    "lumiva|--touches|--headless --frames 5 --touches @W@/folder"
+    "lumiva|--touches|--headless --frames 5 --touches @W@/fifo"
+    "lumiva|--touches|--headless --frames 5 --touches @W@/crowded-frame.touches"
+    "lumiva|--touches|--headless --frames 5 --touches /nonexistent/t"
+    "lumiva|--headless|--headless=garbage --frames 5"
+    "lumiva|--headless|--headless"
+    "lumiva|--fullscreen|--fullscreen=no"
+    "lumiva|--help|--help=please"
+    "lumiva|--frames|--headless --frames 1000000000000"
+    "lumiva|--frames|--headless --frames 0"
+    "lumiva|--frames|--frames 10"
+    "lumiva|--lang|--headless --frames 5 --lang de"
+    "lumiva|--size|--size 0x10"
+    "lumiva|--bogus|--bogus"
+    "level_runner|--draws|${LEVEL} --scramble --draws 18446744073709551615"
+    "level_runner|--steps|${LEVEL} --steps 1000000000000"
+    "level_runner|--touches|${LEVEL} --touches @W@/folder"
+    "level_runner|--touches|${LEVEL} --touches @W@/fifo"
+    "level_runner|--touches|${LEVEL} --touches @W@/crowded-step.touches"
+    "level_runner|--png|${LEVEL} --png @W@/no-such-folder/x.png"
+    "level_runner|--view|${LEVEL} --view @W@/folder"
+    "level_runner|--solution-touches|${LEVEL} --scramble --solution-touches @W@/no-such-folder/t"
+    "level_runner|--scramble=yes|${LEVEL} --scramble=yes")
+
+set(failures "")
+foreach(case IN LISTS cases)
+    string(REPLACE "@W@" "${WORK}" case "${case}")
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 program)
+    list(GET parts 1 option)
+    list(GET parts 2 text)
+    separate_arguments(arguments UNIX_COMMAND "${text}")
+    if(program STREQUAL "lumiva")
+        set(command ${LUMIVA})
+        if(text MATCHES "--headless ")
+            list(APPEND arguments --data-dir ${WORK}/data)
+        endif()
+    else()
+        set(command ${LEVEL_RUNNER})
+    endif()
+    execute_process(COMMAND ${command} ${arguments} TIMEOUT 30
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(problem "")
+    if(NOT "${code}" STREQUAL "2")
+        string(APPEND problem " exit ${code}, not 2;")
+    endif()
+    string(FIND "${err}" "${option}" named)
+    if(named EQUAL -1)
+        string(APPEND problem " the message does not name ${option};")
+    endif()
+    if(program STREQUAL "lumiva" AND ("${out}${err}" MATCHES "BUILD: " OR EXISTS ${WORK}/data/lumiva_1.json))
+        string(APPEND problem " the game started;")
+    endif()
+    if(program STREQUAL "level_runner" AND NOT out STREQUAL "")
+        string(APPEND problem " a run printed;")
+    endif()
+    if(problem)
+        string(APPEND failures "${program} ${text}:${problem}\n--- stdout\n${out}--- stderr\n${err}\n")
+    else()
+        string(REGEX MATCH "^[^\n]*" first "${err}")
+        message(STATUS "refused: ${program} ${text}\n    ${first}")
+    endif()
+endforeach()
+if(failures)
+    message(FATAL_ERROR "${failures}")
+endif()
