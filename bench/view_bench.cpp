@@ -77,6 +77,7 @@ public:
         mRenderer.update();
         elapsed += Clock::now() - start;
     }
+    void clearTrails() override { mRenderer.clearTrails(); }
     Clock::duration elapsed{};
 
 private:

@@ -29,6 +29,10 @@ void GameServices::updatePhotonRenderer() {
     if (sPhotonRenderer) sPhotonRenderer->update();
 }
 
+void GameServices::clearPhotonTrails() {
+    if (sPhotonRenderer) sPhotonRenderer->clearTrails();
+}
+
 void GameServices::playSound(std::string_view name, int minIntervalMs, bool overlap) {
     if (sSoundPlayer) sSoundPlayer->playSound(name, minIntervalMs, overlap);
 }

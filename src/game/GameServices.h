@@ -37,6 +37,7 @@ public:
     static void addPhotonSprite(Photon& photon);
     static void removePhotonSprite(Photon& photon);
     static void updatePhotonRenderer();
+    static void clearPhotonTrails();
     static void playSound(std::string_view name, int minIntervalMs = 250, bool overlap = false);
 
 private:

@@ -25,6 +25,10 @@ public:
     // Brings every sprite up to date with its photon and draws the trails;
     // the world calls it once per step after the photons have moved.
     virtual void update() = 0;
+    // Forgets every trail drawn so far: the picture starts empty. The world
+    // calls it when it is emptied for a level and when its light is put out
+    // for the menus. Sprites are not touched.
+    virtual void clearTrails() = 0;
 };
 
 }  // namespace game

@@ -212,6 +212,7 @@ void Space::reset() {
         element->dispose();
         removeOpticPart(element.get());
     }
+    GameServices::clearPhotonTrails();
 }
 
 void Space::extinguish() {
@@ -220,6 +221,7 @@ void Space::extinguish() {
         if (auto* emitter = dynamic_cast<Emitter*>(mOptics[i].get())) emitter->enabled = false;
     }
     for (std::uint32_t i = 0; i < mPhotons.size(); ++i) mPhotons[i].destroy();
+    GameServices::clearPhotonTrails();
 }
 
 void Space::ignite() {

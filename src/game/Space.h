@@ -70,9 +70,11 @@ public:
     void update();
     // Empties the world for the next level: the photons are queued (they stay
     // listed until the next flush), the elements are dropped at once and
-    // disposed (a receiver's recovery timer stops with its level).
+    // disposed (a receiver's recovery timer stops with its level), and the
+    // renderer's trails are cleared.
     void reset();
-    // Every emitter off, every photon queued.
+    // Every emitter off, every photon queued, the renderer's trails cleared
+    // (the game leaves the level for the menus).
     void extinguish();
     // Every emitter on.
     void ignite();

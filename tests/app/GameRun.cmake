@@ -1,10 +1,12 @@
 # One headless run of the whole program: LUMIVA (the program) with
-# --headless --size 320x240 --frames FRAMES and the extra ARGS (a ;-list),
+# --headless --size STAGE (320x240 unless given) --frames FRAMES and the
+# extra ARGS (a ;-list),
 # the touch script TOUCHES (optional) and one --shot per entry of SHOTS
 # ("FRAME:NAME"), written to OUT_DIR/NAME.png, with the save record in
 # OUT_DIR. Every shot must match GOLDEN_DIR/NAME.png within the tolerance
 # (COMPARE is png_compare); with UPDATE set the shots replace the goldens. The
-# record must match each regular expression of RECORD (a ;-list).
+# record must match each regular expression of RECORD (a ;-list). The run
+# must exit with 0 and log no uncaught error.
 # SHOTS, ARGS and RECORD come separated by "~" (the regular expressions may
 # hold commas).
 #
@@ -17,7 +19,11 @@
 string(REPLACE "~" ";" SHOTS "${SHOTS}")
 string(REPLACE "~" ";" ARGS "${ARGS}")
 string(REPLACE "~" ";" RECORD "${RECORD}")
-set(stage 320x240)
+if(STAGE)
+    set(stage ${STAGE})
+else()
+    set(stage 320x240)
+endif()
 
 function(start_record)
     file(REMOVE_RECURSE ${OUT_DIR})
@@ -84,6 +90,9 @@ endforeach()
 execute_process(COMMAND ${LUMIVA} ${arguments} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "lumiva ${arguments} exited with ${code}:\n${out}\n${err}")
+endif()
+if("${out}${err}" MATCHES "Uncaught error[^\n]*")
+    message(FATAL_ERROR "lumiva ${arguments} logged an error: ${CMAKE_MATCH_0}\n${out}\n${err}")
 endif()
 set(failures "")
 foreach(shot IN LISTS SHOTS)

@@ -207,6 +207,33 @@ TEST(SpaceStep, ExtinguishAndIgnite) {
     EXPECT_EQ(space.photons().size(), 4u);
 }
 
+// The renderer's trails start empty when the world is emptied for a level and
+// when its light is put out for the menus; nothing else clears them.
+TEST(SpaceStep, EmptyingTheWorldOrPuttingOutItsLightClearsTheTrails) {
+    struct Case {
+        const char* name;
+        void (*act)(Space&);
+        int clears;
+    };
+    const Case cases[] = {
+        {"reset", [](Space& s) { s.reset(); }, 1},
+        {"extinguish", [](Space& s) { s.extinguish(); }, 1},
+        {"ignite", [](Space& s) { s.ignite(); }, 0},
+        {"a step", [](Space& s) { s.update(); }, 0},
+        {"scrambling", [](Space& s) { s.applyRandomValues(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameWorldHarness world;
+        world.space().addOpticPart(std::make_shared<game::Emitter>(300, 200, 20, 0.0, 0.1, 2.0, Space::GREEN, 4));
+        world.step(3);
+        ASSERT_EQ(world.renderer.clears, 0);
+        c.act(world.space());
+        EXPECT_EQ(world.renderer.clears, c.clears);
+        EXPECT_EQ(world.renderer.faults, 0);
+    }
+}
+
 TEST(SpaceElements, AddAndRemove) {
     GameWorldHarness world;
     Space& space = world.space();

@@ -15,16 +15,18 @@
 namespace test_support {
 
 // Stands in for the photon renderer: gives every photon a sprite, takes it
-// back, and checks on each update that every listed photon still has a live
-// sprite of its own.
+// back, checks on each update that every listed photon still has a live
+// sprite of its own, and counts the calls that clear the trails.
 class RecordingPhotonRenderer : public game::IPhotonRenderer {
 public:
     void addPhotonSprite(game::Photon& photon) override;
     void removePhotonSprite(game::Photon& photon) override;
     void update() override;
+    void clearTrails() override { ++clears; }
 
     int added = 0;
     int updates = 0;
+    int clears = 0;
     int faults = 0;                   // sprites missing, foreign or removed twice
     std::vector<std::uint32_t> removedColors;  // colour of each removed photon, in call order
     [[nodiscard]] std::size_t liveSprites() const { return mSprites.size(); }

@@ -19,6 +19,7 @@
 #include "engine/utils/appendStateBits.h"
 #include "engine/utils/getNextPowerOfTwo.h"
 #include "platform/Capabilities.h"
+#include "platform/Log.h"
 #include "platform/NativeEvent.h"
 #include "platform/gpu/Context3D.h"
 #include "platform/gpu/IndexBuffer3D.h"
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <span>
 
@@ -121,33 +123,42 @@ void FragmentFilter::render(DisplayObject& object, RenderSupport& support, doubl
 
     if (mCacheRequested) {
         mCacheRequested = false;
-        mCache = renderPasses(object, support, 1.0, true);
-        disposePassTextures();
+        std::shared_ptr<QuadBatch> cache;
+        if (renderPasses(object, support, 1.0, true, &cache)) {
+            mCache = std::move(cache);
+            disposePassTextures();
+        } else {
+            mCacheRequested = true;  // tried again at the next render
+        }
     }
 
+    // Without its textures the filter shows its input: the object unfiltered
+    // where only the output would have been drawn.
+    const bool replaces = mMode != FragmentFilterMode::ABOVE && mMode != FragmentFilterMode::BELOW;
     if (mCache) mCache->render(support, parentAlpha);
-    else renderPasses(object, support, parentAlpha, false);
+    else if (!renderPasses(object, support, parentAlpha, false) && replaces) object.render(support, parentAlpha);
 
     if (mMode == FragmentFilterMode::BELOW) object.render(support, parentAlpha);
 }
 
-std::shared_ptr<QuadBatch> FragmentFilter::renderPasses(DisplayObject& object, RenderSupport& support,
-                                                        double parentAlpha, bool intoCache) {
+bool FragmentFilter::renderPasses(DisplayObject& object, RenderSupport& support, double parentAlpha, bool intoCache,
+                                  std::shared_ptr<QuadBatch>* cache) {
     Stage* stage = object.stage();
     platform::Context3D* context = Engine::currentContext();
     if (!stage) throw Error("Filtered object must be on the stage.");
     if (!context) throw MissingContextError();
 
-    const double scale = mResolution * Engine::currentContentScaleFactor();
+    double scale = mResolution * Engine::currentContentScaleFactor();
     calculateBounds(object, *stage, scale, !intoCache, sBounds, sBoundsPot);
 
     if (sBounds.isEmpty()) {
         disposePassTextures();
-        return intoCache ? std::make_shared<QuadBatch>() : nullptr;
+        if (intoCache) *cache = std::make_shared<QuadBatch>();
+        return true;
     }
 
     updateBuffers(*context, sBoundsPot);
-    updatePassTextures(truncateToInt(sBoundsPot.width), truncateToInt(sBoundsPot.height), scale);
+    if (!updatePassTextures(truncateToInt(sBoundsPot.width), truncateToInt(sBoundsPot.height), scale)) return false;
 
     support.finishQuadBatch();
     support.raiseDrawCount(mNumPasses);  // each pass is one draw call
@@ -157,12 +168,19 @@ std::shared_ptr<QuadBatch> FragmentFilter::renderPasses(DisplayObject& object, R
     if (support.renderTarget() != nullptr)
         throw IllegalOperationError(std::string("It's currently not possible to stack filters! ") +
                                     "This limitation will be removed in a future Stage3D version.");
+
+    // Made before anything is pushed, so that a failure leaves the support as it was.
+    std::shared_ptr<Texture> cacheTexture;
+    if (intoCache) {
+        try {
+            cacheTexture = Texture::empty(sBoundsPot.width, sBoundsPot.height, PMA, false, true, scale, "bgra");
+        } catch (const std::exception& error) {
+            reportTextureFailure("the cache texture", sBoundsPot.width, sBoundsPot.height, error);
+            return false;
+        }
+    }
     support.pushMatrix();
     mProjMatrix = support.projectionMatrix();
-
-    std::shared_ptr<Texture> cacheTexture;
-    if (intoCache)
-        cacheTexture = Texture::empty(sBoundsPot.width, sBoundsPot.height, PMA, false, true, scale, "bgra");
 
     // The object into pass texture 0, in stage coordinates, unless it holds
     // that drawing already.
@@ -215,7 +233,7 @@ std::shared_ptr<QuadBatch> FragmentFilter::renderPasses(DisplayObject& object, R
     support.popMatrix();
     support.popClipRect();
 
-    if (!intoCache) return nullptr;
+    if (!intoCache) return true;
 
     support.setRenderTarget(nullptr);
     support.setProjectionMatrix(mProjMatrix);
@@ -224,7 +242,8 @@ std::shared_ptr<QuadBatch> FragmentFilter::renderPasses(DisplayObject& object, R
     sTransformationMatrix = stage->getTransformationMatrix(&object);
     MatrixUtil::prependTranslation(sTransformationMatrix, sBounds.x + mOffsetX, sBounds.y + mOffsetY);
     quadBatch->addImage(*image, 1.0, &sTransformationMatrix);
-    return quadBatch;
+    *cache = std::move(quadBatch);
+    return true;
 }
 
 void FragmentFilter::updateBuffers(platform::Context3D& context, const platform::Rectangle& rect) {
@@ -242,24 +261,49 @@ void FragmentFilter::updateBuffers(platform::Context3D& context, const platform:
     mVertexBuffer->uploadFromVector(std::span<const double>(mVertexData.rawData()), 0, 4);
 }
 
-void FragmentFilter::updatePassTextures(int width, int height, double scale) {
+bool FragmentFilter::updatePassTextures(int width, int height, double scale) {
     const std::size_t numPassTextures = mNumPasses > 1 ? 2 : 1;
-    const bool needsUpdate = mPassTextures.size() != numPassTextures ||
-                             mPassTextures[0]->width() != width || mPassTextures[0]->height() != height;
-    if (!needsUpdate) return;
-    mInputState.clear();
+    const bool needsUpdate = mPassTextures.size() != numPassTextures || mPassTextures[0]->width() != width ||
+                             mPassTextures[0]->height() != height || mPassTextures[0]->scale() != scale;
+    if (!needsUpdate) return true;
+    disposePassTextures();  // and what pass texture 0 held is forgotten
 
-    for (const std::shared_ptr<Texture>& texture : mPassTextures) texture->dispose();
-    mPassTextures.assign(numPassTextures, nullptr);
-    for (std::shared_ptr<Texture>& texture : mPassTextures)
-        texture = Texture::empty(width, height, PMA, false, true, scale, "bgra");
+    // Made aside: the list holds either every texture or none.
+    std::vector<std::shared_ptr<Texture>> textures;
+    textures.reserve(numPassTextures);
+    try {
+        while (textures.size() < numPassTextures) {
+            std::shared_ptr<Texture> texture = createPassTexture(width, height, scale);
+            if (!texture) throw Error("no texture was made");
+            textures.push_back(std::move(texture));
+        }
+    } catch (const std::exception& error) {
+        for (const std::shared_ptr<Texture>& texture : textures) texture->dispose();
+        reportTextureFailure("the pass textures", width, height, error);
+        return false;
+    }
+    mPassTextures = std::move(textures);
+    mTextureFailureReported = false;
+    return true;
+}
+
+std::shared_ptr<Texture> FragmentFilter::createPassTexture(double width, double height, double scale) {
+    return Texture::empty(width, height, PMA, false, true, scale, "bgra");
+}
+
+void FragmentFilter::reportTextureFailure(const char* what, double width, double height,
+                                          const std::exception& error) {
+    if (mTextureFailureReported) return;
+    mTextureFailureReported = true;
+    platform::trace("FragmentFilter:", what, "of", width, "x", height, "points could not be made (", error.what(),
+                    "); the filter shows its input until they can");
 }
 
 const std::shared_ptr<Texture>& FragmentFilter::getPassTexture(int pass) const {
     return mPassTextures[static_cast<std::size_t>(pass % 2)];
 }
 
-void FragmentFilter::calculateBounds(DisplayObject& object, const Stage& stage, double scale,
+void FragmentFilter::calculateBounds(DisplayObject& object, const Stage& stage, double& scale,
                                      bool intersectWithStage, platform::Rectangle& resultRect,
                                      platform::Rectangle& resultPotRect) const {
     double marginX = mMarginX;
@@ -283,9 +327,16 @@ void FragmentFilter::calculateBounds(DisplayObject& object, const Stage& stage, 
     resultRect.y -= marginY;
     resultRect.height += 2.0 * marginY;
 
-    const int minSize = truncateToInt(MIN_TEXTURE_SIZE / scale);
-    const double minWidth = resultRect.width > minSize ? resultRect.width : minSize;
-    const double minHeight = resultRect.height > minSize ? resultRect.height : minSize;
+    int minSize = truncateToInt(MIN_TEXTURE_SIZE / scale);
+    double minWidth = resultRect.width > minSize ? resultRect.width : minSize;
+    double minHeight = resultRect.height > minSize ? resultRect.height : minSize;
+    // Too large for one texture at this scale: the highest resolution that fits.
+    if (const double fitting = Texture::fittingScale(minWidth, minHeight, scale); fitting < scale) {
+        scale = fitting;
+        minSize = truncateToInt(MIN_TEXTURE_SIZE / scale);
+        minWidth = resultRect.width > minSize ? resultRect.width : minSize;
+        minHeight = resultRect.height > minSize ? resultRect.height : minSize;
+    }
     resultPotRect.setTo(resultRect.x, resultRect.y, getNextPowerOfTwo(truncateToInt(minWidth * scale)) / scale,
                         getNextPowerOfTwo(truncateToInt(minHeight * scale)) / scale);
 }
@@ -362,13 +413,15 @@ std::shared_ptr<QuadBatch> FragmentFilter::compile(DisplayObject& object) {
     RenderSupport support;
     support.prependMatrix(object.getTransformationMatrix(stage));
     std::shared_ptr<QuadBatch> result;
+    bool drawn = false;
     try {
-        result = renderPasses(object, support, 1.0, true);
+        drawn = renderPasses(object, support, 1.0, true, &result);
     } catch (...) {
         support.dispose();
         throw;
     }
     support.dispose();
+    if (!drawn) throw Error("The filter's textures could not be made.");
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,9 @@ class Texture;
 // 1. The object's stage bounds, grown by the margins, are rounded up to a
 //    power-of-two texture size in pixels (at least MIN_TEXTURE_SIZE) at the
 //    filter's resolution. The texture extends right and down from the
-//    bounds' top-left corner.
+//    bounds' top-left corner. An area that would need a texture side beyond
+//    the GPU context's largest is drawn at the highest resolution that fits
+//    (Texture::fittingScale) and scaled up on output.
 // 2. The object is drawn into pass texture 0 with a projection onto that
 //    area.
 // 3. Each shader pass draws one quad over the area, reading pass texture
@@ -52,6 +55,11 @@ class Texture;
 //    above ("below") or not at all ("replace" and any other name).
 //
 // Filters cannot be stacked: they need the back buffer as the final target.
+//
+// When a pass texture (or the cache texture) cannot be made, the filter
+// holds no pass textures, says so once on the log, and draws the object
+// unfiltered in mode "replace" (nothing more in the other modes); the next
+// render tries again. compile() raises an Error instead.
 //
 // GPU objects (buffers, pass textures, the cache) belong to the filter and
 // are released by dispose(). After a context loss the filter forgets its
@@ -137,6 +145,10 @@ protected:
     virtual void activate(int pass, platform::Context3D& context, Texture& texture);
     // After each pass's draw; the base does nothing.
     virtual void deactivate(int pass, platform::Context3D& context, Texture& texture);
+    // Makes one pass texture of width x height points at `scale` pixels per
+    // point (premultiplied, no mipmaps, a render target); an error it raises
+    // leaves the filter without pass textures for this render.
+    [[nodiscard]] virtual std::shared_ptr<Texture> createPassTexture(double width, double height, double scale);
     // Assembles the texts into a new program of the current context; a
     // missing text is replaced by the standard one (an empty text is not).
     [[nodiscard]] static std::unique_ptr<platform::Program3D> assembleShader(
@@ -166,14 +178,21 @@ private:
     // draw it; records what it will hold otherwise.
     bool keepsInput(const DisplayObject& object, const RenderSupport& support, double parentAlpha, double scale,
                     bool intoCache, const platform::Context3D& context);
-    // Runs the passes; returns the cache batch when intoCache, else null.
-    std::shared_ptr<QuadBatch> renderPasses(DisplayObject& object, RenderSupport& support, double parentAlpha,
-                                            bool intoCache);
+    // Runs the passes; when intoCache, `cache` receives the cache batch.
+    // False when a texture could not be made: then nothing is drawn and the
+    // support is as it was.
+    bool renderPasses(DisplayObject& object, RenderSupport& support, double parentAlpha, bool intoCache,
+                      std::shared_ptr<QuadBatch>* cache = nullptr);
     void updateBuffers(platform::Context3D& context, const platform::Rectangle& rect);
-    void updatePassTextures(int width, int height, double scale);
+    // False when the textures could not be made; the list is then empty.
+    bool updatePassTextures(int width, int height, double scale);
     [[nodiscard]] const std::shared_ptr<Texture>& getPassTexture(int pass) const;
-    void calculateBounds(DisplayObject& object, const Stage& stage, double scale, bool intersectWithStage,
+    // `scale` comes back lowered when the area needs a texture side beyond
+    // the GPU context's largest.
+    void calculateBounds(DisplayObject& object, const Stage& stage, double& scale, bool intersectWithStage,
                          platform::Rectangle& resultRect, platform::Rectangle& resultPotRect) const;
+    // Logs a texture that could not be made, once until a render succeeds.
+    void reportTextureFailure(const char* what, double width, double height, const std::exception& error);
     void disposePassTextures();
     void disposeCache();
 
@@ -196,6 +215,7 @@ private:
     std::array<std::uint16_t, 6> mIndexData{0, 1, 2, 1, 3, 2};
     std::unique_ptr<platform::IndexBuffer3D> mIndexBuffer;
     bool mCacheRequested = false;
+    bool mTextureFailureReported = false;
     std::shared_ptr<QuadBatch> mCache;
     platform::Matrix mProjMatrix;  // the support's projection, saved during a render
 

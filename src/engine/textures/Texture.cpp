@@ -19,6 +19,7 @@
 #include "platform/gpu/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 
@@ -91,6 +92,21 @@ std::shared_ptr<Texture> Texture::empty(double width, double height, bool premul
 
     if (isPot || useRectangleTexture) return concrete;
     return std::make_shared<SubTexture>(concrete, platform::Rectangle(0.0, 0.0, width, height), true);
+}
+
+double Texture::fittingScale(double width, double height, double scale) {
+    if (scale <= 0.0) scale = Engine::currentContentScaleFactor();
+    const platform::Context3D* context = Engine::currentContext();
+    if (!context || !(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height))
+        return scale;
+    // The largest power of two within the limit: empty() rounds the pixel
+    // sizes up to powers of two (truncated first), so a side fits while it
+    // stays below that power plus one pixel.
+    std::int32_t side = 1;
+    while (side <= context->maxTextureSize() / 2) side *= 2;
+    const double larger = std::max(width, height);
+    if (larger * scale < side + 1.0) return scale;
+    return side / larger;
 }
 
 std::shared_ptr<Texture> Texture::fromBitmapData(std::shared_ptr<const platform::BitmapData> data,

@@ -116,6 +116,14 @@ public:
                                                         bool mipMapping = true,
                                                         bool optimizeForRenderToTexture = false,
                                                         double scale = -1.0, std::string_view format = "bgra");
+    // The scale (GPU pixels per point) to make a texture of width x height
+    // points with: `scale` itself (<= 0: the content scale factor) when
+    // empty() would make it within the GPU context's largest texture side,
+    // otherwise the largest lower scale at which it fits, so that a drawing
+    // too large for one texture is made at a lower resolution and scaled up
+    // when shown. Without a context, or for sizes that are not positive
+    // numbers, `scale` unchanged.
+    [[nodiscard]] static double fittingScale(double width, double height, double scale = -1.0);
     // A region (in the parent's points; none: the whole parent) with an
     // optional frame.
     [[nodiscard]] static std::shared_ptr<Texture> fromTexture(

@@ -1,5 +1,6 @@
 #include "game/graphics/SpaceRenderer.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/RenderSupport.h"
 #include "engine/display/BlendMode.h"
 #include "engine/display/Image.h"
@@ -7,10 +8,12 @@
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "engine/textures/RenderTexture.h"
+#include "engine/textures/Texture.h"
 #include "game/Photon.h"
 #include "game/Space.h"
 #include "game/graphics/AtlasTextures.h"
 #include "game/graphics/EnginePhoton.h"
+#include "platform/gpu/Context3DBlendFactor.h"
 
 namespace game {
 
@@ -48,6 +51,8 @@ void SpaceRenderer::dispose() {
     if (imagesContainer) imagesContainer->dispose();
     imagesContainer.reset();
     blackField.reset();
+    if (floorStep) floorStep->dispose();
+    floorStep.reset();
     if (renderTexture) renderTexture->dispose();
     renderTexture.reset();
     renderContainer.reset();
@@ -75,13 +80,24 @@ void SpaceRenderer::onAdded() {
     lingering = std::make_shared<engine::Sprite>();
     const int w = static_cast<int>(stage()->stageWidth());
     const int h = static_cast<int>(stage()->stageHeight());
-    renderTexture = std::make_shared<engine::RenderTexture>(w, h, true, TEXTURE_SCALE);
+    const double scale = engine::Texture::fittingScale(w, h, TEXTURE_SCALE);  // a huge stage: lower
+    renderTexture = std::make_shared<engine::RenderTexture>(w, h, true, scale);
     renderContainer = std::make_shared<engine::Image>(renderTexture);
     addChild(renderContainer);
 
     blackField = std::make_shared<engine::Quad>(w, h, 0x000000, true);
     blackField->setAlpha(VEIL_ALPHA);
+    blackField->setBlendMode(engine::BlendMode::ERASE);
     imagesContainer->addChild(blackField);
+
+    engine::BlendMode::registerMode(INVERT_BLEND_MODE, platform::Context3DBlendFactor::ONE_MINUS_DESTINATION_COLOR,
+                                    platform::Context3DBlendFactor::ZERO);
+    floorStep = std::make_shared<engine::Sprite>();
+    for (const std::uint32_t color : {0xFFFFFFu, FLOOR_STEP_COLOR, 0xFFFFFFu}) {
+        auto quad = std::make_shared<engine::Quad>(w, h, color, true);
+        quad->setBlendMode(color == FLOOR_STEP_COLOR ? engine::BlendMode::ADD : INVERT_BLEND_MODE);
+        floorStep->addChild(quad);
+    }
 }
 
 EnginePhoton* SpaceRenderer::ownSprite(const Photon& photon) const {
@@ -115,14 +131,25 @@ void SpaceRenderer::releaseLingering() {
     while (lingering->numChildren() > 0) lingering->removeChildAt(lingering->numChildren() - 1, true);
 }
 
+void SpaceRenderer::drawPass(bool withLingering) {
+    renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
+    if (withLingering && lingering->numChildren() > 0) renderTexture->draw(lingering.get(), nullptr, 1.0, 0);
+    if (++passesDrawn % 2 == 0) renderTexture->draw(floorStep.get(), nullptr, 1.0, 0);
+}
+
 void SpaceRenderer::drawWaitingPass() {
     if (!passWaiting) return;
     passWaiting = false;
-    renderTexture->drawBundled([this] {
-        renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
-        if (lingering->numChildren() > 0) renderTexture->draw(lingering.get(), nullptr, 1.0, 0);
-    });
+    renderTexture->drawBundled([this] { drawPass(true); });
     releaseLingering();
+}
+
+void SpaceRenderer::clearTrails() {
+    if (!renderTexture) return;
+    // The waiting pass shows what is being cleared away.
+    passWaiting = false;
+    releaseLingering();
+    if (engine::Engine::currentContext() != nullptr) renderTexture->clear();
 }
 
 const std::shared_ptr<engine::RenderTexture>& SpaceRenderer::trails() {
@@ -168,9 +195,8 @@ void SpaceRenderer::update() {
     // The waiting pass (with the sprites released since) and this one.
     passWaiting = false;
     renderTexture->drawBundled([this] {
-        renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
-        if (lingering->numChildren() > 0) renderTexture->draw(lingering.get(), nullptr, 1.0, 0);
-        renderTexture->draw(imagesContainer.get(), nullptr, 1.0, 0);
+        drawPass(true);
+        drawPass(false);
     });
     releaseLingering();
 }

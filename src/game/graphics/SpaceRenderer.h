@@ -5,6 +5,7 @@
 #include "game/IPhotonRenderer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -22,10 +23,13 @@ class EnginePhoton;
 //
 // The photon sprites never join the display list. On every update() they are
 // drawn, after a nearly transparent black veil (alpha 0.07), into a
-// persistent render texture of the stage's size at half resolution: the veil
+// persistent render texture of the stage's size at half resolution (lower
+// when the stage needs a texture side beyond the GPU's largest): the veil
 // multiplies what is there by 0.93 and the dots add their colour, so a moving
 // dot leaves a trail that fades. One image shows that texture, and the layer
-// adds it over what lies below (blend mode "add").
+// adds it over what lies below (blend mode "add"). The texture holds light
+// only: the veil takes colour and alpha alike ("erase"), and the image adds
+// colours with factors one and one, so its alpha shows nowhere.
 //
 // The world calls update() once inside its step and the game step once more
 // after it, with nothing moving between: per frame the trails fade by 0.93
@@ -40,8 +44,18 @@ class EnginePhoton;
 // shows the texture and when trails() is read, so nothing can see the texture
 // without it.
 //
-// An 8-bit target cannot darken a channel of 7 or less any further (7 * 0.07
-// rounds to 0), so a faint floor stays where light has been.
+// An 8-bit target cannot darken a channel of 7 or less by multiplying (7 *
+// 0.07 rounds to 0), so every second pass ends with the floor step: one
+// level (1/255) off every channel, down to zero. Blending only adds, so the
+// step inverts the texture (c -> 1 - c), adds one level and inverts it back;
+// the floor is where the sum saturates. A trail is thus gone to exactly
+// nothing well within two seconds of its light (about half a second from
+// full brightness), while lit trails look as before. The step counts passes,
+// not bundles, so passes drawn together and apart still give the same
+// picture.
+//
+// clearTrails() empties the picture at once (a level loaded or left, the
+// world emptied).
 //
 // Built on the first "addedToStage" (it needs the stage size and the atlas
 // textures). The constructor makes the new renderer INSTANCE (no guard).
@@ -49,7 +63,11 @@ class EnginePhoton;
 class SpaceRenderer : public engine::Sprite, public IPhotonRenderer {
 public:
     static constexpr double VEIL_ALPHA = 0.07;
-    static constexpr double TEXTURE_SCALE = 0.5;  // trail texture pixels per stage point
+    static constexpr double TEXTURE_SCALE = 0.5;  // trail texture pixels per stage point (at most)
+    static constexpr std::uint32_t FLOOR_STEP_COLOR = 0x010101;  // taken off by the floor step: one level a channel
+    // The blend mode of the floor step's inversions: target = 1 - target
+    // (drawn in white; registered when the layer is built).
+    static constexpr const char* INVERT_BLEND_MODE = "invert";
 
     static SpaceRenderer* INSTANCE;
     // The atlas regions "red", "green", "blue" and "white"; set when a
@@ -76,6 +94,8 @@ public:
     // Moves and recolours every sprite from its photon (Space::INSTANCE) and
     // draws the veil and the sprites into the trail texture.
     void update() override;
+    // Empties the trail texture; a pass waiting to be drawn is dropped.
+    void clearTrails() override;
     void render(engine::RenderSupport& support, double parentAlpha) override;
 
     // Live sprites.
@@ -91,14 +111,20 @@ private:
     [[nodiscard]] bool spritesShowTheirPhotons() const;
     // Draws the waiting pass, if any, on its own.
     void drawWaitingPass();
+    // One pass into the open bundle: the veil and the dots (and, for the
+    // waiting pass, the sprites released since), then every second pass
+    // the floor step.
+    void drawPass(bool withLingering);
     void releaseLingering();
 
     std::shared_ptr<engine::Sprite> imagesContainer;      // the veil, then every sprite in creation order; off the display list
     std::shared_ptr<engine::Quad> blackField;             // the veil: stage-sized black quad at alpha 0.07
+    std::shared_ptr<engine::Sprite> floorStep;            // invert, add one level, invert; off the display list
     std::shared_ptr<engine::RenderTexture> renderTexture;  // persistent, stage-sized, scale 0.5
     std::shared_ptr<engine::Image> renderContainer;       // shows renderTexture; the layer's only child
     std::shared_ptr<engine::Sprite> lingering;  // sprites released while a pass waits; drawn with it, then disposed
     bool passWaiting = false;                   // an update() whose pass is not yet in the texture
+    std::uint64_t passesDrawn = 0;              // passes in the texture so far; the even ones end with the floor step
     engine::EventListenerPtr mAddedListener;
 };
 

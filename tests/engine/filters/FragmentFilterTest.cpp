@@ -20,9 +20,11 @@
 #include "platform/BitmapData.h"
 #include "platform/Capabilities.h"
 #include "platform/gpu/Context3D.h"
+#include "platform/gpu/GpuError.h"
 #include "platform/gpu/Program3D.h"
 #include "platform/gpu/Stage3D.h"
 #include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 #include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +368,148 @@ TEST_F(FilterRender, EmptyBoundsDrawNothingAndDropThePassTextures) {
     (void)harness.renderFrame();
     EXPECT_EQ(filter->numPassTextures(), 0);
     EXPECT_TRUE(filter->inputs.size() == 1u);
+    filter->dispose();
+}
+
+// An area that would need a texture side beyond the GPU's largest (2048
+// pixels here) is filtered at a lower resolution that fits and scaled up:
+// live on a stage larger than that side (the stage maps into the 256 x 128
+// window), and cached (the whole object, not only its part on the stage).
+TEST_F(FilterRender, AreaBeyondTheLargestTextureSideIsFilteredAtALowerResolution) {
+    const int largest = harness.engine().context()->maxTextureSize();
+    struct Case {
+        const char* name;
+        int stageWidth, stageHeight;
+        double width, height;  // the object, points
+        bool cached;
+    };
+    const Case cases[] = {
+        {"live, one point wider than the largest side", 2049, 128, 2049, 128, false},
+        {"live, a stage 4200 x 4200", 4200, 4200, 4200, 4200, false},
+        {"cached, an object 3000 wide", 256, 128, 3000, 128, true},
+        {"cached, an object 5000 tall", 256, 128, 256, 5000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::LogCapture log;
+        root().removeChildren();
+        harness.stage().setStageWidth(c.stageWidth);
+        harness.stage().setStageHeight(c.stageHeight);
+        auto quad = quadAt(0, 0, c.width, c.height, 0xFF0000);
+        auto filter = redToGreen();
+        if (c.cached) filter->cache();
+        quad->setFilter(filter);
+        root().addChild(quad);
+        for (int frame = 0; frame < 2; ++frame) {
+            const platform::BitmapData& image = harness.renderFrame();
+            EXPECT_TRUE(pixelNear(image, 8, 8, 0xFF00FF00)) << "frame " << frame;
+            EXPECT_TRUE(pixelNear(image, 248, 120, 0xFF00FF00)) << "frame " << frame;
+        }
+        const Texture* texture =
+            c.cached ? filter->cachedOutput()->texture() : filter->passTexture(0).get();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_LE(texture->root()->nativeWidth(), largest);
+        EXPECT_LE(texture->root()->nativeHeight(), largest);
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        filter->dispose();
+    }
+    harness.stage().setStageWidth(256);
+    harness.stage().setStageHeight(128);
+}
+
+// Fails one of the pass textures it is asked for (the failAt-th, counted
+// from 1), then makes them as the base does. The colour matrix swaps red and
+// green on each pass: an odd number of passes turns red into green.
+class FailingSwapFilter : public ColorMatrixFilter {
+public:
+    FailingSwapFilter(int passes, int failAt)
+        : ColorMatrixFilter(std::vector<double>{0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}),
+          mFailAt(failAt) {
+        setNumPasses(passes);
+    }
+    std::vector<std::shared_ptr<Texture>> made;  // every texture it handed out
+
+protected:
+    std::shared_ptr<Texture> createPassTexture(double width, double height, double scale) override {
+        if (++mCalls == mFailAt) throw platform::GpuError("createTexture: out of memory (test)");
+        made.push_back(ColorMatrixFilter::createPassTexture(width, height, scale));
+        return made.back();
+    }
+
+private:
+    int mFailAt;
+    int mCalls = 0;
+};
+
+// A pass texture that cannot be made leaves the filter with no texture (none
+// of them null, the ones made before released), the object drawn unfiltered
+// instead of the output, one line on the log, and no error out of the
+// render; the next frame makes the textures and draws the filter's output.
+// A cache that cannot be made stays asked for, and the frame draws live.
+TEST_F(FilterRender, PassTextureThatCannotBeMadeLeavesNoNullAndTheNextFrameDraws) {
+    struct Case {
+        const char* name;
+        int passes, failAt;
+        bool cached;
+        std::uint32_t firstColor;  // at the object's centre in the frame of the failure
+        int firstTextures;         // held after that frame
+        int textures;              // held after the next
+    };
+    const Case cases[] = {
+        {"one pass, its texture fails", 1, 1, false, 0xFFFF0000, 0, 1},
+        {"three passes, the second texture fails", 3, 2, false, 0xFFFF0000, 0, 2},
+        {"a cache asked for, its pass texture fails", 1, 1, true, 0xFF00FF00, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::LogCapture log;
+        root().removeChildren();
+        auto quad = quadAt(8, 8, 32, 32, 0xFF0000);
+        auto filter = std::make_shared<FailingSwapFilter>(c.passes, c.failAt);
+        if (c.cached) filter->cache();
+        quad->setFilter(filter);
+        root().addChild(quad);
+
+        EXPECT_TRUE(pixelNear(harness.renderFrame(), 24, 24, c.firstColor));
+        ASSERT_EQ(filter->numPassTextures(), c.firstTextures);
+        for (int i = 0; i < c.firstTextures; ++i) EXPECT_NE(filter->passTexture(i), nullptr);
+        if (c.firstTextures == 0) {
+            for (const std::shared_ptr<Texture>& texture : filter->made) EXPECT_EQ(texture->base(), nullptr);
+        }
+        EXPECT_EQ(filter->cachedOutput(), nullptr);
+        EXPECT_EQ(filter->isCached(), c.cached);  // still asked for
+        EXPECT_EQ(log.count("could not be made"), 1u);
+
+        EXPECT_TRUE(pixelNear(harness.renderFrame(), 24, 24, 0xFF00FF00));
+        ASSERT_EQ(filter->numPassTextures(), c.textures);
+        for (int i = 0; i < c.textures; ++i) EXPECT_NE(filter->passTexture(i), nullptr);
+        EXPECT_EQ(filter->cachedOutput() != nullptr, c.cached);
+        EXPECT_TRUE(pixelNear(harness.renderFrame(), 24, 24, 0xFF00FF00));
+        EXPECT_EQ(log.count("could not be made"), 1u);
+        filter->dispose();
+    }
+}
+
+// compile() cannot hand back a batch without its texture: a clear error, and
+// the filter holds no texture.
+TEST_F(FilterRender, CompileWithoutItsTexturesIsAClearError) {
+    test_support::LogCapture log;
+    auto quad = quadAt(8, 8, 32, 32, 0xFF0000);
+    auto filter = std::make_shared<FailingSwapFilter>(1, 1);
+    quad->setFilter(filter);
+    root().addChild(quad);
+    try {
+        (void)filter->compile(*quad);
+        ADD_FAILURE() << "compiled";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "The filter's textures could not be made.");
+    }
+    EXPECT_EQ(filter->numPassTextures(), 0);
+    std::shared_ptr<QuadBatch> batch = filter->compile(*quad);  // the next attempt succeeds
+    ASSERT_NE(batch, nullptr);
+    EXPECT_NE(batch->texture(), nullptr);
+    batch->texture()->dispose();
+    batch->dispose();
     filter->dispose();
 }
 

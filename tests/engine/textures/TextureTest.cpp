@@ -17,6 +17,7 @@
 #include "platform/BitmapData.h"
 #include "platform/ImageDecoder.h"
 #include "platform/PlatformError.h"
+#include "platform/gpu/Context3D.h"
 #include "support/EngineHarness.h"
 #include "support/PixelCompare.h"
 
@@ -70,6 +71,46 @@ TEST_F(Textures, EmptyTexturesAreSizedToPowersOfTwo) {
     auto sub = std::dynamic_pointer_cast<SubTexture>(Texture::empty(100, 50, true, true, false, 1));
     EXPECT_DOUBLE_EQ(sub->clipping().width, 0.78125);
     EXPECT_DOUBLE_EQ(sub->nativeWidth(), 100.0);
+}
+
+// A texture that would need a side beyond the GPU's largest at the scale
+// asked for is made at the highest resolution that fits, still covering its
+// size in points; one that fits keeps its scale.
+TEST_F(Textures, FittingScaleKeepsEveryTextureWithinTheLargestSide) {
+    const int largest = harness.engine().context()->maxTextureSize();
+    ASSERT_EQ(largest, 2048);  // the "baselineConstrained" profile
+    struct Case {
+        const char* name;
+        double width, height, scale;
+        double expected;
+    };
+    const Case cases[] = {
+        {"fits", 100, 40, 1, 1},
+        {"exactly the largest side", 2048, 768, 1, 1},
+        {"a fraction of a pixel over (truncated)", 2048.5, 768, 1, 1},
+        {"one point wider", 2049, 768, 1, 2048.0 / 2049},
+        {"one point taller", 1024, 2049, 1, 2048.0 / 2049},
+        {"3840 x 2160 at half scale fits", 3840, 2160, 0.5, 0.5},
+        {"3840 x 2160 at full scale", 3840, 2160, 1, 2048.0 / 3840},
+        {"6000 wide at half scale", 6000, 100, 0.5, 2048.0 / 6000},
+        {"1100 tall at scale 2", 10, 1100, 2, 2048.0 / 1100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double scale = Texture::fittingScale(c.width, c.height, c.scale);
+        EXPECT_DOUBLE_EQ(scale, c.expected);
+        std::shared_ptr<Texture> texture;
+        ASSERT_NO_THROW(texture = Texture::empty(c.width, c.height, true, false, true, scale));
+        EXPECT_LE(texture->root()->nativeWidth(), largest);
+        EXPECT_LE(texture->root()->nativeHeight(), largest);
+        EXPECT_GE(texture->root()->width(), std::floor(c.width));
+        EXPECT_GE(texture->root()->height(), std::floor(c.height));
+        texture->dispose();
+    }
+    // Sizes that are no sizes are left to empty() to refuse.
+    EXPECT_DOUBLE_EQ(Texture::fittingScale(0, 100, 1), 1);
+    EXPECT_DOUBLE_EQ(Texture::fittingScale(INFINITY, 100, 1), 1);
+    EXPECT_DOUBLE_EQ(Texture::fittingScale(NAN, 100, 1), 1);
 }
 
 TEST_F(Textures, FromBitmapDataUsesTheScale) {

@@ -1,10 +1,16 @@
 #include "game/graphics/SpaceRenderer.h"
 
+#include "engine/display/BlendMode.h"
+#include "engine/display/Image.h"
+#include "engine/textures/ConcreteTexture.h"
+#include "engine/textures/RenderTexture.h"
 #include "engine/textures/Texture.h"
+#include "engine/textures/TextureSmoothing.h"
 #include "game/GameServices.h"
 #include "game/Photon.h"
 #include "game/PhotonSprite.h"
 #include "game/graphics/EnginePhoton.h"
+#include "game/levelpacks/LevelMan.h"
 #include "support/PixelCompare.h"
 #include "support/ViewHarness.h"
 
@@ -12,6 +18,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +50,25 @@ protected:
     // The green channel of the displayed frame at a stage point.
     int greenAt(const platform::BitmapData& frame, int x, int y) {
         return static_cast<int>((frame.getPixel32(x, y) >> 8) & 0xFF);
+    }
+    // Steps one frame with the trail texture itself drawn over everything,
+    // every texel as stored (premultiplied colour and alpha) on 2 x 2 pixels.
+    const platform::BitmapData& frameOfTrails() {
+        auto image = std::make_shared<engine::Image>(renderer->trails());
+        image->setBlendMode(engine::BlendMode::NONE);
+        image->setSmoothing(engine::TextureSmoothing::NONE);
+        harness->root().addChild(image);
+        const platform::BitmapData& frame = harness->renderFrame();
+        image->removeFromParent(true);
+        return frame;
+    }
+    // Pixels of the frame in the rows [top, bottom) that are not 0 in every channel, alpha too.
+    static int litPixels(const platform::BitmapData& frame, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < frame.width(); ++x) count += frame.getPixel32(x, y) != 0 ? 1 : 0;
+        }
+        return count;
     }
 
     std::unique_ptr<test_support::ViewHarness> harness;
@@ -137,8 +163,8 @@ TEST_F(PhotonRenderer, TheWorldsFlushReleasesTheSpritesOfRemovedPhotons) {
 
 // The trail texture, read back through the displayed frame: a still dot
 // settles, and once it is gone every frame darkens the trail by 0.93 twice
-// (two veils), down to the floor an 8-bit target keeps.
-TEST_F(PhotonRenderer, TrailsSettleUnderAStillDotAndFadeByTwoVeilsPerFrame) {
+// (two veils) and takes one level off (the floor step), down to nothing.
+TEST_F(PhotonRenderer, TrailsSettleUnderAStillDotAndFadeByTwoVeilsAndAFloorStepPerFrame) {
     harness->startGameStep();
     game::Photon& dot = shoot(64, 48, 0, 0, Space::GREEN);
     harness->engine().step(90);
@@ -163,16 +189,105 @@ TEST_F(PhotonRenderer, TrailsSettleUnderAStillDotAndFadeByTwoVeilsPerFrame) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "frame " << frame << " x " << samples[i].first);
             const int now = greenAt(image, samples[i].first, samples[i].second);
-            const double expected = level[i] * perFrame;
+            const double expected = level[i] * perFrame - 1;
             if (expected >= 10) {
                 EXPECT_NEAR(now, expected, 2.5);
             } else {
-                EXPECT_LE(now, level[i]);  // near the floor: never brighter
+                EXPECT_LE(now, level[i]);  // near the end: never brighter
             }
             level[i] = now;
         }
     }
-    for (int v : level) EXPECT_LE(v, 10);  // faded to the floor
+    for (int v : level) EXPECT_EQ(v, 0);  // faded to nothing
+}
+
+// Once its light is gone a trail fades to exactly nothing, every texel of the
+// trail texture 0 (alpha too), within two seconds; yet it fades, it is not
+// cut. A bright still dot and a fast one that leaves the field.
+TEST_F(PhotonRenderer, TrailsFadeToExactlyNothingWithinTwoSecondsOfTheirLight) {
+    harness->startGameStep();
+    game::Photon& still = shoot(64, 48, 0, 0, Space::WHITE);
+    shoot(10, 20, 0.2, 3, Space::GREEN);
+    harness->engine().step(90);
+    const platform::BitmapData& lit = frameOfTrails();
+    EXPECT_GT(lit.getPixel32(64, 48) & 0xFF, 200u);
+    ASSERT_GT(litPixels(lit, 0, lit.height()), 100);
+
+    still.destroy();
+    int frames = 0;
+    int litAfterAQuarterSecond = 0;
+    while (litPixels(frameOfTrails(), 0, 96) > 0 && frames < 200) {
+        if (++frames == 15) litAfterAQuarterSecond = litPixels(harness->engine().lastFrame(), 0, 96);
+    }
+    EXPECT_LE(frames, 120);
+    EXPECT_GT(litAfterAQuarterSecond, 0);
+    for (int frame = 0; frame < 10; ++frame) EXPECT_EQ(litPixels(frameOfTrails(), 0, 96), 0);
+}
+
+// Clearing empties the trail texture at once, and a pass waiting to be drawn
+// goes with it: only what is drawn after the clear shows.
+TEST_F(PhotonRenderer, ClearingEmptiesTheTrailsAndDropsTheWaitingPass) {
+    shoot(64, 48, 0, 0, Space::RED);
+    for (int i = 0; i < 20; ++i) renderer->update();
+    ASSERT_GT(litPixels(frameOfTrails(), 0, 96), 0);
+
+    renderer->update();  // a pass now waits
+    renderer->clearTrails();
+    EXPECT_EQ(litPixels(frameOfTrails(), 0, 96), 0);
+    EXPECT_EQ(renderer->spriteCount(), 1u);  // the dot stays
+    renderer->update();
+    renderer->update();
+    EXPECT_GT(litPixels(frameOfTrails(), 0, 96), 0);  // and is drawn again
+}
+
+// A level change starts from an empty trail picture: nothing of the level
+// before remains (its beam crossed the upper half, the new one crosses the
+// lower half), and the new level's light is drawn from there.
+TEST_F(PhotonRenderer, LevelChangeLeavesNothingOfThePreviousLevel) {
+    const auto level = [](double y) {
+        return std::string(R"({"optics": [{"partClassName": "Emitter", "x": 0.05, "y": )") + std::to_string(y) +
+               R"(, "radius": 0.01, "angle": -1.570796, "spread": 0, "speed": 4, "color": 16716049, "flux": 2}]})";
+    };
+    harness->startGameStep();
+    game::LevelMan::loadFromString(level(0.25));
+    harness->engine().step(60);
+    const platform::BitmapData& first = frameOfTrails();
+    ASSERT_GT(litPixels(first, 0, 48), 50) << "the first level's beam is not in the upper half";
+    ASSERT_EQ(litPixels(first, 48, 96), 0);
+
+    game::LevelMan::loadFromString(level(0.75));
+    EXPECT_EQ(litPixels(frameOfTrails(), 0, 48), 0);
+    harness->engine().step(60);
+    const platform::BitmapData& second = frameOfTrails();
+    EXPECT_EQ(litPixels(second, 0, 48), 0);
+    EXPECT_GT(litPixels(second, 48, 96), 50);
+}
+
+// The trail texture never asks the GPU for more than its largest texture
+// side (2048 pixels here): on a stage beyond twice that it is made at the
+// highest resolution that fits.
+TEST(PhotonRendererStage, TrailTextureFitsTheLargestTextureSide) {
+    struct Case {
+        int stageWidth;
+        double scale;
+    };
+    // Pixel sides are truncated: 4097 points at half scale are 2048 pixels.
+    const Case cases[] = {{128, 0.5}, {4097, 0.5}, {4098, 2048.0 / 4098}, {6000, 2048.0 / 6000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stageWidth);
+        test_support::ViewHarness::Options options;
+        options.width = 128;
+        options.height = 96;
+        test_support::ViewHarness harness(options);
+        harness.engine().stage().setStageWidth(c.stageWidth);
+        std::shared_ptr<SpaceRenderer> renderer = harness.addPhotonRenderer();
+        harness.startGameStep();
+        EXPECT_NO_THROW(harness.renderFrame());
+        const engine::ConcreteTexture* root = renderer->trails()->root();
+        EXPECT_DOUBLE_EQ(renderer->trails()->scale(), c.scale);
+        EXPECT_LE(root->nativeWidth(), 2048);
+        EXPECT_GT(root->width(), c.stageWidth - 1 / c.scale);  // covers the stage but for a fraction of a pixel
+    }
 }
 
 // Both passes of a frame go into the trail texture as one bundle; the
@@ -215,9 +330,8 @@ TEST_F(PhotonRenderer, PassesDrawnTogetherMatchPassesDrawnApart) {
     }
 }
 
-// The trail image is added over what lies below: once the veils have made
-// the trail texture opaque black, the background still shows unchanged where
-// no light has been, and light adds to it where a dot is.
+// The trail image is added over what lies below: the background shows
+// unchanged where no light has been, and light adds to it where a dot is.
 TEST_F(PhotonRenderer, TrailsAreAddedOverTheBackground) {
     harness->root().addChildAt(test_support::quadAt(0, 0, 128, 96, 0x404040), 0);
     harness->startGameStep();

@@ -13,6 +13,7 @@
 #include "engine/filters/ColorMatrixFilter.h"
 #include "engine/filters/FragmentFilterMode.h"
 #include "engine/textures/RenderTexture.h"
+#include "engine/textures/Texture.h"
 #include "engine/textures/TextureSmoothing.h"
 #include "engine/utils/appendStateBits.h"
 #include "game/graphics/AtlasTextures.h"
@@ -140,6 +141,10 @@ bool Background::canCacheLayer() const {
     const engine::Stage* s = stage();
     if (!s || !engine::Engine::currentContext() || !mBgImage || isFlattened() || numChildren() == 0) return false;
     if (s->stageWidth() < 1 || s->stageHeight() < 1) return false;
+    // A stage beyond the GPU's largest texture side could only be copied at a
+    // lower resolution, which would not give the live drawing's pixels.
+    const double scale = engine::Engine::currentContentScaleFactor();
+    if (engine::Texture::fittingScale(s->stageWidth(), s->stageHeight(), scale) < scale) return false;
     const platform::Matrix m = getTransformationMatrix(s);
     if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || m.tx != 0 || m.ty != 0) return false;
     // The picture comes first, opaque in its blend mode "none", and covers the stage.

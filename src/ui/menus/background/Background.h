@@ -38,7 +38,8 @@ namespace ui {
 // same pixels as the live drawing: the picture is drawn with blend mode
 // "none" over the whole stage, so nothing below shows through either way.
 // A layer that does not meet that (the picture hidden, moved off a corner,
-// the layer itself moved) is always drawn live.
+// the layer itself moved, a stage too large for one GPU texture) is always
+// drawn live.
 //
 // One instance (INSTANCE, not owned), made by the shell with std::make_shared
 // and added to the UI root once; it builds itself on "addedToStage". A second
