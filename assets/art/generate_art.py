@@ -625,17 +625,27 @@ def title_glows():
 
 # ---------------------------------------------------------------- tutorial box
 def speech_box():
+    # The tutorial writes its text into the centred 95% of the picture's
+    # width and the lower 90% of its height (TutorialLayout's text shares),
+    # also when the picture is mirrored for the left guide: the body covers
+    # that whole band, and the tail lives in the strip above it, curving out
+    # of the top edge by the right corner up toward the professor's head
+    # (mirrored, toward Sofia's).
     w, h = 820, 300
-    tail = 34  # the tail points right, toward the professor
-    body_w = w - tail - 6
+    left, right = 10, w - 10        # outside the text band, 20.5 .. 799.5
+    top, bottom = 27, h - 4          # the band starts at y = 30 and ends at the bottom edge
+    r = 24                           # corner radius
+    tail_from, tail_to = right - 110, right - r  # where the tail leaves and rejoins the top edge
+    tip = (w - 6, 5)
     defs = linear("fill", [(0, "#10245e", 0.94), (1, "#070f2e", 0.94)]) + glow_filter("glow", 5, CYAN, 2)
     d = (
-        f"M{24},{8} L{body_w - 24},{8} Q{body_w},{8} {body_w},{32} L{body_w},{h - 96} "
-        f"L{w - 6},{h - 60} L{body_w},{h - 56} L{body_w},{h - 32} Q{body_w},{h - 8} {body_w - 24},{h - 8} "
-        f"L{24},{h - 8} Q{8},{h - 8} {8},{h - 32} L{8},{32} Q{8},{8} {24},{8} Z"
+        f"M{left + r},{top} L{tail_from},{top} Q{tail_from + 50},{top - 6} {tip[0]},{tip[1]} "
+        f"Q{tail_to + 8},{top - 8} {tail_to},{top} Q{right},{top} {right},{top + r} "
+        f"L{right},{bottom - r} Q{right},{bottom} {right - r},{bottom} "
+        f"L{left + r},{bottom} Q{left},{bottom} {left},{bottom - r} L{left},{top + r} Q{left},{top} {left + r},{top} Z"
     )
     body = f'<g filter="url(#glow)"><path d="{d}" fill="url(#fill)" stroke="{CYAN}" stroke-width="4" stroke-linejoin="round"/></g>'
-    body += f'<path d="M30,22 L{body_w - 30},22" stroke="#ffffff" stroke-opacity="0.12" stroke-width="3" stroke-linecap="round"/>'
+    body += f'<path d="M{left + 24},{top + 13} L{right - 24},{top + 13}" stroke="#ffffff" stroke-opacity="0.12" stroke-width="3" stroke-linecap="round"/>'
     svg("tutorialTextField0000", w, h, body, defs)
 
 

@@ -21,6 +21,7 @@
 #include "ui/menus/options/Options.h"
 #include "ui/menus/title/TitleMenu.h"
 #include "ui/tutorial/Tutorial.h"
+#include "widgets/display/StageLayer.h"
 
 namespace ui {
 
@@ -114,6 +115,11 @@ void UI::init() {
     ScreenLinks::set(this);
     for (std::size_t i = 0; i < LAYER_COUNT; ++i) {
         mLayers[i] = makeLayer(i);
+        // The playing field's layers come and go (a level, the in-game menu,
+        // BACK) in no fixed order: their slots keep them in this order.
+        if (i >= FIRST_FIELD_LAYER && i <= LAST_FIELD_LAYER)
+            if (auto* layer = dynamic_cast<widgets::StageLayer*>(mLayers[i].get()))
+                layer->setStackSlot(static_cast<int>(i));
         addChild(mLayers[i]);
         if (i == 1) game::GameServices::setPhotonRenderer(game::SpaceRenderer::INSTANCE);
     }

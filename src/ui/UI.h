@@ -29,6 +29,12 @@ namespace ui {
 // neighbours (ScreenLinks). It registers itself in init() and unregisters in
 // dispose().
 //
+// The element views, the handles, the tutorial and the in-game bar leave the
+// display list and return while levels are played; whatever the order of
+// their returns, they keep this order among each other (so the speech box and
+// the guides always cover the elements, their handles and the beams, and the
+// bar covers the tutorial), while a screen returns on top of everything.
+//
 // A layer whose class is not part of this build stays an empty sprite in its
 // place, so the order of the others never changes.
 //
@@ -45,6 +51,10 @@ public:
     static constexpr std::array<const char*, LAYER_COUNT> LAYER_NAMES = {
         "Background",      "SpaceRenderer", "Optics",          "Controllers",    "Tutorial", "TopMenuGameplay",
         "TitleMenu",       "LevelSelectMenu", "LevelPacksList", "About",          "Options"};
+    // The layers of the playing field that keep their order when they return:
+    // Optics, Controllers, Tutorial, TopMenuGameplay.
+    static constexpr std::size_t FIRST_FIELD_LAYER = 2;
+    static constexpr std::size_t LAST_FIELD_LAYER = 5;
 
     [[nodiscard]] static const std::shared_ptr<UI>& instance();
     // Disposes the instance and forgets it (the end of the program or a test).

@@ -26,12 +26,19 @@
 #include "ui/Language.h"
 #include "ui/UI.h"
 #include "game/graphics/SpaceRenderer.h"
+#include "engine/display/Stage.h"
+#include "game/graphics/controllers/UIButton.h"
+#include "game/levelpacks/LevelMan.h"
+#include "platform/geom/Rectangle.h"
 #include "game/graphics/controllers/Controllers.h"
 #include "game/graphics/optics/Optics.h"
 #include "ui/menus/about/About.h"
 #include "ui/menus/background/Background.h"
 #include "ui/menus/gameplay/TopMenuGameplay.h"
+#include "ui/buttons/LevelPackButton.h"
+#include "ui/buttons/MenuTextButton.h"
 #include "ui/menus/levelpacks/LevelPacksList.h"
+#include "ui/menus/levelselect/LevelButton.h"
 #include "ui/menus/levelselect/LevelSelectMenu.h"
 #include "ui/menus/options/Options.h"
 #include "ui/menus/title/TitleMenu.h"
@@ -192,6 +199,52 @@ TEST_F(MainTest, UiLayersInOrderAndTheGameStepOrder) {
     harness->step(1);
     EXPECT_EQ(steps, (std::vector<std::string>{"Controllers", "Optics", "Space", "SpaceRenderer"}));
     EXPECT_THROW(ui::UI second, engine::Error);
+}
+
+// A tap of the mouse (one finger) at the centre of a display object.
+void tapOn(test_support::PlatformHarness& harness, const engine::DisplayObject& target) {
+    const platform::Rectangle bounds = target.getBounds(target.stage());
+    const double x = bounds.x + bounds.width / 2;
+    const double y = bounds.y + bounds.height / 2;
+    platform::EventInjector::pushMouseButton(true, x, y);
+    harness.step(3);
+    platform::EventInjector::pushMouseButton(false, x, y);
+    harness.step(1);
+}
+
+TEST_F(MainTest, PlayingFieldKeepsItsLayerOrderAroundTheInGameMenu) {
+    main = std::make_unique<Main>(harness->stage());
+    harness->step(400);
+    ui::UI& root = *ui::UI::INSTANCE;
+    // The playing field's layers (views, handles, tutorial, bar) on the
+    // display list, bottom to top; screens may lie between them.
+    const auto fieldOrder = [&root] {
+        std::vector<std::string> names;
+        for (int c = 0; c < root.numChildren(); ++c) {
+            for (std::size_t i = ui::UI::FIRST_FIELD_LAYER; i <= ui::UI::LAST_FIELD_LAYER; ++i)
+                if (root.layer(i) == root.getChildAt(c)) names.emplace_back(ui::UI::LAYER_NAMES[i]);
+        }
+        return names;
+    };
+    ASSERT_TRUE(ui::TitleMenu::INSTANCE->playButton);
+    tapOn(*harness, *ui::TitleMenu::INSTANCE->playButton);
+    harness->step(120);
+    ASSERT_FALSE(ui::LevelPacksList::INSTANCE->buttons().empty());
+    tapOn(*harness, *ui::LevelPacksList::INSTANCE->buttons().front());
+    harness->step(120);
+    ASSERT_FALSE(ui::LevelSelectMenu::INSTANCE->buttons().empty());
+    tapOn(*harness, *ui::LevelSelectMenu::INSTANCE->buttons().front());
+    harness->step(150);  // the level is loaded, the guide and the speech box are in
+    ASSERT_EQ(game::LevelMan::INSTANCE->currentLevelIDAbs, 0);
+    const std::vector<std::string> inLevel = fieldOrder();
+    tapOn(*harness, *ui::TopMenuGameplay::INSTANCE->menuBtn());
+    harness->step(150);
+    ASSERT_TRUE(ui::TitleMenu::INSTANCE->backButton);
+    tapOn(*harness, *ui::TitleMenu::INSTANCE->backButton);
+    harness->step(150);  // the tutorial is back 600 ms after BACK
+    const std::vector<std::string> expected = {"Optics", "Controllers", "Tutorial", "TopMenuGameplay"};
+    EXPECT_EQ(inLevel, expected);
+    EXPECT_EQ(fieldOrder(), expected);
 }
 
 TEST_F(MainTest, DeactivateStopsTheEngineAndActivateResumesIt) {

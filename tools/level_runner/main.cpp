@@ -16,7 +16,9 @@
 // hidden stage of the stage size, read back from the GPU). --check checks the document strictly (keys, targets,
 // speeds, parameter types, locks, reachable values) and its photon count on
 // one run, and the layout (locks, share of the screen used); with --against
-// also the documents in DIR whose layout it nearly copies. --prove is the CI
+// also the documents in DIR whose layout it nearly copies; on a level of the
+// first pack, that no element, handle or beam lies under the tutorial's
+// guides and speech box (TutorialAreas.h). --prove is the CI
 // proof of one level (see LevelProof.h). --robust measures how far each
 // adjustable value of the solution may be off and still win (LevelRobust.h).
 // --prove also plays the level scrambled with seed 1 to its solution through
@@ -38,6 +40,7 @@
 #include "LevelView.h"
 #include "TouchProof.h"
 #include "TouchScript.h"
+#include "TutorialAreas.h"
 
 #include <nlohmann/json.hpp>
 
@@ -242,6 +245,9 @@ int check(level_runner::RunOptions options, const DesignOptions& design) {
         return EXIT_BAD_INPUT;
     }
     if (!checkLayout(options.levelPath, document, design.against)) return EXIT_BAD_INPUT;
+    const std::vector<std::string> underTutorial = level_runner::findUnderTutorial(options);
+    for (const std::string& p : underTutorial) std::cout << "problem: " << p << "\n";
+    if (!underTutorial.empty()) return EXIT_BAD_INPUT;
     std::cout << "valid: " << options.levelPath << " (at most " << result.peakPhotons << " photons in "
               << result.stepsRun << " steps)\n";
     return EXIT_WON;

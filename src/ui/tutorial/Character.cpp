@@ -8,8 +8,8 @@
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "game/graphics/AtlasTextures.h"
+#include "game/graphics/TutorialLayout.h"
 
-#include <array>
 #include <numbers>
 #include <string>
 
@@ -17,17 +17,7 @@ namespace ui {
 
 namespace {
 
-struct HandPose {
-    double degrees;  // turn of the pointing hand about its top-left corner
-    double x;        // picture pixels
-    double y;
-};
-constexpr std::array<HandPose, 4> POINTING_POSES = {{
-    {-40, -290, 513},
-    {-35, -290, 470},
-    {-30, -290, 400},
-    {-20, -285, 350},
-}};
+using game::TutorialLayout;
 
 double engineStageHeight() {
     engine::Engine* e = engine::Engine::current();
@@ -46,19 +36,15 @@ Character::Character(int characterId) : id(characterId) {
         addChildAt(charHand1, 0);
         charHand2 = std::make_shared<engine::Image>(game::AtlasTextures::requireTexture("hand2"));
         addChildAt(charHand2, 0);
-        charHand1->setX(-44);
-        charHand1->setY(488);
+        charHand1->setX(TutorialLayout::RESTING_HAND.x);
+        charHand1->setY(TutorialLayout::RESTING_HAND.y);
         setHandAngle(0);
-        setScaleY(stageHeight * 0.82 / height());
-        setScaleX(scaleY());
-        setPivotX(160);
-        setPivotY(1075);
-    } else {
-        setScaleY(stageHeight * 0.9 / height());
-        setScaleX(scaleY());
-        setPivotX(275);
-        setPivotY(1256);
     }
+    const TutorialLayout::Guide& guide = TutorialLayout::guide(id);
+    setScaleY(TutorialLayout::guideScale(id, height(), stageHeight));
+    setScaleX(scaleY());
+    setPivotX(guide.pivotX);
+    setPivotY(guide.pivotY);
     mAddedListener = engine::makeListener([this] { onAdded(); });
     addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
 }
@@ -78,15 +64,9 @@ void Character::onAdded() {
     removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
     const double w = stage()->stageWidth();
     const double h = stage()->stageHeight();
-    const double side = h / w < 0.6 ? w * 0.06 : 0.0;  // a wide screen keeps the guides off the edges
-    if (id == 1) {
-        hiddenX = static_cast<int>(w + width() * 1.3);
-        shownX = static_cast<int>(w - width() * 0.67 - side);
-    } else {
-        hiddenX = static_cast<int>(-width() * 1.2);
-        shownX = static_cast<int>(width() * 0.56 + side);
-    }
-    setY(h * 0.92);
+    hiddenX = TutorialLayout::hiddenX(id, width(), w);
+    shownX = TutorialLayout::shownX(id, width(), w, h);  // a wide screen keeps the guides off the edges
+    setY(TutorialLayout::feetY(h));
     setX(hiddenX);
 }
 
@@ -137,8 +117,8 @@ void Character::setHandAngle(int pose) {
         charHand2->setVisible(false);
         return;
     }
-    if (pose < 1 || pose > static_cast<int>(POINTING_POSES.size())) return;
-    const HandPose& p = POINTING_POSES[static_cast<std::size_t>(pose - 1)];
+    if (pose < 1 || pose > static_cast<int>(TutorialLayout::POINTING_POSES.size())) return;
+    const TutorialLayout::HandPose& p = TutorialLayout::POINTING_POSES[static_cast<std::size_t>(pose - 1)];
     charHand1->setVisible(false);
     charHand2->setVisible(true);
     charHand2->setRotation(p.degrees * std::numbers::pi / 180.0);

@@ -32,6 +32,7 @@ public:
 
     [[nodiscard]] int getHiddenX() const { return hiddenX; }
     [[nodiscard]] int getShownX() const { return shownX; }
+    [[nodiscard]] const std::shared_ptr<engine::Image>& picture() const { return charImage; }
     [[nodiscard]] const std::shared_ptr<engine::Image>& hand1() const { return charHand1; }
     [[nodiscard]] const std::shared_ptr<engine::Image>& hand2() const { return charHand2; }
 

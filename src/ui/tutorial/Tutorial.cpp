@@ -8,6 +8,7 @@
 #include "game/Space.h"
 #include "game/SpaceEvent.h"
 #include "game/graphics/ReferenceSizes.h"
+#include "game/graphics/TutorialLayout.h"
 #include "game/levelpacks/LevelMan.h"
 #include "game/optics/Receiver.h"
 #include "ui/Language.h"
@@ -83,7 +84,7 @@ void Tutorial::showHelp(int level, int /*unused*/) {
     if (id >= 0 && id < LEVELS) speaker.setHandAngle(handAngles[static_cast<std::size_t>(id)]);
     other.hide();
     setText(textID(level));
-    tutTextField->setMarginBottom(static_cast<int>(stageHeight() * 0.02));
+    tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageHeight()));
     tutTextField->show();
     setTouchable(false);
     skipTutorialButton->hide();
@@ -99,7 +100,7 @@ void Tutorial::startFirstLevel() {
     rightCharacter->hideImmidiately();
     rightCharacter->show();
     setText("GREETINGS_1");
-    tutTextField->setMarginBottom(static_cast<int>(stageHeight() * 0.075));
+    tutTextField->setMarginBottom(game::TutorialLayout::firstLevelMarginBottom(stageHeight()));
     tutTextField->show();
     const double w = stage() != nullptr ? stage()->stageWidth() : 0.0;
     skipTutorialButton->setX(w * 0.34);
@@ -149,7 +150,7 @@ void Tutorial::onContinueClick(engine::TouchEvent& event) {
             tutTextField->setCharacterID(2);
             toggleCounting(true);
             setText("TUT_BASICS_1");
-            tutTextField->setMarginBottom(static_cast<int>(stageHeight() * 0.02));
+            tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageHeight()));
             setNextLevelMarker(true);
             break;
         case 3: hide(); break;
@@ -196,7 +197,7 @@ void Tutorial::watchForBrokenReceiver() {
 void Tutorial::onSkipTutClick(engine::TouchEvent& event) {
     if (!event.getTouch(this, engine::TouchPhase::ENDED)) return;
     if (game::Cookies::INSTANCE != nullptr) game::Cookies::INSTANCE->skipTutorial = true;
-    tutTextField->setMarginBottom(static_cast<int>(stageHeight() * 0.02));
+    tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageHeight()));
     if (currentLevel() == 0 && game::Space::INSTANCE != nullptr) game::Space::INSTANCE->ignite();
     hide();
 }

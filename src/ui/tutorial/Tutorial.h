@@ -2,6 +2,7 @@
 
 #include "engine/events/EventListener.h"
 #include "engine/utils/SingleInstance.h"
+#include "game/graphics/TutorialLayout.h"
 #include "platform/NativeListener.h"
 #include "ui/ScreenTimers.h"
 #include "widgets/display/StageLayer.h"
@@ -39,13 +40,13 @@ class TutorialTextField;
 // showHelp() puts it back on top.
 class Tutorial : public widgets::StageLayer, public engine::SingleInstance<Tutorial> {
 public:
-    static constexpr int LEVELS = 18;
+    static constexpr int LEVELS = game::TutorialLayout::LEVELS;
     static constexpr double DETACH_DELAY_MS = 600;
 
     // Per level of the first pack: 1 = the left guide (id 2) speaks, 0 = the right one (id 1).
-    static constexpr std::array<int, LEVELS> levelID2charID = {0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
+    static constexpr std::array<int, LEVELS> levelID2charID = game::TutorialLayout::LEFT_SPEAKS;
     // Per level: the speaker's hand pose.
-    static constexpr std::array<int, LEVELS> handAngles = {4, 0, 0, 0, 0, 4, 3, 0, 0, 0, 0, 0, 2, 0, 1, 0, 1, 0};
+    static constexpr std::array<int, LEVELS> handAngles = game::TutorialLayout::HAND_POSES;
     // The text id of a level's help ("TUT_BASICS_" + level + 1).
     [[nodiscard]] static std::string textID(int level);
 

@@ -9,10 +9,13 @@
 #include "engine/events/Event.h"
 #include "engine/text/TextField.h"
 #include "game/graphics/AtlasTextures.h"
+#include "game/graphics/TutorialLayout.h"
 
 #include <string>
 
 namespace ui {
+
+using game::TutorialLayout;
 
 TutorialTextField::TutorialTextField() {
     mAddedListener = engine::makeListener([this] { onAdded(); });
@@ -38,13 +41,14 @@ void TutorialTextField::onAdded() {
     bg->setPivotY(bg->height());
     bg->setPivotX(bg->width() / 2);
     addChild(bg);
-    setWidth(w * 0.65);
+    setWidth(w * TutorialLayout::BOX_WIDTH_SHARE);
     setScaleY(scaleX());
     setCharacterID(1);
-    setMarginBottom(static_cast<int>(h * 0.02));
+    setMarginBottom(TutorialLayout::marginBottom(h));
     setY(h - _marginBottom);
-    tf = std::make_shared<engine::TextField>(static_cast<int>(bg->width() * 0.95), static_cast<int>(bg->height() * 0.9),
-                                             "", "gothic", -1, 0xFFFFFF, false);
+    tf = std::make_shared<engine::TextField>(static_cast<int>(bg->width() * TutorialLayout::TEXT_WIDTH_SHARE),
+                                             static_cast<int>(bg->height() * TutorialLayout::TEXT_HEIGHT_SHARE), "",
+                                             "gothic", -1, 0xFFFFFF, false);
     tf->setPivotX(tf->width() / 2);
     tf->setPivotY(tf->height());
     tf->setAutoScale(true);
@@ -66,14 +70,8 @@ void TutorialTextField::moveTo(double toY, double seconds, std::string_view tran
 
 void TutorialTextField::setCharacterID(int value) {
     if (_stage == nullptr) return;
-    const double w = _stage->stageWidth();
-    if (value == 1) {
-        targetX = static_cast<int>(w * 0.34);
-        bg->setScaleX(1);
-    } else {
-        targetX = static_cast<int>(w * 0.65);
-        bg->setScaleX(-1);
-    }
+    targetX = TutorialLayout::boxX(value, _stage->stageWidth());
+    bg->setScaleX(value == 1 ? 1 : -1);
     moveTo(_stage->stageHeight() - _marginBottom, 0.7, engine::Transitions::EASE_OUT);
 }
 

@@ -19,7 +19,25 @@ void StageLayer::dispose() {
 }
 
 void StageLayer::returnToContainer() {
-    if (auto container = _parent.lock()) container->addChild(sharedFromThis());
+    auto container = _parent.lock();
+    if (!container) return;
+    const std::shared_ptr<engine::DisplayObject> self = sharedFromThis();
+    if (mSlot != NO_SLOT) {
+        // The index among the other children: addChildAt takes it as the
+        // place in the list without this layer, whether or not it is in it.
+        int index = 0;
+        for (int i = 0; i < container->numChildren(); ++i) {
+            const engine::DisplayObject* child = container->getChildAt(i).get();
+            if (child == this) continue;
+            const auto* layer = dynamic_cast<const StageLayer*>(child);
+            if (layer != nullptr && layer->mSlot != NO_SLOT && layer->mSlot > mSlot) {
+                container->addChildAt(self, index);
+                return;
+            }
+            ++index;
+        }
+    }
+    container->addChild(self);
 }
 
 void StageLayer::onFirstAdded() {

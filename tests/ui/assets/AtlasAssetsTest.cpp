@@ -1,5 +1,7 @@
 #include "AssetFiles.h"
 
+#include "game/graphics/TutorialLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -335,6 +337,33 @@ TEST(AtlasAssets, LevelButtonGlowHasGreen) {
     int greenest = 0;
     for (size_t i = 0; i < p.rgba.size(); i += 4) greenest = std::max(greenest, int(p.rgba[i + 1]));
     EXPECT_GE(greenest, 128);
+}
+
+// The tutorial writes its text into the centred band of the speech box's
+// picture that TutorialLayout gives, also mirrored for the left guide: the
+// bubble's body, not its outline or the tail's empty corner, lies under all
+// of that band (3 pixels in from its sides, 7 from the picture's bottom
+// edge, where the outline runs).
+TEST(AtlasAssets, SpeechBubbleBodyCoversTheTextBand) {
+    using game::TutorialLayout;
+    const Picture p = atlases().crop("tutorialTextField0000");
+    ASSERT_GT(p.width, 0);
+    const int left = static_cast<int>(std::ceil(p.width * (1 - TutorialLayout::TEXT_WIDTH_SHARE) / 2)) + 3;
+    const int right = p.width - left;
+    const int top = static_cast<int>(std::ceil(p.height * (1 - TutorialLayout::TEXT_HEIGHT_SHARE))) + 3;
+    const int bottom = p.height - 7;
+    int outside = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::uint8_t* px = p.at(x, y);
+            // Opaque and dark blue; the cyan outline and its glow are bright green.
+            const bool bodyFill = px[3] >= 230 && px[1] < 150;
+            if (!bodyFill && outside++ < 5)
+                ADD_FAILURE() << "not the bubble's body at " << x << "," << y << ": rgba " << int(px[0]) << " "
+                              << int(px[1]) << " " << int(px[2]) << " " << int(px[3]);
+        }
+    }
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

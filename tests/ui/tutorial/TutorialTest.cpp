@@ -4,8 +4,10 @@
 #include "engine/display/Image.h"
 #include "game/Space.h"
 #include "game/SpaceEvent.h"
+#include "game/graphics/TutorialLayout.h"
 #include "game/levelpacks/LevelMan.h"
 #include "platform/NativeEvent.h"
+#include "platform/geom/Rectangle.h"
 #include "support/MenuHarness.h"
 #include "ui/buttons/MenuTextButton.h"
 #include "ui/tutorial/Character.h"
@@ -13,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -194,6 +199,65 @@ TEST_F(TutorialTest, ShowingAgainSoonAfterHideStaysOnScreen) {
     tutorial->showHelp(2);
     menus.stepMs(700);
     EXPECT_EQ(tutorial->parent(), &menus.root());
+}
+
+// The level tools keep the first pack's levels clear of the guides and the
+// speech box by TutorialLayout's numbers and picture sizes: where it says the
+// pictures stand must be where the tutorial draws them, on a stage of the
+// design stage's shape and on a wide phone's (1024x768 and 1136x640 at half
+// size, to draw fewer pixels).
+TEST(TutorialLayoutTest, PicturesStandWhereTheLayoutSays) {
+    using game::TutorialLayout;
+    struct Stage {
+        int width, height;
+    };
+    const auto boundsOf = [](const TutorialLayout::Quad& q) {
+        double left = q[0].x, right = q[0].x, top = q[0].y, bottom = q[0].y;
+        for (const platform::Point& p : q) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        return platform::Rectangle(left, top, right - left, bottom - top);
+    };
+    const auto expectAt = [](const engine::DisplayObject& picture, const platform::Rectangle& expected) {
+        const platform::Rectangle drawn = picture.getBounds(picture.stage());
+        EXPECT_NEAR(drawn.x, expected.x, 0.01);
+        EXPECT_NEAR(drawn.y, expected.y, 0.01);
+        EXPECT_NEAR(drawn.width, expected.width, 0.01);
+        EXPECT_NEAR(drawn.height, expected.height, 0.01);
+    };
+    for (const Stage& s : {Stage{512, 384}, Stage{568, 320}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        test_support::MenuHarness menus(test_support::MenuHarness::Options{s.width, s.height, 1, "_en"});
+        auto professor = std::make_shared<ui::Character>(1);
+        auto sofia = std::make_shared<ui::Character>(2);
+        auto leftBox = std::make_shared<ui::TutorialTextField>();   // while the professor speaks
+        auto rightBox = std::make_shared<ui::TutorialTextField>();  // while Sofia speaks
+        const std::initializer_list<std::shared_ptr<engine::DisplayObject>> made = {professor, sofia, leftBox, rightBox};
+        for (const auto& m : made) menus.root().addChild(m);
+        professor->show();
+        sofia->show();
+        leftBox->setCharacterID(1);
+        rightBox->setCharacterID(2);
+        leftBox->show();
+        rightBox->show();
+        menus.engine().step(80);  // in, and upright again
+        expectAt(*professor->picture(), boundsOf(TutorialLayout::guideBody(1, s.width, s.height)));
+        expectAt(*sofia->picture(), boundsOf(TutorialLayout::guideBody(2, s.width, s.height)));
+        for (int pose = 0; pose <= 4; ++pose) {
+            SCOPED_TRACE(pose);
+            professor->setHandAngle(pose);
+            const auto& hand = pose == 0 ? professor->hand1() : professor->hand2();
+            expectAt(*hand, boundsOf(TutorialLayout::guideHand(pose, s.width, s.height)));
+        }
+        EXPECT_EQ(leftBox->marginBottom(), TutorialLayout::marginBottom(s.height));
+        expectAt(*leftBox->background(), boundsOf(TutorialLayout::speechBox(1, s.width, s.height, leftBox->marginBottom())));
+        expectAt(*rightBox->background(),
+                 boundsOf(TutorialLayout::speechBox(2, s.width, s.height, rightBox->marginBottom())));
+        for (const auto& m : made) m->removeFromParent(true);
+    }
 }
 
 // A character and the speech box hold their running tweens, and a tween holds

@@ -1,0 +1,250 @@
+#include "TutorialAreas.h"
+
+#include "LevelView.h"
+#include "TouchProof.h"
+
+#include "game/Space.h"
+#include "game/graphics/ReferenceSizes.h"
+#include "game/graphics/TutorialLayout.h"
+#include "game/graphics/controllers/Controllers.h"
+#include "game/graphics/controllers/OpticController.h"
+#include "game/graphics/controllers/UIButton.h"
+#include "game/optics/AbstractOpt.h"
+#include "game/optics/AbstractSegmOpt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace level_runner {
+
+namespace {
+
+using game::TutorialLayout;
+
+constexpr int START_STEPS = 60;        // the handles have popped in
+constexpr int SOLUTION_STEPS = 600;    // 10 s of play; a won run stops at its win
+constexpr int BEAM_WARMUP_STEPS = 90;  // the light has crossed the stage
+// A photon is drawn as a dot with a glowing trail about this far either side
+// of its path (pixels).
+constexpr double BEAM_HALF_WIDTH = 4;
+// A beam under an area keeps at least this many photons in it per frame on
+// average; a stray photon crossing it now and then does not.
+constexpr double BEAM_PHOTONS = 0.5;
+// Half the thickness of a straight element's bar as its view draws it (pixels).
+constexpr double BAR_HALF_WIDTH = 8;
+
+TutorialArea area(std::string name, const TutorialLayout::Quad& q) { return {std::move(name), q}; }
+
+double cross(platform::Point o, platform::Point a, platform::Point b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+double distanceToSegment(platform::Point p, platform::Point a, platform::Point b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+std::string stageName(TutorialStage s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+// What the probe found lies under an area, by area name.
+struct Findings {
+    std::vector<std::string> lines;
+    void add(const std::string& what, const TutorialArea& under) {
+        const std::string line = what + " lies under " + under.name;
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+    }
+};
+
+// A run of the level through the game's views and handles (no picture, no
+// touches) that looks at what lies under the areas: the elements and
+// handles once the run ends, and with `beams` the photons of every step
+// after the warm-up.
+class AreaProbe : public RunView {
+public:
+    AreaProbe(TutorialStage stage, const std::vector<TutorialArea>& areas, bool beams)
+        : mView(static_cast<int>(stage.width), static_cast<int>(stage.height), "", &mTouches),
+          mAreas(areas),
+          mBeams(beams),
+          mPhotonsUnder(areas.size(), 0) {}
+
+    void begin(game::Space& space) override { mView.begin(space); }
+
+    void step(game::Space& space) override {
+        mView.step(space);
+        if (!mBeams || ++mSteps <= BEAM_WARMUP_STEPS) return;
+        ++mSampled;
+        const game::PhotonList& photons = space.photons();
+        for (std::uint32_t i = 0; i < photons.size(); ++i) {
+            const platform::Point at(photons[i].x, photons[i].y);
+            if (std::isnan(at.x) || std::isnan(at.y)) continue;
+            for (std::size_t a = 0; a < mAreas.size(); ++a)
+                if (reaches(mAreas[a], at, BEAM_HALF_WIDTH)) ++mPhotonsUnder[a];
+        }
+    }
+
+    void end(game::Space& space) override {
+        mView.end(space);
+        const auto& elements = space.optics();
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const game::AbstractOpt& e = *elements[i];
+            const std::string name = "element " + std::to_string(i) + " (" + e.toString() + ")";
+            for (const TutorialArea& a : mAreas)
+                if (covers(a, e)) mFound.add(name, a);
+        }
+        if (game::Controllers::INSTANCE == nullptr) return;
+        const double radius = game::ReferenceSizes::current().roundButtonHeight / 2;
+        for (const auto& controller : game::Controllers::INSTANCE->all()) {
+            const auto index = std::find(elements.begin(), elements.end(), controller->element()) - elements.begin();
+            const std::string of = " of element " + std::to_string(index) + " (" + controller->element()->toString() + ")";
+            const std::pair<const char*, const std::shared_ptr<game::UIButton>*> handles[] = {
+                {"the move handle", &controller->moveHandle()},
+                {"the rotate handle", &controller->rotateHandle()},
+                {"the scale handle", &controller->scaleHandle()},
+                {"the parameter handle", &controller->parameterHandle()}};
+            for (const auto& [what, button] : handles) {
+                if (!*button) continue;
+                const platform::Point centre = (*button)->localToGlobal({0, 0});
+                for (const TutorialArea& a : mAreas)
+                    if (reaches(a, centre, radius)) mFound.add(what + of, a);
+            }
+        }
+    }
+
+    // Everything found, the beams last.
+    [[nodiscard]] std::vector<std::string> findings() const {
+        std::vector<std::string> result = mFound.lines;
+        for (std::size_t a = 0; a < mAreas.size(); ++a) {
+            const double perFrame = mSampled > 0 ? static_cast<double>(mPhotonsUnder[a]) / mSampled : 0.0;
+            if (perFrame < BEAM_PHOTONS) continue;
+            char amount[32];
+            std::snprintf(amount, sizeof amount, "%.1f", perFrame);
+            result.push_back("a beam lies under " + mAreas[a].name + " (" + amount + " photons a frame)");
+        }
+        return result;
+    }
+
+private:
+    // The element's body: a straight element's bar, or a disc of its radius.
+    static bool covers(const TutorialArea& a, const game::AbstractOpt& e) {
+        if (const auto* segment = dynamic_cast<const game::AbstractSegmOpt*>(&e)) {
+            const double length = std::hypot(segment->B.x - segment->A.x, segment->B.y - segment->A.y);
+            const int samples = std::max(1, static_cast<int>(length / 2));
+            for (int k = 0; k <= samples; ++k) {
+                const double t = static_cast<double>(k) / samples;
+                const platform::Point p(segment->A.x + t * (segment->B.x - segment->A.x),
+                                        segment->A.y + t * (segment->B.y - segment->A.y));
+                if (reaches(a, p, BAR_HALF_WIDTH)) return true;
+            }
+            return false;
+        }
+        return reaches(a, {e.x(), e.y()}, e.radius());
+    }
+
+    TouchRun mTouches;  // none: the handles are shown, nobody touches them
+    LevelView mView;
+    const std::vector<TutorialArea>& mAreas;
+    bool mBeams;
+    int mSteps = 0;
+    int mSampled = 0;
+    std::vector<long> mPhotonsUnder;  // photon-steps under each area
+    Findings mFound;
+};
+
+std::vector<std::string> probe(RunOptions run, TutorialStage stage, const std::vector<TutorialArea>& areas,
+                               bool beams, int steps) {
+    run.width = stage.width;
+    run.height = stage.height;
+    run.steps = steps;
+    run.scramble = false;
+    run.quiet = true;
+    run.pngPath.clear();
+    std::ostringstream ignored;
+    AreaProbe probe(stage, areas, beams);
+    (void)runLevel(run, ignored, &probe);
+    return probe.findings();
+}
+
+}  // namespace
+
+std::vector<TutorialArea> tutorialAreas(int level, double width, double height) {
+    std::vector<TutorialArea> areas;
+    if (level < 0 || level >= TutorialLayout::LEVELS) return areas;
+    const auto professor = [&](int pose) {
+        areas.push_back(area("the professor", TutorialLayout::guideBody(1, width, height)));
+        areas.push_back(area(pose == 0 ? "the professor's hand" : "the professor's pointing hand",
+                             TutorialLayout::guideHand(pose, width, height)));
+    };
+    const auto sofia = [&] { areas.push_back(area("Sofia", TutorialLayout::guideBody(2, width, height))); };
+    const auto box = [&](int speaker, int margin, const char* name) {
+        areas.push_back(area(name, TutorialLayout::speechBox(speaker, width, height, margin)));
+    };
+    const int margin = TutorialLayout::marginBottom(height);
+    if (level == 0) {
+        // The dialogue: the professor (his hand resting, then pointing),
+        // Sofia, the box on both sides above the buttons, and at last Sofia's
+        // box lowered to the usual margin.
+        const int raised = TutorialLayout::firstLevelMarginBottom(height);
+        professor(0);
+        areas.push_back(area("the professor's pointing hand",
+                             TutorialLayout::guideHand(TutorialLayout::HAND_POSES[0], width, height)));
+        sofia();
+        box(1, raised, "the speech box");
+        box(2, raised, "the speech box (Sofia's side)");
+        box(2, margin, "the lowered speech box");
+        areas.push_back(area("PROCEED and SKIP TUTORIAL",
+                             {{{0, height - raised}, {width, height - raised}, {width, height}, {0, height}}}));
+        return areas;
+    }
+    const auto index = static_cast<std::size_t>(level);
+    if (TutorialLayout::LEFT_SPEAKS[index] == 1) {
+        sofia();
+        box(2, margin, "the speech box");
+    } else {
+        professor(TutorialLayout::HAND_POSES[index]);
+        box(1, margin, "the speech box");
+    }
+    return areas;
+}
+
+bool reaches(const TutorialArea& area, platform::Point centre, double radius) {
+    const auto& q = area.corners;
+    bool inside = true;
+    const double turn = cross(q[0], q[1], q[2]);
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        const double c = cross(q[i], q[(i + 1) % q.size()], centre);
+        if ((turn > 0 && c < 0) || (turn < 0 && c > 0)) inside = false;
+    }
+    if (inside) return true;
+    for (std::size_t i = 0; i < q.size(); ++i)
+        if (distanceToSegment(centre, q[i], q[(i + 1) % q.size()]) < radius) return true;
+    return false;
+}
+
+std::vector<std::string> findUnderTutorial(const RunOptions& level) {
+    const int id = levelIdOfPath(level.levelPath);
+    std::vector<std::string> problems;
+    if (id < 0 || id >= TutorialLayout::LEVELS) return problems;
+    RunOptions written = level;
+    written.solutionPath.clear();
+    written.solutionValues = nullptr;
+    const RunOptions solved = solvedLevel(level);
+    const bool sameAsWritten = solved.solutionPath.empty() && solved.solutionValues == nullptr;
+    for (const TutorialStage& stage : TUTORIAL_STAGES) {
+        const std::vector<TutorialArea> areas = tutorialAreas(id, stage.width, stage.height);
+        const auto report = [&](const std::vector<std::string>& found, const char* state) {
+            for (const std::string& f : found) problems.push_back("at " + stageName(stage) + ", " + state + ": " + f);
+        };
+        if (!sameAsWritten) report(probe(written, stage, areas, false, START_STEPS), "as written");
+        report(probe(solved, stage, areas, true, SOLUTION_STEPS), "solved");
+    }
+    return problems;
+}
+
+}  // namespace level_runner

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "LevelRun.h"
+
+#include "platform/geom/Point.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace level_runner {
+
+// What the first pack's tutorial covers while a level's help is shown, and
+// the check that keeps the levels' elements, handles and beams out from under
+// it. The areas come from the tutorial's own numbers (game::TutorialLayout):
+// the speaking guide at rest (the picture's rectangle; the professor's hand
+// as its own, turned rectangle) and the raised speech box. Level 0's
+// dialogue shows both guides in turn, the box on both sides at two heights,
+// and PROCEED and SKIP TUTORIAL in the strip below the box.
+struct TutorialArea {
+    std::string name;                        // "the speech box", "the professor", ...
+    std::array<platform::Point, 4> corners;  // a convex quad, in order around it, stage points
+};
+
+struct TutorialStage {
+    unsigned width;
+    unsigned height;
+};
+// The stages the check plays: the design stage and a wide phone.
+constexpr std::array<TutorialStage, 2> TUTORIAL_STAGES = {{{1024, 768}, {1136, 640}}};
+
+// The areas on a level of the first pack (absolute id 0 to 17) on a stage of
+// that size; none for any other level.
+[[nodiscard]] std::vector<TutorialArea> tutorialAreas(int level, double width, double height);
+
+// The disc at `centre` of `radius` reaches into the area.
+[[nodiscard]] bool reaches(const TutorialArea& area, platform::Point centre, double radius);
+
+// The check of a level of the first pack (from its file name, levelN.json):
+// the document as written (the start of a fixed level) and its solution
+// (`level.solutionPath`, else the sidecar, over the document) are played
+// through the game's views and handles on each tutorial stage, and every
+// element and handle of both, and every beam of the solution, that lies
+// under an area is named. Empty for other levels. InputError as runLevel.
+[[nodiscard]] std::vector<std::string> findUnderTutorial(const RunOptions& level);
+
+}  // namespace level_runner
