@@ -1,5 +1,6 @@
 # One headless run of the whole program: LUMIVA (the program) with
-# --headless --size 320x240 --frames FRAMES and the extra ARGS (a ;-list),
+# --headless --size STAGE (320x240 unless given) --frames FRAMES and the
+# extra ARGS (a ;-list),
 # the touch script TOUCHES (optional) and one --shot per entry of SHOTS
 # ("FRAME:NAME"), written to OUT_DIR/NAME.png, with the save record in
 # OUT_DIR. Every shot must match GOLDEN_DIR/NAME.png within the tolerance
@@ -18,6 +19,9 @@ string(REPLACE "~" ";" SHOTS "${SHOTS}")
 string(REPLACE "~" ";" ARGS "${ARGS}")
 string(REPLACE "~" ";" RECORD "${RECORD}")
 set(stage 320x240)
+if(STAGE)
+    set(stage ${STAGE})
+endif()
 
 function(start_record)
     file(REMOVE_RECURSE ${OUT_DIR})
