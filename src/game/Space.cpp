@@ -2,6 +2,7 @@
 
 #include "engine/errors/ArgumentError.h"
 #include "engine/errors/Error.h"
+#include "game/DesignArea.h"
 #include "game/GameServices.h"
 #include "game/SpaceEvent.h"
 #include "game/optics/AbstractOpt.h"
@@ -39,9 +40,7 @@ void Space::init(std::uint32_t width, std::uint32_t height) {
     h = height;
     wc = (w >> 6) + 1;
     hc = (h >> 6) + 1;
-    const double ww = w;
-    const double hh = h;
-    diag = static_cast<std::uint32_t>(std::sqrt(ww * ww + hh * hh));
+    diag = DesignArea::limitsDiagonal(w, h);
     initialiseClusters();
     mPhotons.clear();
     mPhotonsToDestroy.clear();

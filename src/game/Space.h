@@ -103,9 +103,12 @@ public:
     std::uint32_t h = 0;     // height in pixels
     std::uint32_t wc = 0;    // cluster columns: (w >> 6) + 1, so x = w has a column
     std::uint32_t hc = 0;    // cluster rows: (h >> 6) + 1
-    std::uint32_t diag = 0;  // the diagonal in whole pixels; unit of the elements' limits
-    // The level's design screen height over h (set by the level loader);
-    // receivers and magnets scale by it.
+    // Unit of the elements' limits in whole pixels: the diagonal, or on a
+    // world narrower than 4:3 its design area's (DesignArea::limitsDiagonal).
+    std::uint32_t diag = 0;
+    // The level's design screen height over the design area's height (set by
+    // the level loader; the area is as high as the world unless the world is
+    // narrower than 4:3); receivers and magnets scale by it.
     double screenSizeCorrectionFactor = 1.0;
     int clustersize = 64;
     int clusterBitSize = 6;

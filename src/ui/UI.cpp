@@ -106,7 +106,7 @@ void UI::init() {
     if (mInitialised) return;
     mInitialised = true;
     game::ReferenceSizes::setCurrent(
-        game::ReferenceSizes::compute(stage()->stageHeight(), platform::Capabilities::screenDPI()));
+        game::ReferenceSizes::forStage(stage()->stageWidth(), stage()->stageHeight(), platform::Capabilities::screenDPI()));
     // The world and the menus call upwards through these from now on; the
     // screens below may already use them while they build.
     game::GameServices::setScreens(this);

@@ -19,10 +19,9 @@
 string(REPLACE "~" ";" SHOTS "${SHOTS}")
 string(REPLACE "~" ";" ARGS "${ARGS}")
 string(REPLACE "~" ";" RECORD "${RECORD}")
+set(stage 320x240)
 if(STAGE)
     set(stage ${STAGE})
-else()
-    set(stage 320x240)
 endif()
 
 function(start_record)

@@ -34,7 +34,7 @@ ViewHarness::ViewHarness(const Options& options)
     mSpace = std::make_unique<game::Space>();
     mSpace->init(static_cast<std::uint32_t>(options.width), static_cast<std::uint32_t>(options.height));
     game::AtlasTextures::build();
-    game::ReferenceSizes::setCurrent(game::ReferenceSizes::compute(options.height, 132.0));
+    game::ReferenceSizes::setCurrent(game::ReferenceSizes::forStage(options.width, options.height, 132.0));
 }
 
 ViewHarness::~ViewHarness() {

@@ -200,7 +200,7 @@ LevelView::LevelView(int width, int height, std::string pngPath, TouchRun* touch
         mParts->engine->start();
         game::AtlasTextures::build();
         const double dpi = touches ? TOUCH_RUN_DPI : platform::Capabilities::screenDPI();
-        game::ReferenceSizes::setCurrent(game::ReferenceSizes::compute(height, dpi));
+        game::ReferenceSizes::setCurrent(game::ReferenceSizes::forStage(width, height, dpi));
         // Without a picture the run drives the engine's frames itself and
         // draws nothing.
         if (!mParts->drawing) mParts->engine->setShareContext(true);

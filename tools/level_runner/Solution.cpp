@@ -2,8 +2,8 @@
 
 #include "LevelRun.h"
 
+#include "game/DesignArea.h"
 #include "game/Space.h"
-#include "game/levelpacks/LevelMan.h"
 #include "game/optics/AbstractSegmOpt.h"
 #include "game/toInt32.h"
 
@@ -28,8 +28,9 @@ using game::AbstractOpt;
 using game::Space;
 
 constexpr double PI = std::numbers::pi;
-// The move handle keeps elements this share of the stage height from its
-// edges (the handle size of a desktop screen).
+// The move handle keeps elements this share of the design area's height (the
+// stage height unless the stage is narrower than 4:3) from the stage edges
+// (the handle size of a desktop screen).
 constexpr double HANDLE_MARGIN_SHARE = 0.06;
 
 class ElementEditor {
@@ -79,10 +80,9 @@ private:
     void movePosition(const json* xValue, const json* yValue) {
         if (!mElement.positionLocked) fail("its position is not adjustable");
         const Space& space = *Space::INSTANCE;
-        const double stageHeight = space.h;
-        const double designWidth = game::toInt32(stageHeight * game::LevelMan::DEFAULT_EDITOR_SCREEN_RATIO);
-        const double px = xValue ? space.w / 2.0 + designWidth * (number(*xValue, "x") - 0.5) : mElement.x();
-        const double py = yValue ? stageHeight * number(*yValue, "y") : mElement.y();
+        const game::DesignArea area = game::DesignArea::of(space.w, space.h);
+        const double px = xValue ? area.stageX(number(*xValue, "x")) : mElement.x();
+        const double py = yValue ? area.stageY(number(*yValue, "y")) : mElement.y();
         const int wantedX = game::toInt32(px);
         const int wantedY = game::toInt32(py);
         double t = wantedX;
@@ -94,7 +94,7 @@ private:
             t = game::toInt32(centre.x + allowed * std::cos(theta));
             v = game::toInt32(centre.y + allowed * std::sin(theta));
         }
-        const double m = game::toInt32(stageHeight * HANDLE_MARGIN_SHARE);
+        const double m = game::toInt32(area.height * HANDLE_MARGIN_SHARE);
         double x = t < m ? m : t;
         if (x > space.w - m) x = space.w - m;
         double y = v < m ? m : v;
@@ -128,11 +128,7 @@ private:
     void resize(double wanted) {
         if (!mElement.diameterLocked) fail("its size is not adjustable");
         const Space& space = *Space::INSTANCE;
-        const double stageHeight = space.h;
-        const double designWidth = game::toInt32(stageHeight * game::LevelMan::DEFAULT_EDITOR_SCREEN_RATIO);
-        const double designDiagonal =
-            game::toInt32(std::sqrt(designWidth * designWidth + stageHeight * stageHeight));
-        const double want = designDiagonal * wanted;
+        const double want = game::DesignArea::of(space.w, space.h).diagonal * wanted;
         double rho = want;
         const double most = space.diag * mElement.lockedMaxDiameter * 0.25;
         const double least = space.diag * mElement.lockedMinDiameter * 0.25;

@@ -1,5 +1,7 @@
 #include "game/graphics/ReferenceSizes.h"
 
+#include "game/DesignArea.h"
+
 #include <limits>
 
 namespace game {
@@ -17,6 +19,19 @@ ReferenceSizes ReferenceSizes::compute(int stageHeight, double screenDPI) {
     const double h = stageHeight;
     if (screenDPI > 200.0) return {h * 0.08, h * 0.11};
     return {h * 0.06, h * 0.06};
+}
+
+ReferenceSizes ReferenceSizes::forStage(int stageWidth, int stageHeight, double screenDPI) {
+    return compute(static_cast<int>(DesignArea::of(stageWidth, stageHeight).height), screenDPI);
+}
+
+ReferenceSizes::BarButtons ReferenceSizes::barButtons(double stageWidth) const {
+    BarButtons places;
+    places.size = roundButtonHeight;
+    const double inset = roundButtonHeight * BAR_CORNER_MARGIN;
+    places.menuCentre = platform::Point(inset, inset);
+    places.nextCentre = platform::Point(stageWidth - inset, inset);
+    return places;
 }
 
 const ReferenceSizes& ReferenceSizes::current() { return store(); }

@@ -2,6 +2,7 @@
 
 #include "Cookies.h"
 #include "engine/errors/Error.h"
+#include "game/DesignArea.h"
 #include "game/GameServices.h"
 #include "game/IElementLayers.h"
 #include "game/IGameScreens.h"
@@ -145,12 +146,6 @@ struct PlannedElement {
     double lockedMinDiameter = NaN;
 };
 
-struct DesignArea {
-    double width;   // W: the 4:3 area's width in pixels
-    double height;  // H: the stage height in pixels
-    double diagonal;  // D
-};
-
 // The class keys' values in constructor order, then the flux limits.
 void readClassKeys(const EntryReader& reader, const ElementRegistry::ElementClass& type,
                    std::vector<Argument>& arguments) {
@@ -222,7 +217,7 @@ void readLocks(const EntryReader& reader, const ElementRegistry::ElementClass& t
     }
 }
 
-PlannedElement planElement(JsonValue entry, std::size_t index, const DesignArea& area, const Space& space) {
+PlannedElement planElement(JsonValue entry, std::size_t index, const DesignArea& area) {
     EntryReader reader(entry, index);
     if (!entry.isObject()) reader.fail("must be an object");
 
@@ -236,11 +231,11 @@ PlannedElement planElement(JsonValue entry, std::size_t index, const DesignArea&
     }
     reader.setClassName(name);
 
-    // Design units to pixels: x across the 4:3 area centred in the world, y
-    // down the world, radius in diagonals of the area.
+    // Design units to pixels: x across the 4:3 area, y down it, radius in
+    // diagonals of the area.
     std::vector<Argument> given;
-    given.push_back({Argument::Type::Number, space.w / 2.0 + area.width * (reader.number("x") - 0.5)});
-    given.push_back({Argument::Type::Number, area.height * reader.number("y")});
+    given.push_back({Argument::Type::Number, area.stageX(reader.number("x"))});
+    given.push_back({Argument::Type::Number, area.stageY(reader.number("y"))});
     given.push_back({Argument::Type::Number, area.diagonal * reader.number("radius")});
     const JsonValue angle = reader.get("angle");
     if (angle.exists() && !angle.isNull()) {
@@ -267,7 +262,7 @@ PlannedElement planElement(JsonValue entry, std::size_t index, const DesignArea&
     return plan;
 }
 
-std::shared_ptr<AbstractOpt> build(const PlannedElement& plan, const Space& space) {
+std::shared_ptr<AbstractOpt> build(const PlannedElement& plan, const Space& space, const DesignArea& area) {
     std::shared_ptr<AbstractOpt> element = plan.type->make(plan.arguments);
     if (plan.parameterLocked) {
         element->parameterLocked = true;
@@ -286,7 +281,10 @@ std::shared_ptr<AbstractOpt> build(const PlannedElement& plan, const Space& spac
     if (plan.positionLocked) {
         element->positionLocked = true;
         element->lockedPositionRadius = plan.lockedPositionRadius;
-        element->lockedPositionCenter = platform::Point(space.w * plan.lockedPositionX, space.h * plan.lockedPositionY);
+        // Across the whole world's width (the documents' rule), down the
+        // design area like the element itself: on a stage at least 4:3 wide
+        // the area is the world's height.
+        element->lockedPositionCenter = platform::Point(space.w * plan.lockedPositionX, area.stageY(plan.lockedPositionY));
     }
     if (plan.diameterLocked) {
         element->diameterLocked = true;
@@ -414,18 +412,14 @@ void LevelMan::loadFromObject(JsonValue data) {
     Space& space = *Space::INSTANCE;
     space.reset();
 
-    const double stageHeight = space.h;
-    DesignArea area{};
-    area.height = stageHeight;
-    area.width = toInt32(stageHeight * DEFAULT_EDITOR_SCREEN_RATIO);
-    area.diagonal = toInt32(std::sqrt(area.width * area.width + area.height * area.height));
+    const DesignArea area = DesignArea::of(space.w, space.h);
 
     if (!data.isObject()) throw engine::Error("Level document: the top level must be an object");
     std::vector<PlannedElement> plans;
     if (const JsonValue optics = data.find("optics"); optics.exists() && !optics.isNull()) {
         if (!optics.isArray()) throw engine::Error("Level document: \"optics\" must be a list of elements");
         plans.reserve(optics.size());
-        for (std::size_t i = 0; i < optics.size(); ++i) plans.push_back(planElement(optics[i], i, area, space));
+        for (std::size_t i = 0; i < optics.size(); ++i) plans.push_back(planElement(optics[i], i, area));
     }
     double screenHeight = DEFAULT_SCREEN_HEIGHT;
     if (const JsonValue given = data.find("screenHeight"); given.truthy()) {
@@ -436,12 +430,12 @@ void LevelMan::loadFromObject(JsonValue data) {
     }
 
     try {
-        for (const PlannedElement& plan : plans) space.addOpticPart(build(plan, space));
+        for (const PlannedElement& plan : plans) space.addOpticPart(build(plan, space, area));
     } catch (...) {
         space.reset();
         throw;
     }
-    space.screenSizeCorrectionFactor = screenHeight / space.h;
+    space.screenSizeCorrectionFactor = screenHeight / area.height;
 }
 
 bool LevelMan::isScrambled(int id) {

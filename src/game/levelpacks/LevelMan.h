@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/DesignArea.h"
 #include "game/levelpacks/LevelPacks.h"
 
 #include <functional>
@@ -19,9 +20,12 @@ namespace game {
 // A level document is one JSON object: "optics", the list of elements in the
 // order they act each step, and "screenHeight", the height the level was
 // designed on. Each element names its class ("partClassName"), its place and
-// size in design units (x and radius across a 4:3 area centred in the world,
-// y down the world; see loadFromObject), its "angle" when it is straight, its
-// class's own keys and optional lock keys.
+// size in design units (x across, y down and radius in diagonals of the 4:3
+// design area that DesignArea places on the stage: full height and centred
+// across a stage at least 4:3 wide, full width and centred down a narrower
+// one), its "angle" when it is straight, its class's own keys and optional
+// lock keys. The world's size correction is "screenHeight" over the area's
+// height.
 //
 // A document is checked completely before the first element is built (class
 // names, the number of constructor values, the JSON type of every value, flux
@@ -35,8 +39,9 @@ public:
     // The pack table (TOTAL_LEVEL_PACKS, LEVELPACK_TOTAL_LEVELS, ...) comes
     // from LevelPacks.
 
-    // Width over height of the area the levels were designed in.
-    static constexpr double DEFAULT_EDITOR_SCREEN_RATIO = 4.0 / 3.0;
+    // Width over height of the area the levels were designed in (DesignArea
+    // places it on the stage).
+    static constexpr double DEFAULT_EDITOR_SCREEN_RATIO = DesignArea::RATIO;
     // The most photons an emitter of a document may make per step.
     static constexpr double MAX_FLUX = 10000;
     // Milliseconds between the last level's win and the credits.

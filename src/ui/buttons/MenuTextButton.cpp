@@ -62,6 +62,7 @@ MenuTextButton::MenuTextButton(std::string_view textID, double maxHeight) {
         setScaleX(scaleY());
         mTargetScale = scaleX();
     }
+    mHeightScale = mTargetScale;
     mAddedListener = engine::makeListener([this] { onAdded(); });
     addEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
 }
@@ -102,6 +103,7 @@ void MenuTextButton::onAdded() {
     removeEventListener(engine::Event::ADDED_TO_STAGE, mAddedListener);
     mAddedListener.reset();
     if (engine::Stage* s = stage()) setX(s->stageWidth() * 0.5);
+    fitToStage();
     if (!mTouchListener) {
         mTouchListener = engine::makeListener([this](engine::TouchEvent& event) { onTouch(event); });
         addEventListener(engine::TouchEvent::TOUCH, mTouchListener);
@@ -126,6 +128,19 @@ const std::string& MenuTextButton::text() const { return tf->text(); }
 void MenuTextButton::setText(std::string_view value) {
     tf->setText(value);
     centreText();
+    fitToStage();
+}
+
+void MenuTextButton::fitToStage() {
+    const engine::Stage* s = stage();
+    if (s == nullptr) return;
+    const double widest = s->stageWidth() * WIDTH_SHARE;
+    const double textWidth = tf->width();
+    double scale = mHeightScale;
+    if (textWidth * scale > widest && textWidth > 0) scale = widest / textWidth;
+    if (scale == mTargetScale) return;
+    mTargetScale = scale;
+    updateScale();
 }
 
 void MenuTextButton::appendText(std::string_view value) {

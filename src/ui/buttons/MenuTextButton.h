@@ -24,7 +24,10 @@ namespace ui {
 // (scaleFactor1) and blink (scaleFactor2). After every tween step
 //     scaleX = scaleY = targetScale * scaleFactor0 * scaleFactor1 * scaleFactor2,
 // so the three animations overlap without fighting. targetScale fits the
-// text under the height limit (stage points) once, at construction.
+// text under the height limit (stage points) once, at construction; on the
+// stage, and at every text change there, it also keeps the text within
+// WIDTH_SHARE of the stage width (a long pack name on a narrow window), and
+// goes back to the height limit's scale when a shorter text fits again.
 //
 // Build it with create(): the intro tween must hold the button, which needs
 // the button's owning pointer. All tweens run on the engine's default
@@ -32,6 +35,8 @@ namespace ui {
 class MenuTextButton : public engine::Sprite {
 public:
     static constexpr double NO_HEIGHT_LIMIT = 10000;  // stage points
+    // The widest a text may be shown at rest, as a share of the stage width.
+    static constexpr double WIDTH_SHARE = 0.9;
 
     // intro: 0 for none, else the intro lasts 0.5 + 0.3 * intro seconds.
     static std::shared_ptr<MenuTextButton> create(std::string_view textID, double intro = 0,
@@ -86,10 +91,14 @@ private:
     void onAdded();
     void enableTouch();
     void centreText();
+    // targetScale from the height limit's scale and the stage width; the
+    // shown scale follows at once when it changes.
+    void fitToStage();
     [[nodiscard]] std::shared_ptr<engine::Tween> newFactorTween(std::string_view factor, double endValue,
                                                                 double seconds, std::string_view transition);
 
     double mTargetScale = 1;
+    double mHeightScale = 1;  // the height limit's scale, fixed at construction
     bool _locked = false;
     // The juggler owns running tweens; these only find them again.
     std::weak_ptr<engine::Tween> mIntroTween;

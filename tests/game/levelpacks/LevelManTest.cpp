@@ -2,6 +2,7 @@
 
 #include "Cookies.h"
 #include "engine/errors/Error.h"
+#include "game/DesignArea.h"
 #include "game/GameServices.h"
 #include "game/IElementLayers.h"
 #include "game/IGameScreens.h"
@@ -126,6 +127,57 @@ TEST_F(WideStageTest, CentresTheDesignAreaOnAWideStage) {
     EXPECT_DOUBLE_EQ(optics[1]->x(), 141.5);
     // The lock centre is a share of the whole world, not of the design area.
     EXPECT_DOUBLE_EQ(optics[0]->lockedPositionCenter.x, 568);
+}
+
+// Where the design area lands on stages from 3:4 portrait to 21:9: on a
+// stage at least 4:3 wide it keeps the full height and is centred across
+// (1024 x 768 and 1136 x 640 exactly as ever); a narrower one fits it to the
+// width and centres it down, and the limits' unit (Space::diag) and the
+// size correction follow the area. locks.json: a lens at (0.5, 0.5) of
+// radius 0.05 locked around (0.5, 0.5), a mirror at (0, 0.25), a receiver at
+// (0.75, 0.75).
+TEST_F(LevelManTest, MapsTheDesignAreaOntoEveryStage) {
+    struct Case {
+        std::uint32_t width, height;
+        double lensX, lensY, lensRadius;
+        double mirrorX, mirrorY;
+        double receiverX, receiverY;
+        std::uint32_t diag;
+        double areaHeight;  // the size correction is 600 / areaHeight
+    };
+    const Case cases[] = {
+        {1024, 768, 512, 384, 64, 0, 192, 768, 576, 1280, 768},               // 4:3: W 1024, D 1280
+        {1136, 640, 568, 320, 53.3, 141.5, 160, 781.25, 480, 1303, 640},      // 16:9: W 853, D 1066
+        {2560, 1080, 1280, 540, 90, 560, 270, 1640, 810, 2778, 1080},         // 21:9: W 1440, D 1800
+        {1023, 768, 511.5, 383.5, 63.9, 0, 191.75, 767.25, 575.25, 1278, 767},  // a pixel short of 4:3: fitted
+        {768, 1024, 384, 512, 48, 0, 368, 576, 656, 960, 576},               // 3:4: 768 x 576 from y 224
+        {600, 800, 300, 400, 37.5, 0, 287.5, 450, 512.5, 750, 450},           // 600 x 450 from y 175
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        space().init(c.width, c.height);
+        LevelMan::loadFromString(fixture("locks.json"));
+        const auto& optics = space().optics();
+        ASSERT_EQ(optics.size(), 3u);
+        EXPECT_NEAR(optics[0]->x(), c.lensX, 1e-9);
+        EXPECT_NEAR(optics[0]->y(), c.lensY, 1e-9);
+        EXPECT_NEAR(optics[0]->radius(), c.lensRadius, 1e-9);
+        EXPECT_NEAR(optics[1]->x(), c.mirrorX, 1e-9);
+        EXPECT_NEAR(optics[1]->y(), c.mirrorY, 1e-9);
+        EXPECT_NEAR(optics[2]->x(), c.receiverX, 1e-9);
+        EXPECT_NEAR(optics[2]->y(), c.receiverY, 1e-9);
+        // The lock circle is centred on the lens's own place.
+        EXPECT_NEAR(optics[0]->lockedPositionCenter.x, c.lensX, 1e-9);
+        EXPECT_NEAR(optics[0]->lockedPositionCenter.y, c.lensY, 1e-9);
+        EXPECT_EQ(space().diag, c.diag);
+        EXPECT_DOUBLE_EQ(space().screenSizeCorrectionFactor, 600 / c.areaHeight);
+        // Every place of the area is on the stage.
+        const game::DesignArea area = game::DesignArea::of(c.width, c.height);
+        EXPECT_GE(area.stageX(0), 0);
+        EXPECT_LE(area.stageX(1), c.width);
+        EXPECT_GE(area.stageY(0), 0);
+        EXPECT_LE(area.stageY(1), c.height);
+    }
 }
 
 TEST_F(LevelManTest, ReadsLocksAndMissingKeys) {

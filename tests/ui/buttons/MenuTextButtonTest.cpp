@@ -91,7 +91,9 @@ TEST(MenuTextButton, HeightLimitHoldsThroughAnimationsAndTextChanges) {
     };
     for (const Case& c : {Case{8, true}, Case{11.52, true}, Case{1000, false}}) {
         SCOPED_TRACE(c.maxHeight);
-        MenuHarness h;
+        // Wide enough for the longer text at the font's own size: the width
+        // limit (TextsKeepWithinTheStageWidth) stays out of this.
+        MenuHarness h(MenuHarness::Options{1024, 192});
         auto b = addButton(h, "BACK", 1, c.maxHeight);
         const double restingHeight = c.limited ? c.maxHeight : b->tf->height();
         EXPECT_EQ(b->targetScale() < 1.0, c.limited);
@@ -112,6 +114,57 @@ TEST(MenuTextButton, HeightLimitHoldsThroughAnimationsAndTextChanges) {
         const platform::Rectangle bounds = b->getBounds(b.get());
         EXPECT_NEAR(bounds.x + bounds.width / 2, 0.0, 1e-6);
         EXPECT_NEAR(bounds.y + bounds.height / 2, 0.0, 1e-6);
+    }
+}
+
+// A pack name longer than a narrow window was cut at both sides: on the
+// stage every text rests within 0.9 of the stage width, centred, scaled down
+// uniformly; a text that fits keeps the height limit's scale, also after a
+// long one, and the show/hide and blink factors multiply the fitted scale.
+TEST(MenuTextButton, TextsKeepWithinTheStageWidth) {
+    constexpr double W = 256;
+    MenuHarness h(MenuHarness::Options{static_cast<int>(W), 192});
+    const double widest = W * MenuTextButton::WIDTH_SHARE;
+    const std::string longText = "SUPERMASSIVE BLACK HOLE (0/14) SUPERMASSIVE";
+    struct Case {
+        const char* name;
+        double maxHeight;
+        bool addedLong;  // built with the long text before it reaches the stage
+    };
+    for (const Case& c : {Case{"limited, changed on stage", 11.52, false}, Case{"limited, long when added", 11.52, true},
+                          Case{"no limit", MenuTextButton::NO_HEIGHT_LIMIT, false}}) {
+        SCOPED_TRACE(c.name);
+        auto b = ui::LevelPackButton::create("BACK", 0, c.maxHeight);
+        const double heightScale = b->targetScale();
+        if (c.addedLong) b->setText(longText);
+        h.root().addChild(b);
+        if (!c.addedLong) {
+            EXPECT_DOUBLE_EQ(b->targetScale(), heightScale);
+            EXPECT_LT(b->width(), widest);
+            b->setText(longText);
+        }
+        ASSERT_GT(b->tf->width() * heightScale, widest);  // the case needs a text too long at the height limit
+        EXPECT_NEAR(b->width(), widest, 1e-6);
+        EXPECT_LT(b->targetScale(), heightScale);
+        expectInvariant(*b);
+        const platform::Rectangle bounds = b->getBounds(&h.engine().stage());
+        EXPECT_NEAR(bounds.x, (W - widest) / 2, 1e-6);
+
+        b->hide();
+        h.stepMs(600);
+        b->show();
+        b->blink();
+        h.stepMs(600);
+        expectInvariant(*b);
+        b->stopBlinking();
+        EXPECT_NEAR(b->width(), widest, 1e-6);
+
+        b->setText("BACK");
+        EXPECT_DOUBLE_EQ(b->targetScale(), heightScale);
+        expectInvariant(*b);
+        b->appendText(" " + longText);
+        EXPECT_NEAR(b->width(), widest, 1e-6);
+        b->destroy();
     }
 }
 

@@ -23,14 +23,16 @@ namespace {
 using test_support::MenuHarness;
 
 // The 1024 x 768 picture covers the stage from the top-left corner, keeping
-// its proportions; the grid covers the stage; the publisher's logo is 0.15 H
-// high, a tenth of its size inside the bottom-right corner.
+// its proportions; the grid covers the stage; the publisher's logo is 0.15 of
+// the design area's height high (the stage's, or 3/4 of the width on a stage
+// narrower than 4:3), a tenth of its size inside the bottom-right corner.
 TEST(Background, FitsThePictureAndPlacesTheLogo) {
     struct Case {
         int width, height;
-        double imageWidth, imageHeight;
+        double imageWidth, imageHeight, logoHeight;
     };
-    for (const Case& c : {Case{1136, 640, 1136, 852}, Case{768, 1024, 1024 * 4.0 / 3.0, 1024}}) {
+    for (const Case& c : {Case{1136, 640, 1136, 852, 96}, Case{1024, 768, 1024, 768, 115.2},
+                          Case{768, 1024, 1024 * 4.0 / 3.0, 1024, 86.4}}) {
         SCOPED_TRACE(c.width);
         MenuHarness h(MenuHarness::Options{c.width, c.height});
         auto bg = h.addBackground();
@@ -42,7 +44,7 @@ TEST(Background, FitsThePictureAndPlacesTheLogo) {
         EXPECT_DOUBLE_EQ(bg->grid()->width(), c.width);
         EXPECT_DOUBLE_EQ(bg->grid()->height(), c.height);
         const platform::Rectangle logo = bg->corvaNel()->getBounds(bg.get());
-        EXPECT_NEAR(logo.height, 0.15 * c.height, 1e-6);
+        EXPECT_NEAR(logo.height, c.logoHeight, 1e-6);
         EXPECT_NEAR(logo.x + logo.width * 1.1, c.width, 1e-6);
         EXPECT_NEAR(logo.y + logo.height * 1.1, c.height, 1e-6);
         EXPECT_FALSE(bg->touchable());

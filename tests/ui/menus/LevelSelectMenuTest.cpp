@@ -4,6 +4,7 @@
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
 #include "engine/text/TextField.h"
+#include "game/graphics/ReferenceSizes.h"
 #include "game/levelpacks/LevelMan.h"
 #include "platform/Random.h"
 #include "support/MenuHarness.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +83,97 @@ TEST(LevelSelectMenu, PushApart) {
         for (std::size_t i = 0; i < points.size(); ++i) {
             EXPECT_NEAR(points[i].x, c.out[i].x, 1e-12);
             EXPECT_NEAR(points[i].y, c.out[i].y, 1e-12);
+        }
+    }
+}
+
+// Smallest centre distance of a set of places.
+double closest(const std::vector<platform::Point>& places) {
+    double least = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        for (std::size_t j = i + 1; j < places.size(); ++j) {
+            least = std::min(least, platform::Point::distance(places[i], places[j]));
+        }
+    }
+    return least;
+}
+
+bool inside(const platform::Point& p, const platform::Rectangle& area) {
+    return p.x >= area.x - 1e-9 && p.x <= area.right() + 1e-9 && p.y >= area.y - 1e-9 && p.y <= area.bottom() + 1e-9;
+}
+
+TEST(LevelSelectMenu, KeepApart) {
+    const platform::Rectangle area(10, 20, 200, 100);
+    struct Case {
+        const char* name;
+        std::vector<platform::Point> in;
+        std::vector<platform::Point> out;  // empty: only the property is checked
+    };
+    std::vector<platform::Point> crowd(20, platform::Point(50, 50));
+    const Case cases[] = {
+        {"apart and inside: untouched", {{20, 30}, {60, 30}, {20, 90}}, {{20, 30}, {60, 30}, {20, 90}}},
+        // 10 apart, 30 wanted: each moves 10 along the line between them.
+        {"close pair", {{100, 60}, {110, 60}}, {{90, 60}, {120, 60}}},
+        {"outside: pulled onto the edge", {{0, 0}, {300, 200}}, {{10, 20}, {210, 120}}},
+        {"on top of each other", {{100, 60}, {100, 60}, {100, 60}}, {}},
+        {"twenty on one spot", crowd, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<platform::Point> places = c.in;
+        LevelSelectMenu::keepApart(places, 30, area);
+        ASSERT_EQ(places.size(), c.in.size());
+        EXPECT_GE(closest(places), 30 - 1e-9);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_TRUE(inside(places[i], area)) << places[i].x << ", " << places[i].y;
+            if (c.out.empty()) continue;
+            EXPECT_NEAR(places[i].x, c.out[i].x, 1e-9);
+            EXPECT_NEAR(places[i].y, c.out[i].y, 1e-9);
+        }
+    }
+    // More than the area can hold at that distance: an even grid over it,
+    // as far apart as the area allows.
+    std::vector<platform::Point> packed(20, platform::Point(50, 50));
+    LevelSelectMenu::keepApart(packed, 60, area);
+    EXPECT_NEAR(closest(packed), 100.0 / 3, 1e-9);  // 5 columns 50 apart, 4 rows 33.3 apart
+    for (const platform::Point& p : packed) EXPECT_TRUE(inside(p, area));
+}
+
+// What was seen in play: a button drawn over its neighbour. On every
+// supported stage, for every pack and many draws, the resting places of the
+// buttons keep them apart (no disc or tick over another disc), on screen,
+// below the title and above BACK and the corner logo.
+TEST(LevelSelectMenu, ButtonsRestApartOnEveryStage) {
+    struct Stage {
+        int width, height;
+    };
+    for (const Stage st : {Stage{320, 240}, Stage{1024, 768}, Stage{1136, 640}, Stage{768, 1024}, Stage{600, 800},
+                           Stage{1260, 540}}) {  // 21:9 below the largest texture side
+        SCOPED_TRACE(testing::Message() << st.width << "x" << st.height);
+        MenuHarness h(MenuHarness::Options{st.width, st.height, 11});
+        auto bg = h.addBackground();
+        auto menu = h.addLevelSelect();
+        h.levels().init();
+        const double size = game::ReferenceSizes::current().roundButtonHeight * LevelButton::SIZE_IN_ROUND_BUTTONS;
+        const double limit = game::ReferenceSizes::current().textButtonHeight;
+        const double titleBottom = menu->titleTF()->y() + limit / 2;
+        const double floor = std::min(menu->backButton()->y() - limit / 2, bg->corvaNel()->getBounds(&h.engine().stage()).top());
+        for (int draw = 0; draw < 3; ++draw) {
+            for (int pack = 0; pack < game::LevelPacks::TOTAL_LEVEL_PACKS; ++pack) {
+                SCOPED_TRACE(testing::Message() << "pack " << pack << ", draw " << draw);
+                const int count = game::LevelPacks::LEVELPACK_TOTAL_LEVELS[static_cast<std::size_t>(pack)];
+                menu->showLevelPack(count, game::LevelMan::firstLevelOfPack(pack), "PACK");
+                std::vector<platform::Point> places;
+                for (const auto& b : menu->buttons()) places.emplace_back(b->initX(), b->initY());
+                ASSERT_EQ(places.size(), static_cast<std::size_t>(count));
+                EXPECT_GE(closest(places), size * LevelSelectMenu::APART);
+                for (const platform::Point& p : places) {
+                    EXPECT_GE(p.x - size / 2, 0);
+                    EXPECT_LE(p.x + size / 2, st.width);
+                    EXPECT_GE(p.y - size / 2, titleBottom);
+                    EXPECT_LE(p.y + size / 2, floor);
+                }
+            }
         }
     }
 }

@@ -88,18 +88,21 @@ TEST(TitleMenu, TimelineAndLayout) {
 }
 
 // The logo is half the stage height high, 0.7 of it on screens wider than
-// H / W = 0.6, glow layers included, in its own proportions.
+// H / W = 0.6, glow layers included, in its own proportions. On a stage
+// narrower than 4:3 the share is of the design area's height (3/4 of the
+// width), so the title keeps within the width.
 TEST(TitleLogo, HeightRule) {
     struct Case {
         int width, height;
         double share;
+        double fieldHeight;
     };
-    for (const Case& c : {Case{256, 192, 0.5}, Case{256, 144, 0.7}}) {
+    for (const Case& c : {Case{256, 192, 0.5, 192}, Case{256, 144, 0.7, 144}, Case{192, 256, 0.5, 144}}) {
         SCOPED_TRACE(c.height);
         MenuHarness h(MenuHarness::Options{c.width, c.height});
         auto logo = std::make_shared<ui::TitleLogo>();
         h.root().addChild(logo);
-        EXPECT_NEAR(logo->height(), c.share * c.height, 1e-6);
+        EXPECT_NEAR(logo->height(), c.share * c.fieldHeight, 1e-6);
         EXPECT_DOUBLE_EQ(logo->scaleX(), logo->scaleY());
         EXPECT_DOUBLE_EQ(logo->targetScale(), logo->scaleX());
         EXPECT_DOUBLE_EQ(logo->x(), 0.5 * c.width);

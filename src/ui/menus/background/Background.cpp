@@ -16,6 +16,7 @@
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureSmoothing.h"
 #include "engine/utils/appendStateBits.h"
+#include "game/DesignArea.h"
 #include "game/graphics/AtlasTextures.h"
 #include "platform/Random.h"
 #include "platform/geom/Matrix.h"
@@ -38,7 +39,7 @@ constexpr double HIDE_SECONDS = 0.6;
 constexpr double HUE_SECONDS = 5.0;
 constexpr double HUE_FAST_SECONDS = 1.0;
 constexpr double LOGO_FADE_SECONDS = 0.6;
-constexpr double LOGO_HEIGHT = 0.15;  // of the stage height
+constexpr double LOGO_HEIGHT = 0.15;  // of the design area's height
 constexpr double LOGO_INSET = 1.1;    // pivot at 1.1 x the logo size: a tenth of it inside the corner
 
 const engine::PropertyTable<Background>& properties() {
@@ -233,7 +234,10 @@ void Background::init() {
         mCorvaNel->setPivotY(mCorvaNel->height() * LOGO_INSET);
         mCorvaNel->setX(s->stageWidth());
         mCorvaNel->setY(s->stageHeight());
-        mCorvaNel->setHeight(s->stageHeight() * LOGO_HEIGHT);
+        // Sized to the design area (the stage height unless the stage is
+        // narrower than 4:3), so that on a portrait window the corner logo
+        // keeps clear of the centred BACK buttons.
+        mCorvaNel->setHeight(game::DesignArea::of(s->stageWidth(), s->stageHeight()).height * LOGO_HEIGHT);
         mCorvaNel->setScaleX(mCorvaNel->scaleY());
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/events/TouchPhase.h"
 #include "game/Space.h"
 #include "game/SpaceEvent.h"
+#include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/controllers/UIButton.h"
 #include "game/graphics/optics/Optics.h"
 #include "game/levelpacks/LevelMan.h"
@@ -28,7 +29,6 @@ namespace ui {
 
 namespace {
 
-constexpr double CORNER_MARGIN = 1.1;  // button sizes from the edges to a button's centre
 constexpr double HIDDEN_IN_HEIGHTS = -2.5;
 
 }  // namespace
@@ -63,15 +63,17 @@ void TopMenuGameplay::onAdded() {
     addChild(mWaitBtn);
     addChild(mMenuBtn);
 
-    const double W = stage()->stageWidth();
-    nextLevelBtn->setX(W - nextLevelBtn->width() * CORNER_MARGIN);
-    nextLevelBtn->setY(nextLevelBtn->height() * CORNER_MARGIN);
+    // The corners as the level tools see them (round buttons are as wide
+    // as the round button size).
+    const game::ReferenceSizes::BarButtons places = game::ReferenceSizes::current().barButtons(stage()->stageWidth());
+    nextLevelBtn->setX(places.nextCentre.x);
+    nextLevelBtn->setY(places.nextCentre.y);
     mWaitBtn->setX(nextLevelBtn->x());
     mWaitBtn->setY(nextLevelBtn->y());
     nextLevelBtn->hideImmidiately();
     mWaitBtn->hideImmidiately();
-    mMenuBtn->setX(mMenuBtn->width() * CORNER_MARGIN);
-    mMenuBtn->setY(mMenuBtn->height() * CORNER_MARGIN);
+    mMenuBtn->setX(places.menuCentre.x);
+    mMenuBtn->setY(places.menuCentre.y);
 
     toggleCounting(true);
 

@@ -4,6 +4,7 @@
 #include "engine/animation/Juggler.h"
 #include "engine/animation/Tween.h"
 #include "engine/core/Engine.h"
+#include "engine/display/Image.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "engine/events/TouchEvent.h"
@@ -20,8 +21,10 @@
 #include "ui/menus/levelselect/LevelButton.h"
 #include "ui/menus/levelselect/LevelButtonEvent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace ui {
 
@@ -42,6 +45,83 @@ constexpr double LOCKED_ALPHA = 0.4;
 constexpr double LEAVE_MIN_S = 0.3;
 constexpr double LEAVE_RANGE_S = 0.4;
 constexpr double LEAVE_DISTANCE = 0.03;  // of the stage size
+constexpr int APART_ROUNDS = 200;        // pushing rounds before the grid takes over
+// Points beyond the distance asked for: the buttons rest on whole points,
+// and truncating both coordinates of two places moves them less than this
+// closer together.
+constexpr double WHOLE_POINT_SLACK = 1.5;
+constexpr double DISTANCE_TOLERANCE = 1e-9;  // points
+constexpr double GOLDEN_ANGLE = 2.399963229728653;  // radians: directions for places on top of each other
+
+double clampInto(double v, double low, double high) { return std::max(low, std::min(v, high)); }
+
+platform::Point clampInto(const platform::Point& p, const platform::Rectangle& area) {
+    return {clampInto(p.x, area.x, area.x + std::max(area.width, 0.0)),
+            clampInto(p.y, area.y, area.y + std::max(area.height, 0.0))};
+}
+
+// Pushes every pair closer than distance apart along the line between them,
+// half the shortfall each way, keeping both in the area; true once no pair
+// is too close.
+bool pushRound(std::vector<platform::Point>& places, double distance, const platform::Rectangle& area) {
+    bool apart = true;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        for (std::size_t j = i + 1; j < places.size(); ++j) {
+            platform::Point& a = places[i];
+            platform::Point& b = places[j];
+            const double d = platform::Point::distance(a, b);
+            // A pair pushed to the distance may measure a rounding error short.
+            if (d >= distance - DISTANCE_TOLERANCE) continue;
+            apart = false;
+            double ux = 1;
+            double uy = 0;
+            if (d > 1e-9) {
+                ux = (b.x - a.x) / d;
+                uy = (b.y - a.y) / d;
+            } else {
+                const double angle = GOLDEN_ANGLE * static_cast<double>(i + j);
+                ux = std::cos(angle);
+                uy = std::sin(angle);
+            }
+            const double push = (distance - d) / 2;
+            a = clampInto(platform::Point(a.x - ux * push, a.y - uy * push), area);
+            b = clampInto(platform::Point(b.x + ux * push, b.y + uy * push), area);
+        }
+    }
+    return apart;
+}
+
+// An even grid over the area in reading order, the places taken left to
+// right: of the column counts, the one whose grid spaces the places widest.
+void layOutOnGrid(std::vector<platform::Point>& places, const platform::Rectangle& area) {
+    const std::size_t n = places.size();
+    if (n == 0) return;
+    const double w = std::max(area.width, 0.0);
+    const double h = std::max(area.height, 0.0);
+    const auto spacing = [w, h, n](std::size_t columns) {
+        const std::size_t rows = (n + columns - 1) / columns;
+        const double across = columns > 1 ? w / static_cast<double>(columns - 1) : std::numeric_limits<double>::infinity();
+        const double down = rows > 1 ? h / static_cast<double>(rows - 1) : std::numeric_limits<double>::infinity();
+        return std::min(across, down);
+    };
+    std::size_t columns = 1;
+    for (std::size_t c = 2; c <= n; ++c) {
+        if (spacing(c) > spacing(columns)) columns = c;
+    }
+    const std::size_t rows = (n + columns - 1) / columns;
+
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&places](std::size_t a, std::size_t b) { return places[a].x < places[b].x; });
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t row = k / columns;
+        const std::size_t column = k % columns;
+        const double x = columns == 1 ? w / 2 : w * static_cast<double>(column) / static_cast<double>(columns - 1);
+        const double y = rows == 1 ? h / 2 : h * static_cast<double>(row) / static_cast<double>(rows - 1);
+        places[order[k]] = platform::Point(area.x + x, area.y + y);
+    }
+}
 
 bool flag(const std::vector<std::vector<bool>>& table, int pack, int level) {
     if (pack < 0 || level < 0 || static_cast<std::size_t>(pack) >= table.size()) return false;
@@ -150,9 +230,43 @@ void LevelSelectMenu::pushApart(std::vector<platform::Point>& points) {
     }
 }
 
+void LevelSelectMenu::keepApart(std::vector<platform::Point>& places, double distance,
+                                const platform::Rectangle& area) {
+    for (platform::Point& p : places) p = clampInto(p, area);
+    for (int round = 0; round < APART_ROUNDS; ++round) {
+        if (pushRound(places, distance, area)) return;
+    }
+    layOutOnGrid(places, area);
+}
+
+platform::Rectangle LevelSelectMenu::buttonArea(double stageWidth, double titleBottom, double floor,
+                                                double buttonSize) {
+    // Whole points inside, as the buttons rest on truncated places.
+    const double half = buttonSize / 2;
+    const double left = std::ceil(half);
+    const double top = std::ceil(titleBottom + half);
+    return {left, top, std::floor(stageWidth - half) - left, std::floor(floor - half) - top};
+}
+
+std::vector<platform::Point> LevelSelectMenu::restingPlaces(int n) const {
+    std::vector<platform::Point> places = generateCoords(n);
+    const engine::Stage* s = stage();
+    const double size = game::ReferenceSizes::current().roundButtonHeight * LevelButton::SIZE_IN_ROUND_BUTTONS;
+    // The text buttons' resting height is at most the height limit, whatever
+    // their show animation is doing now.
+    const double textHeight = game::ReferenceSizes::current().textButtonHeight;
+    double floor = mBackButton->y() - textHeight / 2;
+    if (Background::INSTANCE && Background::INSTANCE->corvaNel() && Background::INSTANCE->corvaNel()->parent()) {
+        floor = std::min(floor, Background::INSTANCE->corvaNel()->getBounds(s).top());
+    }
+    const platform::Rectangle area = buttonArea(s->stageWidth(), mTitleTF->y() + textHeight / 2, floor, size);
+    keepApart(places, size * APART + WHOLE_POINT_SLACK, area);
+    return places;
+}
+
 void LevelSelectMenu::placeButtons(int count, int startID) {
     disposeButtons();
-    const std::vector<platform::Point> coords = generateCoords(count);
+    const std::vector<platform::Point> coords = restingPlaces(count);
     const game::Cookies* cookies = game::Cookies::INSTANCE;
     const int pack = game::LevelMan::INSTANCE ? game::LevelMan::INSTANCE->levelPackID() : 0;
     engine::Juggler* juggler = engine::Engine::currentJuggler();

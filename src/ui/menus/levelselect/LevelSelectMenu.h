@@ -2,6 +2,7 @@
 
 #include "engine/events/EventListener.h"
 #include "platform/geom/Point.h"
+#include "platform/geom/Rectangle.h"
 #include "engine/utils/SingleInstance.h"
 #include "ui/ScreenTimers.h"
 #include "widgets/display/StageLayer.h"
@@ -63,6 +64,25 @@ public:
     // than 0.075 moves apart by 0.6 of its offset each way, at once.
     static void pushApart(std::vector<platform::Point>& points);
 
+    // How far apart (centre to centre) two level buttons must rest, in
+    // button sizes: neither disc nor tick reaches the other's disc; the
+    // glows may touch.
+    static constexpr double APART = 0.8;
+    // Moves the places (stage points) into `area` and apart until no two are
+    // closer than `distance`; places already apart and inside stay where
+    // they are, so a spread-out pack looks as generated. Pairs are pushed
+    // apart along the line between them, without random draws. A crowd the
+    // pushing cannot settle is laid out on an even grid over the area, in
+    // the places' left-to-right order; only an area too small for the grid
+    // leaves places closer than `distance`.
+    static void keepApart(std::vector<platform::Point>& places, double distance, const platform::Rectangle& area);
+    // The rectangle a button's centre may take on a stage: a half button
+    // inside the side edges, between the title's lower edge (titleBottom)
+    // and the upper edge of BACK or of the corner logo (floor); its edges
+    // are whole points, so a truncated place inside stays inside.
+    [[nodiscard]] static platform::Rectangle buttonArea(double stageWidth, double titleBottom, double floor,
+                                                        double buttonSize);
+
     [[nodiscard]] const std::vector<std::shared_ptr<LevelButton>>& buttons() const { return mButtons; }
     [[nodiscard]] const std::shared_ptr<engine::Sprite>& buttonsContainer() const { return mButtonsContainer; }
     [[nodiscard]] const std::shared_ptr<MenuTextButton>& titleTF() const { return mTitleTF; }
@@ -73,6 +93,8 @@ private:
     void onAdded() override;
     void onBackTouch(engine::TouchEvent& event);
     [[nodiscard]] std::vector<platform::Point> generateCoords(int n) const;
+    // generateCoords' places kept apart within buttonArea on this stage.
+    [[nodiscard]] std::vector<platform::Point> restingPlaces(int n) const;
     void placeButtons(int count, int startID);
     void disposeButtons();
     void onLevelLaunchRequest(engine::Event& event);

@@ -9,6 +9,7 @@
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "engine/filters/BlurFilter.h"
+#include "game/DesignArea.h"
 #include "game/graphics/AtlasTextures.h"
 
 #include <limits>
@@ -99,8 +100,11 @@ void TitleLogo::onAdded() {
     setX(stageWidth * 0.5);
     setY(stageHeight * CENTRE_Y);
     const double r = width() / height();
-    setHeight(stageHeight * HEIGHT_SHARE);
-    if (stageHeight / stageWidth < WIDE_SCREEN) setHeight(stageHeight * WIDE_HEIGHT_SHARE);
+    // Shares of the design area's height: the stage height, unless the stage
+    // is narrower than 4:3, where the logo would outgrow the width.
+    const double fieldHeight = game::DesignArea::of(stageWidth, stageHeight).height;
+    setHeight(fieldHeight * HEIGHT_SHARE);
+    if (stageHeight / stageWidth < WIDE_SCREEN) setHeight(fieldHeight * WIDE_HEIGHT_SHARE);
     setWidth(r * height());
     mTargetScale = scaleX();
     setVisible(false);
