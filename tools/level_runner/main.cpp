@@ -5,6 +5,7 @@
 //   level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT
 //   level_runner --check LEVEL.json [--solution S.json] [--against DIR]
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
+//                        [--start-steps N] [--countdown-fails] [--jobs J]
 //   level_runner --robust LEVEL.json [--seeds K]
 //
 // --scramble starts the level as the game does (scrambled within its locks
@@ -67,6 +68,7 @@ constexpr const char* USAGE =
     "       level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT\n"
     "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
+    "                          [--start-steps N] [--countdown-fails] [--jobs J]\n"
     "       level_runner --robust LEVEL.json [--seeds K]\n";
 
 enum class Mode { Run, Check, Prove, Robust };
@@ -76,6 +78,8 @@ struct DesignOptions {
     std::string against;
     int startSeeds = 0;
     bool requireWindows = false;
+    level_runner::ProofOptions proof;  // the proof's further checks and depths (see LevelProof.h)
+    bool proofOptionGiven = false;     // one of them was given
 };
 
 template <typename T>
@@ -83,6 +87,31 @@ bool parseWhole(std::string_view text, T& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
+}
+
+constexpr const char* PROOF_OPTIONS = "--start-steps, --countdown-fails and --jobs";
+
+// The proof's further options: "-" when `arg` is none of them, else "" or the
+// error text.
+template <typename Value>
+std::string proofOption(std::string_view arg, Value&& value, DesignOptions& design) {
+    level_runner::ProofOptions& proof = design.proof;
+    std::string_view v;
+    if (arg == "--start-steps") {
+        if (!value(v) || !parseWhole(v, proof.startSteps) || proof.startSteps < 1 || proof.startSteps > 36000) {
+            return "--start-steps needs 1 to 36000";
+        }
+    } else if (arg == "--countdown-fails") {
+        proof.countdownFails = true;
+    } else if (arg == "--jobs") {
+        if (!value(v) || !parseWhole(v, proof.jobs) || proof.jobs < 1 || proof.jobs > 256) {
+            return "--jobs needs 1 to 256 worker processes";
+        }
+    } else {
+        return "-";
+    }
+    design.proofOptionGiven = true;
+    return "";
 }
 
 // Fills options from the arguments; an error text when they do not fit.
@@ -146,6 +175,8 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             }
         } else if (arg == "--require-windows") {
             design.requireWindows = true;
+        } else if (std::string problem = proofOption(arg, value, design); problem != "-") {
+            if (!problem.empty()) return problem;
         } else if (arg == "--seeds") {
             if (!value(v) || !parseWhole(v, seeds) || seeds < 1 || seeds > 100) return "--seeds needs 1 to 100";
         } else if (arg.starts_with("--")) {
@@ -176,6 +207,7 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
     if ((design.startSeeds > 0 || design.requireWindows) && mode != Mode::Prove) {
         return "--start-seeds and --require-windows go with --prove";
     }
+    if (design.proofOptionGiven && mode != Mode::Prove) return std::string(PROOF_OPTIONS) + " go with --prove";
     return "";
 }
 
@@ -257,7 +289,7 @@ int main(int argc, char** argv) {
             return report.solutionWins ? EXIT_WON : EXIT_NOT_WON;
         }
         if (mode == Mode::Prove) {
-            level_runner::ProofOptions proof;
+            level_runner::ProofOptions proof = design.proof;
             proof.levelPath = options.levelPath;
             if (seeds > 0) proof.seeds = seeds;
             proof.startSeeds = design.startSeeds;
