@@ -36,9 +36,10 @@ run: build
 test: build
 	cd $(BUILD_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
-# The level proofs at full depth (100 scrambled starts of 60 s per level and
-# the rest of the proof), level after level, each on all cores; hours of CPU,
-# so not part of `make test`. Reports in $(BUILD_DIR)/levels-deep.
+# The level proofs at full depth (100 scrambled starts of 60 s per level,
+# windows on 8 seeds and the rest of the proof), level after level, each on
+# all cores; about half an hour of CPU, so not part of `make test`. Reports
+# in $(BUILD_DIR)/levels-deep.
 levels-deep: build
 	cmake --build $(BUILD_DIR) --target levels-deep
 

@@ -1,7 +1,8 @@
 // The deeper checks of the level proof on small fixture documents: starts
 // that win or start the countdown by themselves, runs spread over worker
-// processes.
+// processes, windows that hold on some seeds only, values off all at once.
 #include "LevelProof.h"
+#include "LevelRobust.h"
 #include "LevelRun.h"
 #include "SeedRuns.h"
 #include "WorkerPool.h"
@@ -181,6 +182,108 @@ TEST_F(ProofFiles, AStartThatWinsOnlyOnSomeSeedsIsFoundByMoreSeeds) {
         EXPECT_NE(text.find(seed), std::string::npos) << text;
     }
     EXPECT_NE(text.find("seeds 1 to 12, 1200 steps: 3 won by itself"), std::string::npos) << text;
+}
+
+// The laser spread over 0.06 rad onto the turnable mirror and into a small
+// receiver that needs 0.36 photons a step: won on every seed, but so narrowly
+// that how many spread photons a seed's draws send in decides the edges.
+json spreadLevel() {
+    json level = mirrorLevel(0.25);
+    level["optics"][0]["spread"] = 0.06;
+    level["optics"][2]["radius"] = 0.02;
+    level["optics"][2]["targetPhotonsPerFrame"] = 0.36;
+    return level;
+}
+
+TEST_F(ProofFiles, AWindowThatHoldsOnTwoSeedsIsNarrowerOnEight) {
+    level_runner::RobustOptions robust;
+    robust.levelPath = write("level24.json", spreadLevel());
+    robust.seeds = 2;
+    const level_runner::RobustReport two = level_runner::measureRobustness(robust);
+    robust.seeds = 8;
+    robust.jobs = 3;
+    const level_runner::RobustReport eight = level_runner::measureRobustness(robust);
+    ASSERT_TRUE(two.solutionWins);
+    ASSERT_TRUE(eight.solutionWins);
+    ASSERT_EQ(two.windows.size(), 1U);
+    ASSERT_EQ(eight.windows.size(), 1U);
+    // Turned up to 0.05 rad it wins on seeds 1 and 2, but only up to 0.02 on
+    // all of seeds 1 to 8.
+    EXPECT_EQ(two.windows[0].above, 0.05);
+    EXPECT_EQ(eight.windows[0].above, 0.02);
+    EXPECT_TRUE(level_runner::windowsBelow(two, {}).empty());
+    EXPECT_FALSE(level_runner::windowsBelow(eight, {}).empty());
+    std::ostringstream out;
+    level_runner::printRobustness(eight, out);
+    EXPECT_NE(out.str().find("win on every one of seeds 1 to 8"), std::string::npos) << out.str();
+
+    // The proof finds it when asked for eight seeds.
+    level_runner::ProofOptions proof;
+    proof.seeds = 1;
+    proof.startSeeds = 1;
+    proof.requireWindows = true;
+    proof.levelPath = robust.levelPath;
+    out.str("");
+    EXPECT_TRUE(level_runner::proveLevel(proof, out)) << out.str();
+    proof.windowSeeds = 8;
+    out.str("");
+    EXPECT_FALSE(level_runner::proveLevel(proof, out));
+    EXPECT_NE(out.str().find("wins only within -0.03 rad / +0.02 rad"), std::string::npos) << out.str();
+}
+
+// The laser down onto a mirror that sends it right to a second mirror that
+// sends it down into a receiver; both mirrors turn. Turning both the same way
+// the errors cancel; turning them apart they add up.
+json twoMirrorLevel() {
+    return json::parse(R"({
+      "screenHeight": 768,
+      "optics": [
+        {"partClassName": "Emitter", "x": 0.3, "y": 0.1, "radius": 0.01, "angle": 0,
+         "spread": 0, "speed": 4, "color": 16716049, "flux": 2},
+        {"partClassName": "Mirror", "x": 0.3, "y": 0.5, "radius": 0.04, "angle": 0.7853981633974483, "backState": 1,
+         "rotationLocked": true, "maxDeltaRotation": 0.25},
+        {"partClassName": "Mirror", "x": 0.7, "y": 0.5, "radius": 0.04, "angle": 0.7853981633974483, "backState": 1,
+         "rotationLocked": true, "maxDeltaRotation": 0.25},
+        {"partClassName": "Receiver", "x": 0.7, "y": 0.9, "radius": 0.02, "color": 16716049,
+         "targetPhotonsPerFrame": 1, "transparent": false, "breakable": false, "speedSensitive": false}
+      ]
+    })");
+}
+
+TEST_F(ProofFiles, AllValuesOffAtOnceLoseWhereTheirErrorsAddUp) {
+    level_runner::RobustOptions robust;
+    robust.levelPath = write("level25.json", twoMirrorLevel());
+    robust.jobs = 2;
+    const level_runner::CombinedReport combined = level_runner::measureCombined(robust, {});
+    EXPECT_EQ(combined.values, 2);
+    EXPECT_EQ(combined.all, 4);
+    EXPECT_EQ(combined.tried, 4);
+    ASSERT_EQ(combined.losses.size(), 2U);
+    // Signs in value order: the first mirror's angle, then the second's.
+    EXPECT_EQ(combined.losses[0].pattern, "+-");
+    EXPECT_EQ(combined.losses[1].pattern, "-+");
+    EXPECT_EQ(combined.losses[0].lostSeeds, 8);
+
+    // Capped: a fixed sample, all low and all high first.
+    const level_runner::CombinedReport sampled = level_runner::measureCombined(robust, {}, 2);
+    EXPECT_EQ(sampled.tried, 2);
+    EXPECT_TRUE(sampled.losses.empty());  // ++ and -- cancel out
+
+    level_runner::ProofOptions proof;
+    proof.seeds = 1;
+    proof.startSeeds = 1;
+    proof.combinedWindows = true;
+    proof.combinedSeeds = 2;
+    proof.levelPath = robust.levelPath;
+    std::ostringstream out;
+    EXPECT_FALSE(level_runner::proveLevel(proof, out));
+    EXPECT_NE(out.str().find("(signs +-), the level loses on 2 of 2 seeds"), std::string::npos) << out.str();
+
+    // One adjustable value has no patterns.
+    json single = twoMirrorLevel();
+    single["optics"][2].erase("rotationLocked");
+    robust.levelPath = write("level26.json", single);
+    EXPECT_EQ(level_runner::measureCombined(robust, {}).tried, 0);
 }
 
 }  // namespace

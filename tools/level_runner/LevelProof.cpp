@@ -30,14 +30,31 @@ bool proveDesign(const ProofOptions& options, std::ostream& out) {
         RobustOptions robust;
         robust.levelPath = options.levelPath;
         robust.seeds = options.windowSeeds;
+        robust.jobs = options.jobs;
         const WindowMinimum minimum;
         robust.angleLimit = minimum.angle;
         robust.positionLimit = minimum.position;
         robust.sizeLimit = minimum.size;
         const std::vector<std::string> narrow = windowsBelow(measureRobustness(robust), minimum);
         for (const std::string& n : narrow) out << "problem: " << n << "\n";
-        if (narrow.empty()) out << "every adjustable value wins within a finger's error\n";
+        if (narrow.empty()) {
+            out << "every adjustable value wins within a finger's error on " << robust.seeds << " seeds\n";
+        }
         proved = proved && narrow.empty();
+    }
+    if (options.combinedWindows) {
+        RobustOptions robust;
+        robust.levelPath = options.levelPath;
+        robust.seeds = options.combinedSeeds > 0 ? options.combinedSeeds : options.windowSeeds;
+        robust.jobs = options.jobs;
+        const CombinedReport combined = measureCombined(robust, WindowMinimum(), options.combinedCap);
+        printCombined(combined, robust.seeds, out);
+        for (const CombinedReport::Loss& loss : combined.losses) {
+            out << "problem: with every adjustable value off by half the least window at once (signs "
+                << loss.pattern << "), the level loses on " << loss.lostSeeds << " of " << robust.seeds
+                << " seeds\n";
+            proved = false;
+        }
     }
     if (!options.against.empty()) {
         for (const NearCopyFinding& f : findNearCopies(options.levelPath, options.against)) {

@@ -24,6 +24,12 @@ struct ProofOptions {
     // error (see LevelRobust.h), for windowSeeds seeds.
     bool requireWindows = false;
     int windowSeeds = 2;
+    // Every pattern of all adjustable values off at once by half the least
+    // window (see measureCombined) must win, for combinedSeeds seeds (0: as
+    // many as windowSeeds); above combinedCap patterns a fixed sample.
+    bool combinedWindows = false;
+    int combinedSeeds = 0;
+    int combinedCap = 64;
     // Non-empty: the level must not nearly copy a document in this folder.
     std::string against;
 };
@@ -40,7 +46,8 @@ struct ProofOptions {
 //      starts; level 0, the introduction the player only watches, is exempt;
 //   4. no run keeps more than PHOTON_BUDGET photons alive at once;
 //   5. when asked: every adjustable value wins within a finger's error of
-//      the solution, and the layout copies no other level's.
+//      the solution, also all of them a little off at once, and the layout
+//      copies no other level's.
 // Prints one line per finding and per run to `out`; true when everything
 // holds. InputError when the document cannot be read or built at all.
 [[nodiscard]] bool proveLevel(const ProofOptions& options, std::ostream& out);

@@ -5,8 +5,9 @@
 //   level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT
 //   level_runner --check LEVEL.json [--solution S.json] [--against DIR]
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
-//                        [--start-steps N] [--countdown-fails] [--jobs J]
-//   level_runner --robust LEVEL.json [--seeds K]
+//                        [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]
+//                        [--combined-seeds K] [--jobs J]
+//   level_runner --robust LEVEL.json [--seeds K] [--jobs J]
 //
 // --scramble starts the level as the game does (scrambled within its locks
 // unless levelN.json is one of the fixed levels; --draws D scrambles it from
@@ -18,9 +19,11 @@
 // speeds, parameter types, locks, reachable values) and its photon count on
 // one run, and the layout (locks, share of the screen used); with --against
 // also the documents in DIR whose layout it nearly copies. --prove is the CI
-// proof of one level (see LevelProof.h). --robust measures how far each
-// adjustable value of the solution may be off and still win (LevelRobust.h).
-// --prove also plays the level scrambled with seed 1 to its solution through
+// proof of one level (see LevelProof.h); its further checks are flags, and
+// --jobs J runs its seeds in J worker processes. --robust measures how far each
+// adjustable value of the solution may be off and still win on every one of
+// the seeds (8 by default), and whether all of them a little off at once still
+// win (LevelRobust.h). --prove also plays the level scrambled with seed 1 to its solution through
 // the handles (see TouchProof.h).
 //
 // --touches plays the level as the level select launches it (views and
@@ -68,8 +71,9 @@ constexpr const char* USAGE =
     "       level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT\n"
     "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
-    "                          [--start-steps N] [--countdown-fails] [--jobs J]\n"
-    "       level_runner --robust LEVEL.json [--seeds K]\n";
+    "                          [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]\n"
+    "                          [--combined-seeds K] [--jobs J]\n"
+    "       level_runner --robust LEVEL.json [--seeds K] [--jobs J]\n";
 
 enum class Mode { Run, Check, Prove, Robust };
 
@@ -80,6 +84,7 @@ struct DesignOptions {
     bool requireWindows = false;
     level_runner::ProofOptions proof;  // the proof's further checks and depths (see LevelProof.h)
     bool proofOptionGiven = false;     // one of them was given
+    bool jobsGiven = false;            // --jobs (--prove and --robust)
 };
 
 template <typename T>
@@ -89,7 +94,8 @@ bool parseWhole(std::string_view text, T& value) {
     return ec == std::errc() && ptr == end;
 }
 
-constexpr const char* PROOF_OPTIONS = "--start-steps, --countdown-fails and --jobs";
+constexpr const char* PROOF_OPTIONS =
+    "--start-steps, --countdown-fails, --window-seeds, --combined-windows and --combined-seeds";
 
 // The proof's further options: "-" when `arg` is none of them, else "" or the
 // error text.
@@ -103,10 +109,22 @@ std::string proofOption(std::string_view arg, Value&& value, DesignOptions& desi
         }
     } else if (arg == "--countdown-fails") {
         proof.countdownFails = true;
+    } else if (arg == "--window-seeds") {
+        if (!value(v) || !parseWhole(v, proof.windowSeeds) || proof.windowSeeds < 1 || proof.windowSeeds > 100) {
+            return "--window-seeds needs 1 to 100";
+        }
+    } else if (arg == "--combined-windows") {
+        proof.combinedWindows = true;
+    } else if (arg == "--combined-seeds") {
+        if (!value(v) || !parseWhole(v, proof.combinedSeeds) || proof.combinedSeeds < 1 || proof.combinedSeeds > 100) {
+            return "--combined-seeds needs 1 to 100";
+        }
     } else if (arg == "--jobs") {
         if (!value(v) || !parseWhole(v, proof.jobs) || proof.jobs < 1 || proof.jobs > 256) {
             return "--jobs needs 1 to 256 worker processes";
         }
+        design.jobsGiven = true;
+        return "";
     } else {
         return "-";
     }
@@ -208,6 +226,7 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         return "--start-seeds and --require-windows go with --prove";
     }
     if (design.proofOptionGiven && mode != Mode::Prove) return std::string(PROOF_OPTIONS) + " go with --prove";
+    if (design.jobsGiven && mode != Mode::Prove && mode != Mode::Robust) return "--jobs goes with --prove or --robust";
     return "";
 }
 
@@ -284,8 +303,14 @@ int main(int argc, char** argv) {
             level_runner::RobustOptions robust;
             robust.levelPath = options.levelPath;
             if (seeds > 0) robust.seeds = seeds;
+            robust.jobs = design.proof.jobs;
             const level_runner::RobustReport report = level_runner::measureRobustness(robust);
             level_runner::printRobustness(report, std::cout);
+            if (report.solutionWins) {
+                const level_runner::CombinedReport combined =
+                    level_runner::measureCombined(robust, level_runner::WindowMinimum(), design.proof.combinedCap);
+                level_runner::printCombined(combined, robust.seeds, std::cout);
+            }
             return report.solutionWins ? EXIT_WON : EXIT_NOT_WON;
         }
         if (mode == Mode::Prove) {
