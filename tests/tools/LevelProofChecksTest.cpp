@@ -4,6 +4,7 @@
 // mirrored and turned copies, elements under the in-game bar.
 #include "LevelLayout.h"
 #include "LevelProof.h"
+#include "LevelReport.h"
 #include "LevelRobust.h"
 #include "LevelRun.h"
 #include "ScreenCheck.h"
@@ -434,6 +435,36 @@ TEST_F(ProofFiles, TheScreenCheckFindsElementsUnderTheBarAndOffTheScreen) {
     EXPECT_NE(out.str().find("problem: element 0 (Emitter): its drawn bar lies under the bar's menu button"),
               std::string::npos)
         << out.str();
+}
+
+TEST_F(ProofFiles, TheReportListsTheLevelsFailingEachCheck) {
+    // Pack 1 starts at level 18: two mirrored copies, a start that wins by
+    // itself, and a flashing start in pack 0.
+    (void)write("level18.json", movedLayout([](double x, double y) { return std::pair{x, y}; }));
+    (void)write("level19.json", movedLayout([](double x, double y) { return std::pair{1 - x, y}; }));
+    (void)write("level20.json", mirrorLevel(0.02));
+    (void)write("level16.json", flashingLevel());
+    level_runner::ReportOptions options;
+    options.levelsDir = mDir.string();
+    options.startSeeds = 2;
+    options.startSteps = 600;
+    options.windows = false;
+    options.jobs = 2;
+    std::ostringstream out;
+    std::ostringstream progress;
+    level_runner::writeReport(options, out, progress);
+    const std::string text = out.str();
+    for (const char* line : {"starts won by themselves, level[seeds] (1): 20[1,2]",
+                             "starts that started the countdown without winning, level(starts) (1): 16(2)",
+                             "copies in place (0 pairs",
+                             "copies turned, mirrored or shifted up to 50 px (1 pairs, 1 of four or more elements): 18/19",
+                             "levels whose every lock is a tap setting (1): 16"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    // The pack lines: pack 0 with one level, pack 1 with three.
+    EXPECT_NE(text.find("\n0    1      0 (0)      1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1    3      1 (2)      0"), std::string::npos) << text;
+    EXPECT_NE(progress.str().find("level 20: 2 starts won by themselves"), std::string::npos) << progress.str();
 }
 
 }  // namespace
