@@ -333,6 +333,18 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
         list("all values off by half the least window lose, level(patterns lost/tried)", combined);
     }
     list("emitters or handles under the bar or off the screen", screen);
+    for (const ScreenStage& stage : SCREEN_STAGES) {
+        std::ostringstream label;
+        label << stage.width << "x" << stage.height;
+        std::vector<std::string> onStage;
+        for (const LevelFigures& l : levels) {
+            const bool found = std::any_of(l.screen.begin(), l.screen.end(), [&label](const std::string& line) {
+                return line.find(" on " + label.str() + " ") != std::string::npos;
+            });
+            if (found) onStage.push_back(name(l));
+        }
+        list(("  of them on " + label.str()).c_str(), onStage);
+    }
     const auto pairList = [&out](const char* title, const std::vector<CopyPair>& pairs) {
         int big = 0;
         for (const CopyPair& p : pairs) big += p.elements >= 4;
