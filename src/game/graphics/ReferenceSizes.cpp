@@ -28,10 +28,16 @@ ReferenceSizes ReferenceSizes::forStage(int stageWidth, int stageHeight, double 
 ReferenceSizes::BarButtons ReferenceSizes::barButtons(double stageWidth) const {
     BarButtons places;
     places.size = roundButtonHeight;
-    const double inset = roundButtonHeight * BAR_CORNER_MARGIN;
-    places.menuCentre = platform::Point(inset, inset);
-    places.nextCentre = platform::Point(stageWidth - inset, inset);
+    places.menuCentre = barButtonCentre(BarCorner::TopLeft, stageWidth, roundButtonHeight, roundButtonHeight);
+    places.nextCentre = barButtonCentre(BarCorner::TopRight, stageWidth, roundButtonHeight, roundButtonHeight);
     return places;
+}
+
+platform::Point ReferenceSizes::barButtonCentre(BarCorner corner, double stageWidth, double buttonWidth,
+                                                double buttonHeight) {
+    const double x = corner == BarCorner::TopLeft ? buttonWidth * BAR_CORNER_MARGIN
+                                                  : stageWidth - buttonWidth * BAR_CORNER_MARGIN;
+    return {x, buttonHeight * BAR_CORNER_MARGIN};
 }
 
 const ReferenceSizes& ReferenceSizes::current() { return store(); }

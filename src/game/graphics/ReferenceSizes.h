@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
 
 namespace game {
@@ -30,7 +31,6 @@ struct ReferenceSizes {
             return {centre.x - size / 2, centre.y - size / 2, size, size};
         }
     };
-    static constexpr double BAR_CORNER_MARGIN = 1.1;  // button sizes from the edges to a button's centre
 
     // Dense screens (more than 200 dpi) get larger controls: 8 % and 11 % of
     // the height; others 6 % for both. The width plays no part.
@@ -43,6 +43,17 @@ struct ReferenceSizes {
 
     // Where the in-game bar puts its buttons on a stage this wide.
     [[nodiscard]] BarButtons barButtons(double stageWidth) const;
+
+    // The in-game bar's round buttons: the menu button in the top-left
+    // corner, the next-level button and the countdown clock (one place) in
+    // the top-right corner. A button's centre lies BAR_CORNER_MARGIN of its
+    // width in from the side and of its height down from the top; a button is
+    // roundButtonHeight wide while shown. The bar places its buttons by this,
+    // and the level tools keep elements and handles out from under them.
+    enum class BarCorner { TopLeft, TopRight };
+    static constexpr double BAR_CORNER_MARGIN = 1.1;
+    [[nodiscard]] static platform::Point barButtonCentre(BarCorner corner, double stageWidth, double buttonWidth,
+                                                         double buttonHeight);
 
     // The sizes in force: not-a-number for both until setCurrent() is called.
     [[nodiscard]] static const ReferenceSizes& current();

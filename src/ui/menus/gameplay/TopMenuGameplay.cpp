@@ -63,17 +63,20 @@ void TopMenuGameplay::onAdded() {
     addChild(mWaitBtn);
     addChild(mMenuBtn);
 
-    // The corners as the level tools see them (round buttons are as wide
-    // as the round button size).
-    const game::ReferenceSizes::BarButtons places = game::ReferenceSizes::current().barButtons(stage()->stageWidth());
-    nextLevelBtn->setX(places.nextCentre.x);
-    nextLevelBtn->setY(places.nextCentre.y);
+    using Corner = game::ReferenceSizes::BarCorner;
+    const double W = stage()->stageWidth();
+    const platform::Point next =
+        game::ReferenceSizes::barButtonCentre(Corner::TopRight, W, nextLevelBtn->width(), nextLevelBtn->height());
+    nextLevelBtn->setX(next.x);
+    nextLevelBtn->setY(next.y);
     mWaitBtn->setX(nextLevelBtn->x());
     mWaitBtn->setY(nextLevelBtn->y());
     nextLevelBtn->hideImmidiately();
     mWaitBtn->hideImmidiately();
-    mMenuBtn->setX(places.menuCentre.x);
-    mMenuBtn->setY(places.menuCentre.y);
+    const platform::Point menu =
+        game::ReferenceSizes::barButtonCentre(Corner::TopLeft, W, mMenuBtn->width(), mMenuBtn->height());
+    mMenuBtn->setX(menu.x);
+    mMenuBtn->setY(menu.y);
 
     toggleCounting(true);
 
