@@ -406,6 +406,8 @@ TEST_F(ProofFiles, TheScreenCheckFindsElementsUnderTheBarAndOffTheScreen) {
         {"emitter beyond the left edge", emitterAt(-0.01, 0.5),
          "element 0 (Emitter): its drawn bar reaches off the screen on 768x1024 in the solution and in 3 of 3 starts "
          "(seeds 1, 2, 3); on 1024x768"},
+        // Not on 768 x 1024: there the area, fitted to the width, has 224 px
+        // of room above and below it.
         {"turn handle over the bottom", turnedDown,
          "element 1 (Mirror): its turn handle is cut by the screen's edge on 1024x768 in the solution"},
         // On the 21:9 stage the 4:3 area is centred: 560 px of margin at each side.
