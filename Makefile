@@ -17,7 +17,7 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:a
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure build run test bench clean ci sanitize-configure sanitize-build sanitize fuzz-smoke fuzz
+.PHONY: all deps configure build run test levels-deep bench clean ci sanitize-configure sanitize-build sanitize fuzz-smoke fuzz
 
 all: build
 
@@ -35,6 +35,13 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+
+# The level proofs at full depth (100 scrambled starts of 60 s per level,
+# windows on 8 seeds and the rest of the proof), level after level, each on
+# all cores; about half an hour of CPU, so not part of `make test`. Reports
+# in $(BUILD_DIR)/levels-deep.
+levels-deep: build
+	cmake --build $(BUILD_DIR) --target levels-deep
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$$b"; done

@@ -4,6 +4,7 @@
 #include "LevelLayout.h"
 #include "LevelRobust.h"
 #include "LevelRun.h"
+#include "SeedRuns.h"
 
 #include "game/levelpacks/LevelMan.h"
 
@@ -29,14 +30,31 @@ bool proveDesign(const ProofOptions& options, std::ostream& out) {
         RobustOptions robust;
         robust.levelPath = options.levelPath;
         robust.seeds = options.windowSeeds;
+        robust.jobs = options.jobs;
         const WindowMinimum minimum;
         robust.angleLimit = minimum.angle;
         robust.positionLimit = minimum.position;
         robust.sizeLimit = minimum.size;
         const std::vector<std::string> narrow = windowsBelow(measureRobustness(robust), minimum);
         for (const std::string& n : narrow) out << "problem: " << n << "\n";
-        if (narrow.empty()) out << "every adjustable value wins within a finger's error\n";
+        if (narrow.empty()) {
+            out << "every adjustable value wins within a finger's error on " << robust.seeds << " seeds\n";
+        }
         proved = proved && narrow.empty();
+    }
+    if (options.combinedWindows) {
+        RobustOptions robust;
+        robust.levelPath = options.levelPath;
+        robust.seeds = options.combinedSeeds > 0 ? options.combinedSeeds : options.windowSeeds;
+        robust.jobs = options.jobs;
+        const CombinedReport combined = measureCombined(robust, WindowMinimum(), options.combinedCap);
+        printCombined(combined, robust.seeds, out);
+        for (const CombinedReport::Loss& loss : combined.losses) {
+            out << "problem: with every adjustable value off by half the least window at once (signs "
+                << loss.pattern << "), the level loses on " << loss.lostSeeds << " of " << robust.seeds
+                << " seeds\n";
+            proved = false;
+        }
     }
     if (!options.against.empty()) {
         for (const NearCopyFinding& f : findNearCopies(options.levelPath, options.against)) {
@@ -46,6 +64,35 @@ bool proveDesign(const ProofOptions& options, std::ostream& out) {
         }
     }
     return proved;
+}
+
+// The start runs, seed 1 first: a line for each start that wins or (when that
+// fails the proof) starts the countdown by itself, and one for all; true when
+// none did.
+bool reportStarts(const std::vector<RunResult>& begun, const ProofOptions& options, std::ostream& out) {
+    int wins = 0;
+    int countdowns = 0;
+    unsigned peak = 0;
+    bool scrambled = false;
+    for (std::size_t k = 0; k < begun.size(); ++k) {
+        const RunResult& r = begun[k];
+        peak = std::max(peak, r.peakPhotons);
+        scrambled = scrambled || r.scrambled;
+        const char* kind = r.scrambled ? "scrambled start" : "start as written";
+        if (r.won) {
+            ++wins;
+            out << kind << ", seed " << k + 1 << ": WON BY ITSELF at step " << r.wonAtStep << "\n";
+        } else if (r.firstReadyStep > 0) {
+            ++countdowns;
+            out << kind << ", seed " << k + 1 << ": " << (options.countdownFails ? "THE COUNTDOWN STARTS" : "the countdown starts")
+                << " by itself at step " << r.firstReadyStep << " (all receivers ready for at most "
+                << r.longestReadyRun << " steps)\n";
+        }
+    }
+    out << (scrambled ? "scrambled start" : "start as written") << ", seeds 1 to " << begun.size() << ", "
+        << options.startSteps << " steps: " << wins << " won by itself, the countdown started by itself in "
+        << countdowns << " more, at most " << peak << " photons\n";
+    return wins == 0 && (!options.countdownFails || countdowns == 0);
 }
 
 }  // namespace
@@ -78,13 +125,13 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
     }
 
     unsigned peak = 0;
-    for (int seed = 1; seed <= options.seeds; ++seed) {
-        run.seed = static_cast<std::uint64_t>(seed);
-        run.steps = options.winSteps;
-        run.scramble = false;
-        const RunResult won = runLevel(run, out);
+    run.steps = options.winSteps;
+    run.scramble = false;
+    const std::vector<RunResult> solved = runSeeds(run, 1, options.seeds, options.jobs);
+    for (std::size_t k = 0; k < solved.size(); ++k) {
+        const RunResult& won = solved[k];
         peak = std::max(peak, won.peakPhotons);
-        out << "solution, seed " << seed << ": ";
+        out << "solution, seed " << k + 1 << ": ";
         if (won.won) {
             out << "won at step " << won.wonAtStep;
         } else {
@@ -97,24 +144,15 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
     // The introduction is only watched: the player adjusts nothing there.
     if (id == INTRODUCTION_LEVEL) {
         out << "level " << id << " is the introduction; its start is its solution\n";
-    }
-    RunOptions start = run;
-    start.solutionPath.clear();
-    start.scramble = true;
-    start.steps = options.startSteps;
-    const int startSeeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
-    for (int seed = 1; id != INTRODUCTION_LEVEL && seed <= startSeeds; ++seed) {
-        start.seed = static_cast<std::uint64_t>(seed);
-        const RunResult begun = runLevel(start, out);
-        peak = std::max(peak, begun.peakPhotons);
-        out << (begun.scrambled ? "scrambled start" : "start as written") << ", seed " << seed << ": ";
-        if (begun.won) {
-            out << "WON BY ITSELF at step " << begun.wonAtStep;
-            proved = false;
-        } else {
-            out << "not won in " << begun.stepsRun << " steps";
-        }
-        out << ", at most " << begun.peakPhotons << " photons\n";
+    } else {
+        RunOptions start = run;
+        start.solutionPath.clear();
+        start.scramble = true;
+        start.steps = options.startSteps;
+        const int startSeeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
+        const std::vector<RunResult> begun = runSeeds(start, 1, startSeeds, options.jobs);
+        for (const RunResult& r : begun) peak = std::max(peak, r.peakPhotons);
+        if (!reportStarts(begun, options, out)) proved = false;
     }
 
     if (!proveDesign(options, out)) proved = false;

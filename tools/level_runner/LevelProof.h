@@ -8,18 +8,28 @@ namespace level_runner {
 // What the proof of a level asks.
 struct ProofOptions {
     std::string levelPath;
-    int seeds = 5;            // seeds 1..seeds for each kind of run
+    int seeds = 5;            // seeds 1..seeds for the solution runs
     int winSteps = 3600;      // the solution must win within this many steps (60 s of play)
-    // The start must not win within this many steps. Shorter than winSteps
-    // to save CI time: a start that does not win in 20 s of play does not
-    // win by itself later either, unless a level is built around drift.
+    // The start must not win within this many steps: 20 s of play by
+    // default; 3600 (60 s) is as long as a player watches a level untouched.
     int startSteps = 1200;
     // Seeds 1..startSeeds for the scrambled start (0: as many as `seeds`).
     int startSeeds = 0;
+    // A start whose receivers are all ready for a single step fails too: the
+    // in-game bar would start its win countdown (and show its clock) by itself.
+    bool countdownFails = false;
+    // Worker processes for the runs of one kind (see WorkerPool.h).
+    int jobs = 1;
     // Every adjustable value of the solution must win when off by a finger's
     // error (see LevelRobust.h), for windowSeeds seeds.
     bool requireWindows = false;
     int windowSeeds = 2;
+    // Every pattern of all adjustable values off at once by half the least
+    // window (see measureCombined) must win, for combinedSeeds seeds (0: as
+    // many as windowSeeds); above combinedCap patterns a fixed sample.
+    bool combinedWindows = false;
+    int combinedSeeds = 0;
+    int combinedCap = 64;
     // Non-empty: the level must not nearly copy a document in this folder.
     std::string against;
 };
@@ -32,11 +42,12 @@ struct ProofOptions {
 //      a sidecar too, for the values the scrambling leaves as written (the
 //      back-side buttons), applied over the document values;
 //   3. its start (scrambled for every seed, or as written on a fixed level)
-//      is not won within startSteps; level 0, the introduction the player
-//      only watches, is exempt;
+//      is not won within startSteps, and when asked its countdown never
+//      starts; level 0, the introduction the player only watches, is exempt;
 //   4. no run keeps more than PHOTON_BUDGET photons alive at once;
 //   5. when asked: every adjustable value wins within a finger's error of
-//      the solution, and the layout copies no other level's.
+//      the solution, also all of them a little off at once, and the layout
+//      copies no other level's.
 // Prints one line per finding and per run to `out`; true when everything
 // holds. InputError when the document cannot be read or built at all.
 [[nodiscard]] bool proveLevel(const ProofOptions& options, std::ostream& out);

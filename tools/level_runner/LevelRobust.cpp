@@ -3,6 +3,7 @@
 #include "LevelCheck.h"
 #include "LevelProof.h"
 #include "LevelRun.h"
+#include "SeedRuns.h"
 
 #include "game/toInt32.h"
 
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <map>
+#include <set>
 #include <numbers>
 #include <ostream>
 #include <sstream>
@@ -114,11 +117,16 @@ public:
             values["radius"] = rho / DESIGN_DIAGONAL;
             return rho != want;
         }
-        // As the move handle: whole pixels, the lock circle, then the margin.
-        const double wantedX = mKey == "x" ? mBaseX + change : mBaseX;
-        const double wantedY = mKey == "y" ? mBaseY + change : mBaseY;
-        double t = wantedX;
-        double v = wantedY;
+        const double moved = writeMove(mKey == "x" ? change : 0, mKey == "y" ? change : 0, values);
+        return std::fabs(moved) < std::fabs(change) - 0.5;
+    }
+
+    // Writes the solution position moved by (dx, dy) px into `values`, as
+    // the move handle would leave it: whole pixels, the lock circle, then the
+    // margin. Returns how far it moved along this value's own axis (px).
+    double writeMove(double dx, double dy, json& values) const {
+        double t = mBaseX + dx;
+        double v = mBaseY + dy;
         const double cx = DESIGN_WIDTH * numberOf(mEntry, "lockedPositionX");
         const double cy = DESIGN_HEIGHT * numberOf(mEntry, "lockedPositionY");
         const double allowed = DESIGN_DIAGONAL * numberOf(mEntry, "positionRadius");
@@ -131,8 +139,7 @@ public:
         v = std::clamp(v, HANDLE_MARGIN, DESIGN_HEIGHT - HANDLE_MARGIN);
         values["x"] = t / DESIGN_WIDTH;
         values["y"] = v / DESIGN_HEIGHT;
-        const double moved = mKey == "x" ? t - mBaseX : v - mBaseY;
-        return std::fabs(moved) < std::fabs(change) - 0.5;
+        return mKey == "x" ? t - mBaseX : v - mBaseY;
     }
 
 private:
@@ -154,15 +161,27 @@ public:
         mRun.scramble = false;
     }
 
-    bool wins(const json& solution) {
+    // The seeds (of 1..seeds) on which `solution` is not won; with one worker
+    // it stops at the first, when `all` is false.
+    int lostSeeds(const json& solution, bool all) {
         mRun.solutionValues = &solution;
+        int lost = 0;
+        if (mOptions.jobs > 1) {
+            for (const RunResult& r : runSeeds(mRun, 1, mOptions.seeds, mOptions.jobs)) lost += r.won ? 0 : 1;
+            return lost;
+        }
         for (int seed = 1; seed <= mOptions.seeds; ++seed) {
             mRun.seed = static_cast<std::uint64_t>(seed);
             std::ostringstream notes;
-            if (!runLevel(mRun, notes).won) return false;
+            if (!runLevel(mRun, notes).won) {
+                ++lost;
+                if (!all) break;
+            }
         }
-        return true;
+        return lost;
     }
+
+    bool wins(const json& solution) { return lostSeeds(solution, false) == 0; }
 
     // The window of one side: the largest tried change that still wins.
     void side(const AdjustableValue& value, double sign, double& reach, bool& open) {
@@ -190,11 +209,104 @@ public:
         }
     }
 
+    [[nodiscard]] const json& solution() const { return mSolution; }
+
 private:
     const RobustOptions& mOptions;
     json mSolution;
     RunOptions mRun;
 };
+
+// The level's document and solution, and its adjustable values in document
+// order (per element: angle, x, y, radius).
+struct Adjustables {
+    json document;
+    json solution = json::object();
+    std::vector<AdjustableValue> values;
+};
+
+void readAdjustables(const std::string& levelPath, Adjustables& level) {
+    level.document = readDocumentFile(levelPath, "level document");
+    const auto optics = level.document.find("optics");
+    if (optics == level.document.end() || !optics->is_array()) throw InputError(levelPath + " has no \"optics\"");
+    const std::string sidecar = sidecarSolutionPath(levelPath);
+    if (std::filesystem::exists(sidecar)) level.solution = readDocumentFile(sidecar, "solution");
+    if (!level.solution.is_object()) throw InputError(sidecar + ": the top level must be an object of element indices");
+
+    static const json empty = json::object();
+    for (std::size_t i = 0; i < optics->size(); ++i) {
+        const json& entry = (*optics)[i];
+        const std::string element = std::to_string(i);
+        const json& solved = level.solution.contains(element) ? level.solution[element] : empty;
+        const int index = static_cast<int>(i);
+        if (truthy(entry, "rotationLocked") && entry.contains("angle")) {
+            level.values.emplace_back(entry, solved, index, "angle");
+        }
+        if (truthy(entry, "positionLocked")) {
+            level.values.emplace_back(entry, solved, index, "x");
+            level.values.emplace_back(entry, solved, index, "y");
+        }
+        if (truthy(entry, "diameterLocked")) level.values.emplace_back(entry, solved, index, "radius");
+    }
+}
+
+// The solution with every value changed by its sign times half the least
+// window of its kind; x and y of one element move together.
+json combinedChange(const Adjustables& level, const std::vector<int>& signs, const WindowMinimum& minimum) {
+    json changed = level.solution;
+    std::map<int, std::pair<double, double>> moves;  // element -> (dx, dy) px
+    for (std::size_t k = 0; k < level.values.size(); ++k) {
+        const AdjustableValue& value = level.values[k];
+        const double sign = signs[k];
+        const std::string element = std::to_string(value.index());
+        switch (value.kind()) {
+            case ValueKind::Angle: (void)value.write(sign * minimum.angle / 2, changed[element]); break;
+            case ValueKind::Size: (void)value.write(sign * minimum.size / 2, changed[element]); break;
+            case ValueKind::Position:
+                (value.key() == "x" ? moves[value.index()].first : moves[value.index()].second) =
+                    sign * minimum.position / 2;
+                break;
+        }
+    }
+    for (const AdjustableValue& value : level.values) {
+        const auto move = moves.find(value.index());
+        if (value.kind() != ValueKind::Position || move == moves.end()) continue;
+        (void)value.writeMove(move->second.first, move->second.second, changed[std::to_string(value.index())]);
+        moves.erase(move);
+    }
+    return changed;
+}
+
+// The sign patterns to try: all 2^k up to `cap`, else `cap` of them (all
+// low, all high, then a fixed pseudo-random sequence without repeats).
+std::vector<std::vector<int>> signPatterns(int k, int cap) {
+    std::vector<std::vector<int>> patterns;
+    const auto fromBits = [k](unsigned long long bits) {
+        std::vector<int> signs(static_cast<std::size_t>(k));
+        for (int i = 0; i < k; ++i) signs[static_cast<std::size_t>(i)] = (bits >> i) & 1U ? 1 : -1;
+        return signs;
+    };
+    if (k < 63 && (1LL << k) <= cap) {
+        for (unsigned long long bits = 0; bits < (1ULL << k); ++bits) patterns.push_back(fromBits(bits));
+        return patterns;
+    }
+    std::set<std::vector<int>> seen;
+    const auto add = [&](const std::vector<int>& signs) {
+        if (seen.insert(signs).second) patterns.push_back(signs);
+    };
+    add(std::vector<int>(static_cast<std::size_t>(k), -1));
+    add(std::vector<int>(static_cast<std::size_t>(k), 1));
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;  // a fixed sequence: the same sample every run
+    while (static_cast<int>(patterns.size()) < cap) {
+        std::vector<int> signs(static_cast<std::size_t>(k));
+        for (int& sign : signs) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            sign = (state >> 33) & 1U ? 1 : -1;
+        }
+        add(signs);
+    }
+    return patterns;
+}
 
 const char* unitOf(ValueKind kind) {
     switch (kind) {
@@ -236,36 +348,17 @@ double ValueWindow::narrowest() const {
 }
 
 RobustReport measureRobustness(const RobustOptions& options) {
-    const json document = readDocumentFile(options.levelPath, "level document");
-    const auto optics = document.find("optics");
-    if (optics == document.end() || !optics->is_array()) throw InputError(options.levelPath + " has no \"optics\"");
-    json solution = json::object();
-    const std::string sidecar = sidecarSolutionPath(options.levelPath);
-    if (std::filesystem::exists(sidecar)) solution = readDocumentFile(sidecar, "solution");
-    if (!solution.is_object()) throw InputError(sidecar + ": the top level must be an object of element indices");
-
-    std::vector<AdjustableValue> values;
-    const json empty = json::object();
-    for (std::size_t i = 0; i < optics->size(); ++i) {
-        const json& entry = (*optics)[i];
-        const std::string element = std::to_string(i);
-        const json& solved = solution.contains(element) ? solution[element] : empty;
-        const int index = static_cast<int>(i);
-        if (truthy(entry, "rotationLocked") && entry.contains("angle")) values.emplace_back(entry, solved, index, "angle");
-        if (truthy(entry, "positionLocked")) {
-            values.emplace_back(entry, solved, index, "x");
-            values.emplace_back(entry, solved, index, "y");
-        }
-        if (truthy(entry, "diameterLocked")) values.emplace_back(entry, solved, index, "radius");
-    }
-
-    Measurer measurer(options, solution);
+    Adjustables level;
+    readAdjustables(options.levelPath, level);
+    const json& optics = level.document["optics"];
+    Measurer measurer(options, level.solution);
     RobustReport report;
-    report.solutionWins = measurer.wins(solution);
-    for (const AdjustableValue& value : values) {
+    report.seeds = options.seeds;
+    report.solutionWins = measurer.wins(level.solution);
+    for (const AdjustableValue& value : level.values) {
         ValueWindow window;
         window.element = value.index();
-        window.className = (*optics)[static_cast<std::size_t>(value.index())].value("partClassName", std::string());
+        window.className = optics[static_cast<std::size_t>(value.index())].value("partClassName", std::string());
         window.key = value.key();
         window.kind = value.kind();
         if (report.solutionWins) {
@@ -277,8 +370,34 @@ RobustReport measureRobustness(const RobustOptions& options) {
     return report;
 }
 
+CombinedReport measureCombined(const RobustOptions& options, const WindowMinimum& minimum, int patternCap) {
+    Adjustables level;
+    readAdjustables(options.levelPath, level);
+    CombinedReport report;
+    report.values = static_cast<int>(level.values.size());
+    for (const AdjustableValue& value : level.values) {
+        report.valueNames.push_back("element " + std::to_string(value.index()) + " " + value.key());
+    }
+    if (report.values < 2) return report;
+    report.all = report.values < 63 ? (1LL << report.values) : std::numeric_limits<long long>::max();
+    Measurer measurer(options, level.solution);
+    for (const std::vector<int>& signs : signPatterns(report.values, patternCap)) {
+        ++report.tried;
+        const int lost = measurer.lostSeeds(combinedChange(level, signs, minimum), true);
+        if (lost == 0) continue;
+        std::string pattern;
+        for (int sign : signs) pattern += sign > 0 ? '+' : '-';
+        report.losses.push_back({pattern, lost});
+    }
+    return report;
+}
+
 void printRobustness(const RobustReport& report, std::ostream& out) {
-    if (!report.solutionWins) out << "the solution itself is not won\n";
+    if (!report.solutionWins) {
+        out << "the solution itself is not won on every one of seeds 1 to " << report.seeds << "\n";
+    } else {
+        out << "windows that win on every one of seeds 1 to " << report.seeds << ":\n";
+    }
     for (const ValueWindow& w : report.windows) {
         out << std::left << std::setw(9) << nameOf(w.kind) << std::right << "element " << w.element << " ("
             << w.className << ") " << w.key << ": -" << sideText(w.kind, w.below, w.belowOpen) << " / +"
@@ -297,6 +416,23 @@ void printRobustness(const RobustReport& report, std::ostream& out) {
         } else {
             out << amount(kind, least->narrowest()) << " (element " << least->element << " " << least->key << ")\n";
         }
+    }
+}
+
+void printCombined(const CombinedReport& report, int seeds, std::ostream& out) {
+    if (report.values < 2) {
+        out << "all values off at once: " << (report.values == 0 ? "no" : "only one") << " adjustable value\n";
+        return;
+    }
+    out << "all " << report.values << " values off at once by half the least window (";
+    for (std::size_t k = 0; k < report.valueNames.size(); ++k) out << (k ? ", " : "") << report.valueNames[k];
+    out << "): " << report.losses.size() << " of " << report.tried;
+    if (report.tried < report.all) {
+        out << " sampled of " << report.all;
+    }
+    out << " sign patterns lose on some of " << seeds << " seeds\n";
+    for (const CombinedReport::Loss& loss : report.losses) {
+        out << "  pattern " << loss.pattern << " loses on " << loss.lostSeeds << " of " << seeds << " seeds\n";
     }
 }
 

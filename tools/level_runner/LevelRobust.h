@@ -31,7 +31,10 @@ struct ValueWindow {
 
 struct RobustOptions {
     std::string levelPath;
-    int seeds = 2;  // every tested value must win for seeds 1..seeds
+    // Every tested value must win for seeds 1..seeds: the window reported is
+    // the one that holds on all of them.
+    int seeds = 8;
+    int jobs = 1;   // worker processes for the seeds of one value (see WorkerPool.h)
     // When above 0, a side is only tried at a third, two thirds and all of
     // this change of its kind (enough to prove a minimum, and cheaper).
     double angleLimit = 0;     // rad
@@ -40,6 +43,7 @@ struct RobustOptions {
 };
 
 struct RobustReport {
+    int seeds = 0;              // each window holds on every one of seeds 1..seeds
     bool solutionWins = false;  // the unchanged solution, every seed
     std::vector<ValueWindow> windows;
 };
@@ -59,6 +63,30 @@ struct WindowMinimum {
 
 // One line per value and one for the narrowest window of each kind.
 void printRobustness(const RobustReport& report, std::ostream& out);
+
+// Every adjustable value off at once by half the least window of its kind
+// (WindowMinimum), each to either side: a finger that misses every value a
+// little. One sign pattern per combination of sides, 2^k for k values; above
+// `patternCap` patterns a fixed sample of that many (all values low, all
+// high, then patterns of a fixed pseudo-random sequence). A level with fewer
+// than two adjustable values has no patterns. Every pattern must win on seeds
+// 1..seeds (RobustOptions::seeds).
+struct CombinedReport {
+    int values = 0;      // the adjustable values
+    long long all = 0;   // sign patterns there are (2^values)
+    int tried = 0;       // patterns tried
+    struct Loss {
+        std::string pattern;  // one sign per value, in report order: "+-+"
+        int lostSeeds = 0;    // of the seeds tried
+    };
+    std::vector<Loss> losses;
+    std::vector<std::string> valueNames;  // "element 2 angle", in pattern order
+};
+[[nodiscard]] CombinedReport measureCombined(const RobustOptions& options, const WindowMinimum& minimum,
+                                             int patternCap = 64);
+
+// One line for all patterns and one per losing pattern.
+void printCombined(const CombinedReport& report, int seeds, std::ostream& out);
 
 // The values narrower than the minimum, one line each; empty when all fit.
 [[nodiscard]] std::vector<std::string> windowsBelow(const RobustReport& report, const WindowMinimum& minimum);

@@ -159,6 +159,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
         if (overPhotonLimit(options, result)) break;
         if (picture) picture->trace(space);
         if (run > result.longestReadyRun) result.longestReadyRun = run;
+        if (run > 0 && result.firstReadyStep == 0) result.firstReadyStep = step;
         if (step % platform::Clock::FRAME_RATE == 0) printReceivers(space, step, out);
         if (run >= WIN_STEPS) {
             result.won = true;

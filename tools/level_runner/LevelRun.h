@@ -46,6 +46,9 @@ struct RunResult {
     bool won = false;
     int wonAtStep = 0;      // the step that completed the winning run
     int longestReadyRun = 0;  // steps
+    // The first step that ended with every receiver ready, where the in-game
+    // bar starts its win countdown (0: none did).
+    int firstReadyStep = 0;
     int stepsRun = 0;
     unsigned peakPhotons = 0;  // the most photons alive at once
     bool scrambled = false;    // the start was scrambled

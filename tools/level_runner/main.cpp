@@ -5,7 +5,9 @@
 //   level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT
 //   level_runner --check LEVEL.json [--solution S.json] [--against DIR]
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
-//   level_runner --robust LEVEL.json [--seeds K]
+//                        [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]
+//                        [--combined-seeds K] [--jobs J]
+//   level_runner --robust LEVEL.json [--seeds K] [--jobs J]
 //
 // --scramble starts the level as the game does (scrambled within its locks
 // unless levelN.json is one of the fixed levels; --draws D scrambles it from
@@ -17,9 +19,11 @@
 // speeds, parameter types, locks, reachable values) and its photon count on
 // one run, and the layout (locks, share of the screen used); with --against
 // also the documents in DIR whose layout it nearly copies. --prove is the CI
-// proof of one level (see LevelProof.h). --robust measures how far each
-// adjustable value of the solution may be off and still win (LevelRobust.h).
-// --prove also plays the level scrambled with seed 1 to its solution through
+// proof of one level (see LevelProof.h); its further checks are flags, and
+// --jobs J runs its seeds in J worker processes. --robust measures how far each
+// adjustable value of the solution may be off and still win on every one of
+// the seeds (8 by default), and whether all of them a little off at once still
+// win (LevelRobust.h). --prove also plays the level scrambled with seed 1 to its solution through
 // the handles (see TouchProof.h).
 //
 // --touches plays the level as the level select launches it (views and
@@ -67,7 +71,9 @@ constexpr const char* USAGE =
     "       level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT\n"
     "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
-    "       level_runner --robust LEVEL.json [--seeds K]\n";
+    "                          [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]\n"
+    "                          [--combined-seeds K] [--jobs J]\n"
+    "       level_runner --robust LEVEL.json [--seeds K] [--jobs J]\n";
 
 enum class Mode { Run, Check, Prove, Robust };
 
@@ -76,6 +82,9 @@ struct DesignOptions {
     std::string against;
     int startSeeds = 0;
     bool requireWindows = false;
+    level_runner::ProofOptions proof;  // the proof's further checks and depths (see LevelProof.h)
+    bool proofOptionGiven = false;     // one of them was given
+    bool jobsGiven = false;            // --jobs (--prove and --robust)
 };
 
 template <typename T>
@@ -83,6 +92,44 @@ bool parseWhole(std::string_view text, T& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
+}
+
+constexpr const char* PROOF_OPTIONS =
+    "--start-steps, --countdown-fails, --window-seeds, --combined-windows and --combined-seeds";
+
+// The proof's further options: "-" when `arg` is none of them, else "" or the
+// error text.
+template <typename Value>
+std::string proofOption(std::string_view arg, Value&& value, DesignOptions& design) {
+    level_runner::ProofOptions& proof = design.proof;
+    std::string_view v;
+    if (arg == "--start-steps") {
+        if (!value(v) || !parseWhole(v, proof.startSteps) || proof.startSteps < 1 || proof.startSteps > 36000) {
+            return "--start-steps needs 1 to 36000";
+        }
+    } else if (arg == "--countdown-fails") {
+        proof.countdownFails = true;
+    } else if (arg == "--window-seeds") {
+        if (!value(v) || !parseWhole(v, proof.windowSeeds) || proof.windowSeeds < 1 || proof.windowSeeds > 100) {
+            return "--window-seeds needs 1 to 100";
+        }
+    } else if (arg == "--combined-windows") {
+        proof.combinedWindows = true;
+    } else if (arg == "--combined-seeds") {
+        if (!value(v) || !parseWhole(v, proof.combinedSeeds) || proof.combinedSeeds < 1 || proof.combinedSeeds > 100) {
+            return "--combined-seeds needs 1 to 100";
+        }
+    } else if (arg == "--jobs") {
+        if (!value(v) || !parseWhole(v, proof.jobs) || proof.jobs < 1 || proof.jobs > 256) {
+            return "--jobs needs 1 to 256 worker processes";
+        }
+        design.jobsGiven = true;
+        return "";
+    } else {
+        return "-";
+    }
+    design.proofOptionGiven = true;
+    return "";
 }
 
 // Fills options from the arguments; an error text when they do not fit.
@@ -146,6 +193,8 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             }
         } else if (arg == "--require-windows") {
             design.requireWindows = true;
+        } else if (std::string problem = proofOption(arg, value, design); problem != "-") {
+            if (!problem.empty()) return problem;
         } else if (arg == "--seeds") {
             if (!value(v) || !parseWhole(v, seeds) || seeds < 1 || seeds > 100) return "--seeds needs 1 to 100";
         } else if (arg.starts_with("--")) {
@@ -176,6 +225,8 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
     if ((design.startSeeds > 0 || design.requireWindows) && mode != Mode::Prove) {
         return "--start-seeds and --require-windows go with --prove";
     }
+    if (design.proofOptionGiven && mode != Mode::Prove) return std::string(PROOF_OPTIONS) + " go with --prove";
+    if (design.jobsGiven && mode != Mode::Prove && mode != Mode::Robust) return "--jobs goes with --prove or --robust";
     return "";
 }
 
@@ -252,12 +303,18 @@ int main(int argc, char** argv) {
             level_runner::RobustOptions robust;
             robust.levelPath = options.levelPath;
             if (seeds > 0) robust.seeds = seeds;
+            robust.jobs = design.proof.jobs;
             const level_runner::RobustReport report = level_runner::measureRobustness(robust);
             level_runner::printRobustness(report, std::cout);
+            if (report.solutionWins) {
+                const level_runner::CombinedReport combined =
+                    level_runner::measureCombined(robust, level_runner::WindowMinimum(), design.proof.combinedCap);
+                level_runner::printCombined(combined, robust.seeds, std::cout);
+            }
             return report.solutionWins ? EXIT_WON : EXIT_NOT_WON;
         }
         if (mode == Mode::Prove) {
-            level_runner::ProofOptions proof;
+            level_runner::ProofOptions proof = design.proof;
             proof.levelPath = options.levelPath;
             if (seeds > 0) proof.seeds = seeds;
             proof.startSeeds = design.startSeeds;
