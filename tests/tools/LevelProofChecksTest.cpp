@@ -1,17 +1,23 @@
 // The deeper checks of the level proof on small fixture documents: starts
 // that win or start the countdown by themselves, runs spread over worker
-// processes, windows that hold on some seeds only, values off all at once.
+// processes, windows that hold on some seeds only, values off all at once,
+// mirrored and turned copies, elements under the in-game bar.
+#include "LevelLayout.h"
 #include "LevelProof.h"
+#include "LevelReport.h"
 #include "LevelRobust.h"
 #include "LevelRun.h"
+#include "ScreenCheck.h"
 #include "SeedRuns.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -284,6 +290,181 @@ TEST_F(ProofFiles, AllValuesOffAtOnceLoseWhereTheirErrorsAddUp) {
     single["optics"][2].erase("rotationLocked");
     robust.levelPath = write("level26.json", single);
     EXPECT_EQ(level_runner::measureCombined(robust, {}).tried, 0);
+}
+
+json place(const char* type, double x, double y) {
+    return {{"partClassName", type}, {"x", x}, {"y", y}, {"radius", 0.02}};
+}
+
+// A layout of five elements, each moved by `move` (design units to design units).
+json movedLayout(const std::function<std::pair<double, double>(double, double)>& move) {
+    const std::pair<const char*, std::pair<double, double>> base[] = {
+        {"Emitter", {0.1, 0.2}}, {"Mirror", {0.4, 0.3}}, {"Lens", {0.6, 0.7}},
+        {"Receiver", {0.85, 0.5}}, {"RoundBlackBody", {0.3, 0.8}}};
+    json optics = json::array();
+    for (const auto& [type, at] : base) {
+        const auto [x, y] = move(at.first, at.second);
+        optics.push_back(place(type, x, y));
+    }
+    return {{"optics", optics}};
+}
+
+TEST(WideCopies, FindMirroredTurnedAndShiftedLayouts) {
+    const auto same = [](double x, double y) { return std::pair{x, y}; };
+    // Pixels of the 1024 x 768 design stage from its centre.
+    const auto quarter = [](double x, double y) {
+        const double dx = (x - 0.5) * 1024;
+        const double dy = (y - 0.5) * 768;
+        return std::pair{0.5 - dy / 1024, 0.5 + dx / 768};
+    };
+    const auto shifted = [](double px, double py) {
+        return [px, py](double x, double y) { return std::pair{x + px / 1024, y + py / 768}; };
+    };
+    json mirroredOneMoved = movedLayout([](double x, double y) { return std::pair{1 - x, y}; });
+    mirroredOneMoved["optics"][2]["y"] = 0.1;
+    json mirroredTwoMoved = mirroredOneMoved;
+    mirroredTwoMoved["optics"][3]["x"] = 0.5;
+    json otherClasses = movedLayout([](double x, double y) { return std::pair{1 - x, y}; });
+    otherClasses["optics"][1]["partClassName"] = "Prism";
+    otherClasses["optics"][2]["partClassName"] = "Magnet";
+    struct Case {
+        const char* name;
+        json other;
+        bool inPlace;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"the same", movedLayout(same), true, true},
+        {"mirrored left-right", movedLayout([](double x, double y) { return std::pair{1 - x, y}; }), false, true},
+        {"mirrored top-bottom", movedLayout([](double x, double y) { return std::pair{x, 1 - y}; }), false, true},
+        {"turned a quarter in pixels", movedLayout(quarter), false, true},
+        {"turned a quarter and fitted", movedLayout([](double x, double y) { return std::pair{1.5 - y, x}; }),
+         false, true},
+        {"shifted by 64 px (cut to 50)", movedLayout(shifted(45, -45)), false, true},
+        {"shifted by 300 px and 50 px more", movedLayout(shifted(300, 50)), false, true},
+        {"mirrored, one element moved", mirroredOneMoved, false, true},
+        {"mirrored, two elements moved", mirroredTwoMoved, false, false},
+        {"mirrored, two of other classes", otherClasses, false, false},
+    };
+    const level_runner::Layout base = level_runner::layoutOf(movedLayout(same));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const level_runner::Layout other = level_runner::layoutOf(c.other);
+        EXPECT_EQ(level_runner::nearCopy(base, other), c.inPlace);
+        EXPECT_EQ(level_runner::wideCopy(base, other, level_runner::COPY_SHIFT), c.wide);
+        EXPECT_EQ(level_runner::wideCopy(other, base, level_runner::COPY_SHIFT), c.wide);
+    }
+    // Two elements that share one with another layout copy no shape.
+    const json pair = {{"optics", {place("Emitter", 0.2, 0.2), place("Receiver", 0.8, 0.8)}}};
+    const json otherPair = {{"optics", {place("Emitter", 0.2, 0.2), place("Receiver", 0.3, 0.9)}}};
+    EXPECT_FALSE(level_runner::wideCopy(level_runner::layoutOf(pair), level_runner::layoutOf(otherPair), 50));
+}
+
+TEST_F(ProofFiles, TheProofNamesTheTurnOfAWideCopy) {
+    const std::string mine = write("level30.json", movedLayout([](double x, double y) { return std::pair{x, y}; }));
+    (void)write("level31.json", movedLayout([](double x, double y) { return std::pair{1 - x, y}; }));
+    EXPECT_TRUE(level_runner::findNearCopies(mine, mDir.string()).empty());
+    const auto found = level_runner::findNearCopies(mine, mDir.string(), true);
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].shared, 5);
+    EXPECT_EQ(found[0].overlay.turn, level_runner::LayoutTurn::MirrorX);
+    const std::string text = level_runner::describeCopy(found[0]);
+    EXPECT_NE(text.find("level31.json (5 of its 5 elements in the same places once this layout is mirrored left-right)"),
+              std::string::npos)
+        << text;
+}
+
+// The mirror level with its emitter moved to (x, y) (design units).
+json emitterAt(double x, double y) {
+    json level = mirrorLevel(0.25);
+    level["optics"][0]["x"] = x;
+    level["optics"][0]["y"] = y;
+    return level;
+}
+
+TEST_F(ProofFiles, TheScreenCheckFindsElementsUnderTheBarAndOffTheScreen) {
+    level_runner::ScreenOptions screen;
+    screen.seeds = 3;
+    screen.levelPath = write("level40.json", mirrorLevel(0.25));
+    EXPECT_TRUE(level_runner::checkScreen(screen).empty());
+
+    struct Case {
+        const char* name;
+        json level;
+        const char* found;  // a finding, on the stage named in it
+    };
+    json turnedDown = mirrorLevel(0.25);
+    turnedDown["optics"][1]["y"] = 0.95;  // the mirror's turn handle, at its lower end, over the bottom edge
+    json colourUnderNext = emitterAt(0.95, 0.05);
+    colourUnderNext["optics"][0]["lockedParameterType"] = "UI_ColorPicker3";
+    const Case cases[] = {
+        // 1024 x 768 with 46 px buttons: the menu button's centre at (50.7, 50.7).
+        {"emitter in the top-left corner", emitterAt(0.05, 0.06),
+         "element 0 (Emitter): its drawn bar lies under the bar's menu button on 1024x768 in the solution"},
+        {"colour icon in the top-right corner", colourUnderNext,
+         "element 0 (Emitter): its colour icon (parameter handle) lies under the bar's next-level button"},
+        {"emitter beyond the left edge", emitterAt(-0.01, 0.5),
+         "element 0 (Emitter): its drawn bar reaches off the screen on 768x1024 in the solution and in 3 of 3 starts "
+         "(seeds 1, 2, 3); on 1024x768"},
+        {"turn handle over the bottom", turnedDown,
+         "element 1 (Mirror): its turn handle is cut by the screen's edge on 768x1024 in the solution"},
+        // On the 21:9 stage the 4:3 area is centred: 560 px of margin at each side.
+        {"wide stage: the corners lie outside the area", emitterAt(0.05, 0.06), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.levelPath = write("level41.json", c.level);
+        if (c.found == nullptr) {
+            screen.stages = {{2560, 1080}};
+            EXPECT_TRUE(level_runner::checkScreen(screen).empty());
+            continue;
+        }
+        screen.stages = level_runner::SCREEN_STAGES;
+        std::string all;
+        for (const std::string& line : level_runner::checkScreen(screen)) all += line + "\n";
+        EXPECT_NE(all.find(c.found), std::string::npos) << all;
+    }
+
+    level_runner::ProofOptions proof;
+    proof.seeds = 1;
+    proof.startSeeds = 2;
+    proof.screen = true;
+    proof.levelPath = write("level42.json", emitterAt(0.05, 0.06));
+    std::ostringstream out;
+    EXPECT_FALSE(level_runner::proveLevel(proof, out));
+    EXPECT_NE(out.str().find("problem: element 0 (Emitter): its drawn bar lies under the bar's menu button"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(ProofFiles, TheReportListsTheLevelsFailingEachCheck) {
+    // Pack 1 starts at level 18: two mirrored copies, a start that wins by
+    // itself, and a flashing start in pack 0.
+    (void)write("level18.json", movedLayout([](double x, double y) { return std::pair{x, y}; }));
+    (void)write("level19.json", movedLayout([](double x, double y) { return std::pair{1 - x, y}; }));
+    (void)write("level20.json", mirrorLevel(0.02));
+    (void)write("level16.json", flashingLevel());
+    level_runner::ReportOptions options;
+    options.levelsDir = mDir.string();
+    options.startSeeds = 2;
+    options.startSteps = 600;
+    options.windows = false;
+    options.jobs = 2;
+    std::ostringstream out;
+    std::ostringstream progress;
+    level_runner::writeReport(options, out, progress);
+    const std::string text = out.str();
+    for (const char* line : {"starts won by themselves, level[seeds] (1): 20[1,2]",
+                             "starts that started the countdown without winning, level(starts) (1): 16(2)",
+                             "copies in place (0 pairs",
+                             "copies turned, mirrored or shifted up to 50 px (1 pairs, 1 of four or more elements): 18/19",
+                             "levels whose every lock is a tap setting (1): 16"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    // The pack lines: pack 0 with one level, pack 1 with three.
+    EXPECT_NE(text.find("\n0    1      0 (0)      1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1    3      1 (2)      0"), std::string::npos) << text;
+    EXPECT_NE(progress.str().find("level 20: 2 starts won by themselves"), std::string::npos) << progress.str();
 }
 
 }  // namespace

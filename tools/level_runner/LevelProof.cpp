@@ -4,6 +4,7 @@
 #include "LevelLayout.h"
 #include "LevelRobust.h"
 #include "LevelRun.h"
+#include "ScreenCheck.h"
 #include "SeedRuns.h"
 
 #include "game/levelpacks/LevelMan.h"
@@ -56,10 +57,21 @@ bool proveDesign(const ProofOptions& options, std::ostream& out) {
             proved = false;
         }
     }
+    if (options.screen) {
+        ScreenOptions screen;
+        screen.levelPath = options.levelPath;
+        screen.seeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
+        const std::vector<std::string> covered = checkScreen(screen);
+        for (const std::string& c : covered) out << "problem: " << c << "\n";
+        if (covered.empty()) {
+            out << "every emitter and handle clear of the bar and on the screen on " << screen.stages.size()
+                << " stages, in the solution and " << screen.seeds << " starts\n";
+        }
+        proved = proved && covered.empty();
+    }
     if (!options.against.empty()) {
-        for (const NearCopyFinding& f : findNearCopies(options.levelPath, options.against)) {
-            out << "problem: the layout nearly copies " << f.path << " (" << f.shared << " of its " << f.elements
-                << " elements in the same places)\n";
+        for (const NearCopyFinding& f : findNearCopies(options.levelPath, options.against, options.wideCopies)) {
+            out << "problem: " << describeCopy(f) << "\n";
             proved = false;
         }
     }

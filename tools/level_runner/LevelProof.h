@@ -30,8 +30,14 @@ struct ProofOptions {
     bool combinedWindows = false;
     int combinedSeeds = 0;
     int combinedCap = 64;
-    // Non-empty: the level must not nearly copy a document in this folder.
+    // Non-empty: the level must not nearly copy a document in this folder;
+    // with wideCopies, also not turned, mirrored or shifted (see wideCopy).
     std::string against;
+    bool wideCopies = false;
+    // No emitter or handle under the in-game bar's buttons or off the screen,
+    // on every stage of SCREEN_STAGES, in the solution and in the starts of
+    // the start seeds (see ScreenCheck.h).
+    bool screen = false;
 };
 
 // Proves one level document, as CI does for every level:
@@ -46,8 +52,9 @@ struct ProofOptions {
 //      starts; level 0, the introduction the player only watches, is exempt;
 //   4. no run keeps more than PHOTON_BUDGET photons alive at once;
 //   5. when asked: every adjustable value wins within a finger's error of
-//      the solution, also all of them a little off at once, and the layout
-//      copies no other level's.
+//      the solution, also all of them a little off at once; the layout
+//      copies no other level's; emitters and handles stay clear of the bar
+//      and on the screen.
 // Prints one line per finding and per run to `out`; true when everything
 // holds. InputError when the document cannot be read or built at all.
 [[nodiscard]] bool proveLevel(const ProofOptions& options, std::ostream& out);

@@ -3,11 +3,12 @@
 //   level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S]
 //                           [--scramble] [--png FILE] [--view FILE] [--touches FILE]
 //   level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT
-//   level_runner --check LEVEL.json [--solution S.json] [--against DIR]
+//   level_runner --check LEVEL.json [--solution S.json] [--against DIR [--wide-copies]]
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
-//                        [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]
-//                        [--combined-seeds K] [--jobs J]
+//                        [--wide-copies] [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]
+//                        [--combined-seeds K] [--screen] [--jobs J]
 //   level_runner --robust LEVEL.json [--seeds K] [--jobs J]
+//   level_runner --report DIR [--start-seeds K] [--start-steps N] [--window-seeds K] [--no-windows] [--jobs J]
 //
 // --scramble starts the level as the game does (scrambled within its locks
 // unless levelN.json is one of the fixed levels; --draws D scrambles it from
@@ -18,12 +19,15 @@
 // hidden stage of the stage size, read back from the GPU). --check checks the document strictly (keys, targets,
 // speeds, parameter types, locks, reachable values) and its photon count on
 // one run, and the layout (locks, share of the screen used); with --against
-// also the documents in DIR whose layout it nearly copies. --prove is the CI
+// also the documents in DIR whose layout it nearly copies (with --wide-copies
+// also mirrored, turned a quarter or half round, or shifted up to 50 px). --prove is the CI
 // proof of one level (see LevelProof.h); its further checks are flags, and
 // --jobs J runs its seeds in J worker processes. --robust measures how far each
 // adjustable value of the solution may be off and still win on every one of
 // the seeds (8 by default), and whether all of them a little off at once still
-// win (LevelRobust.h). --prove also plays the level scrambled with seed 1 to its solution through
+// win (LevelRobust.h). --report prints the figures of every level in DIR per
+// pack and the levels failing each check (LevelReport.h; by default 100
+// starts of 3600 steps and windows on 8 seeds). --prove also plays the level scrambled with seed 1 to its solution through
 // the handles (see TouchProof.h).
 //
 // --touches plays the level as the level select launches it (views and
@@ -37,6 +41,7 @@
 #include "LevelCheck.h"
 #include "LevelLayout.h"
 #include "LevelProof.h"
+#include "LevelReport.h"
 #include "LevelRobust.h"
 #include "LevelRun.h"
 #include "LevelView.h"
@@ -69,13 +74,14 @@ constexpr const char* USAGE =
     "usage: level_runner LEVEL.json [--solution S.json] [--steps N] [--stage WxH] [--seed S] [--scramble] [--png FILE]\n"
     "                          [--view FILE] [--touches FILE]\n"
     "       level_runner LEVEL.json --scramble --seed S [--draws D] --solution-touches OUT\n"
-    "       level_runner --check LEVEL.json [--solution S.json] [--against DIR]\n"
+    "       level_runner --check LEVEL.json [--solution S.json] [--against DIR [--wide-copies]]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
-    "                          [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]\n"
-    "                          [--combined-seeds K] [--jobs J]\n"
-    "       level_runner --robust LEVEL.json [--seeds K] [--jobs J]\n";
+    "                          [--wide-copies] [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]\n"
+    "                          [--combined-seeds K] [--screen] [--jobs J]\n"
+    "       level_runner --robust LEVEL.json [--seeds K] [--jobs J]\n"
+    "       level_runner --report DIR [--start-seeds K] [--start-steps N] [--window-seeds K] [--no-windows] [--jobs J]\n";
 
-enum class Mode { Run, Check, Prove, Robust };
+enum class Mode { Run, Check, Prove, Robust, Report };
 
 // The options of the design measures (robustness, near-copies).
 struct DesignOptions {
@@ -84,7 +90,10 @@ struct DesignOptions {
     bool requireWindows = false;
     level_runner::ProofOptions proof;  // the proof's further checks and depths (see LevelProof.h)
     bool proofOptionGiven = false;     // one of them was given
-    bool jobsGiven = false;            // --jobs (--prove and --robust)
+    bool jobsGiven = false;            // --jobs (--prove, --robust and --report)
+    bool startStepsGiven = false;
+    bool windowSeedsGiven = false;
+    bool noWindows = false;            // --report without the windows
 };
 
 template <typename T>
@@ -95,7 +104,7 @@ bool parseWhole(std::string_view text, T& value) {
 }
 
 constexpr const char* PROOF_OPTIONS =
-    "--start-steps, --countdown-fails, --window-seeds, --combined-windows and --combined-seeds";
+    "--start-steps, --countdown-fails, --window-seeds, --combined-windows, --combined-seeds and --screen";
 
 // The proof's further options: "-" when `arg` is none of them, else "" or the
 // error text.
@@ -107,14 +116,18 @@ std::string proofOption(std::string_view arg, Value&& value, DesignOptions& desi
         if (!value(v) || !parseWhole(v, proof.startSteps) || proof.startSteps < 1 || proof.startSteps > 36000) {
             return "--start-steps needs 1 to 36000";
         }
+        design.startStepsGiven = true;
     } else if (arg == "--countdown-fails") {
         proof.countdownFails = true;
     } else if (arg == "--window-seeds") {
         if (!value(v) || !parseWhole(v, proof.windowSeeds) || proof.windowSeeds < 1 || proof.windowSeeds > 100) {
             return "--window-seeds needs 1 to 100";
         }
+        design.windowSeedsGiven = true;
     } else if (arg == "--combined-windows") {
         proof.combinedWindows = true;
+    } else if (arg == "--screen") {
+        proof.screen = true;
     } else if (arg == "--combined-seeds") {
         if (!value(v) || !parseWhole(v, proof.combinedSeeds) || proof.combinedSeeds < 1 || proof.combinedSeeds > 100) {
             return "--combined-seeds needs 1 to 100";
@@ -184,6 +197,10 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             mode = Mode::Prove;
         } else if (arg == "--robust") {
             mode = Mode::Robust;
+        } else if (arg == "--report") {
+            mode = Mode::Report;
+        } else if (arg == "--no-windows") {
+            design.noWindows = true;
         } else if (arg == "--against") {
             if (!value(v) || v.empty()) return "--against needs a folder of level documents";
             design.against = v;
@@ -193,6 +210,8 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             }
         } else if (arg == "--require-windows") {
             design.requireWindows = true;
+        } else if (arg == "--wide-copies") {
+            design.proof.wideCopies = true;
         } else if (std::string problem = proofOption(arg, value, design); problem != "-") {
             if (!problem.empty()) return problem;
         } else if (arg == "--seeds") {
@@ -205,7 +224,7 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             return "only one level document at a time";
         }
     }
-    if (options.levelPath.empty()) return "no level document given";
+    if (options.levelPath.empty()) return mode == Mode::Report ? "no folder of level documents given" : "no level document given";
     if (options.draws > 0 && !options.scramble) return "--draws goes with --scramble";
     if (!touchesPath.empty() && !solutionTouchesPath.empty()) return "--touches and --solution-touches do not go together";
     if (mode != Mode::Run && (!touchesPath.empty() || !solutionTouchesPath.empty())) {
@@ -222,27 +241,37 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
     if (!design.against.empty() && mode != Mode::Check && mode != Mode::Prove) {
         return "--against goes with --check or --prove";
     }
-    if ((design.startSeeds > 0 || design.requireWindows) && mode != Mode::Prove) {
-        return "--start-seeds and --require-windows go with --prove";
+    if (design.proof.wideCopies && design.against.empty()) return "--wide-copies goes with --against";
+    if (mode == Mode::Report) {
+        if (design.requireWindows || design.proof.countdownFails || design.proof.combinedWindows ||
+            design.proof.combinedSeeds > 0 || design.proof.screen || design.proof.wideCopies ||
+            !design.against.empty()) {
+            return "--report takes --start-seeds, --start-steps, --window-seeds, --no-windows and --jobs";
+        }
+    } else {
+        if (design.noWindows) return "--no-windows goes with --report";
+        if ((design.startSeeds > 0 || design.requireWindows) && mode != Mode::Prove) {
+            return "--start-seeds and --require-windows go with --prove";
+        }
+        if (design.proofOptionGiven && mode != Mode::Prove) return std::string(PROOF_OPTIONS) + " go with --prove";
+        if (design.jobsGiven && mode != Mode::Prove && mode != Mode::Robust) {
+            return "--jobs goes with --prove, --robust or --report";
+        }
     }
-    if (design.proofOptionGiven && mode != Mode::Prove) return std::string(PROOF_OPTIONS) + " go with --prove";
-    if (design.jobsGiven && mode != Mode::Prove && mode != Mode::Robust) return "--jobs goes with --prove or --robust";
     return "";
 }
 
 // The layout line of --check, and the near-copies of documents in `against`
-// (problems); false when there are any.
-bool checkLayout(const std::string& path, const nlohmann::json& document, const std::string& against) {
+// (problems; with `wide` also turned, mirrored or shifted ones); false when
+// there are any.
+bool checkLayout(const std::string& path, const nlohmann::json& document, const std::string& against, bool wide) {
     const level_runner::Layout layout = level_runner::layoutOf(document);
     std::cout << "layout: " << layout.elements.size() << " elements, " << layout.locks << " locks, "
               << std::lround(100 * level_runner::screenShare(layout)) << "% of the screen"
               << (level_runner::rightFifthEmpty(layout) ? ", the right fifth empty" : "") << "\n";
     if (against.empty()) return true;
-    const auto copies = level_runner::findNearCopies(path, against);
-    for (const level_runner::NearCopyFinding& f : copies) {
-        std::cout << "problem: the layout nearly copies " << f.path << " (" << f.shared << " of its " << f.elements
-                  << " elements in the same places)\n";
-    }
+    const auto copies = level_runner::findNearCopies(path, against, wide);
+    for (const level_runner::NearCopyFinding& f : copies) std::cout << "problem: " << level_runner::describeCopy(f) << "\n";
     return copies.empty();
 }
 
@@ -267,7 +296,7 @@ int check(level_runner::RunOptions options, const DesignOptions& design) {
                   << ", over the budget of " << level_runner::PHOTON_BUDGET << " alive at once; the run stopped there\n";
         return EXIT_BAD_INPUT;
     }
-    if (!checkLayout(options.levelPath, document, design.against)) return EXIT_BAD_INPUT;
+    if (!checkLayout(options.levelPath, document, design.against, design.proof.wideCopies)) return EXIT_BAD_INPUT;
     std::cout << "valid: " << options.levelPath << " (at most " << result.peakPhotons << " photons in "
               << result.stepsRun << " steps)\n";
     return EXIT_WON;
@@ -299,6 +328,17 @@ int main(int argc, char** argv) {
     }
     try {
         if (mode == Mode::Check) return check(options, design);
+        if (mode == Mode::Report) {
+            level_runner::ReportOptions report;
+            report.levelsDir = options.levelPath;
+            if (design.startSeeds > 0) report.startSeeds = design.startSeeds;
+            if (design.startStepsGiven) report.startSteps = design.proof.startSteps;
+            if (design.windowSeedsGiven) report.windowSeeds = design.proof.windowSeeds;
+            report.jobs = design.proof.jobs;
+            report.windows = !design.noWindows;
+            level_runner::writeReport(report, std::cout, std::cerr);
+            return EXIT_WON;
+        }
         if (mode == Mode::Robust) {
             level_runner::RobustOptions robust;
             robust.levelPath = options.levelPath;

@@ -19,6 +19,13 @@ ReferenceSizes ReferenceSizes::compute(int stageHeight, double screenDPI) {
     return {h * 0.06, h * 0.06};
 }
 
+platform::Point ReferenceSizes::barButtonCentre(BarCorner corner, double stageWidth, double buttonWidth,
+                                                double buttonHeight) {
+    const double x = corner == BarCorner::TopLeft ? buttonWidth * BAR_CORNER_MARGIN
+                                                  : stageWidth - buttonWidth * BAR_CORNER_MARGIN;
+    return {x, buttonHeight * BAR_CORNER_MARGIN};
+}
+
 const ReferenceSizes& ReferenceSizes::current() { return store(); }
 
 void ReferenceSizes::setCurrent(const ReferenceSizes& sizes) { store() = sizes; }

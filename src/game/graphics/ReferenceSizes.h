@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geom/Point.h"
+
 namespace game {
 
 // The two reference lengths every screen, button, handle and element view
@@ -15,6 +17,17 @@ struct ReferenceSizes {
     // Dense screens (more than 200 dpi) get larger controls: 8 % and 11 % of
     // the stage height; others 6 % for both. The stage width plays no part.
     [[nodiscard]] static ReferenceSizes compute(int stageHeight, double screenDPI);
+
+    // The in-game bar's round buttons: the menu button in the top-left
+    // corner, the next-level button and the countdown clock (one place) in
+    // the top-right corner. A button's centre lies BAR_CORNER_MARGIN of its
+    // width in from the side and of its height down from the top; a button is
+    // roundButtonHeight wide while shown. The bar places its buttons by this,
+    // and the level tools keep elements and handles out from under them.
+    enum class BarCorner { TopLeft, TopRight };
+    static constexpr double BAR_CORNER_MARGIN = 1.1;
+    [[nodiscard]] static platform::Point barButtonCentre(BarCorner corner, double stageWidth, double buttonWidth,
+                                                         double buttonHeight);
 
     // The sizes in force: not-a-number for both until setCurrent() is called.
     [[nodiscard]] static const ReferenceSizes& current();

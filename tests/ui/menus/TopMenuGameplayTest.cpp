@@ -7,6 +7,7 @@
 #include "engine/textures/Texture.h"
 #include "game/Space.h"
 #include "game/SpaceEvent.h"
+#include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/controllers/UIButton.h"
 #include "game/levelpacks/LevelMan.h"
 #include "game/optics/Emitter.h"
@@ -209,6 +210,15 @@ TEST(TopMenuGameplay, SlideStates) {
     EXPECT_NEAR(bar->menuBtn()->x(), bar->menuBtn()->width() * 1.1, 1e-9);
     EXPECT_NEAR(bar->nextLevelBtn->x(), 320 - bar->menuBtn()->width() * 1.1, 1e-9);
     EXPECT_EQ(bar->waitBtn()->x(), bar->nextLevelBtn->x());
+    // Where the level tools keep elements away from: the same places.
+    using Corner = game::ReferenceSizes::BarCorner;
+    const double size = game::ReferenceSizes::current().roundButtonHeight;
+    const platform::Point menu = game::ReferenceSizes::barButtonCentre(Corner::TopLeft, 320, size, size);
+    const platform::Point next = game::ReferenceSizes::barButtonCentre(Corner::TopRight, 320, size, size);
+    EXPECT_NEAR(bar->menuBtn()->x(), menu.x, 1e-9);
+    EXPECT_NEAR(bar->menuBtn()->y(), menu.y, 1e-9);
+    EXPECT_NEAR(bar->nextLevelBtn->x(), next.x, 1e-9);
+    EXPECT_NEAR(bar->nextLevelBtn->y(), next.y, 1e-9);
 
     bar->show();
     bar->show();

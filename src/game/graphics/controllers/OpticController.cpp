@@ -40,12 +40,6 @@ int magnetIconOffset(const std::array<double, 4>& v) {
     return 0;
 }
 
-platform::Point screenCentreDirection(const AbstractOpt& e) {
-    const double w = Space::INSTANCE ? Space::INSTANCE->w : 0;
-    const double h = Space::INSTANCE ? Space::INSTANCE->h : 0;
-    return {w / 2 - e.x(), h / 2 - e.y()};
-}
-
 }  // namespace
 
 OpticController::OpticController(std::shared_ptr<AbstractOpt> element) : part(std::move(element)) {
@@ -89,6 +83,12 @@ std::shared_ptr<UIButton> OpticController::addHandle(std::string_view icon,
 
 bool OpticController::straight() const { return dynamic_cast<const AbstractSegmOpt*>(part.get()) != nullptr; }
 
+platform::Point OpticController::screenCentreDirection(const AbstractOpt& e) {
+    const double w = Space::INSTANCE ? Space::INSTANCE->w : 0;
+    const double h = Space::INSTANCE ? Space::INSTANCE->h : 0;
+    return {w / 2 - e.x(), h / 2 - e.y()};
+}
+
 platform::Point OpticController::rotateHandleOffset(const AbstractOpt& element, double h) {
     const auto* segment = dynamic_cast<const AbstractSegmOpt*>(&element);
     if (!segment) return {0, 0};
@@ -101,43 +101,47 @@ platform::Point OpticController::straightParameterOffset(double angle, double h)
     return {HANDLE_DISTANCE * h * std::sin(PI - angle), HANDLE_DISTANCE * h * std::cos(PI - angle)};
 }
 
+OpticController::HandlePlaces OpticController::handlePlaces(const AbstractOpt& element, double h,
+                                                           platform::Point scaleDirection) {
+    const auto* segment = dynamic_cast<const AbstractSegmOpt*>(&element);
+    const double r = element.radius();
+    const double phi = std::atan2(scaleDirection.y, scaleDirection.x);
+    HandlePlaces places;
+    // The move handle never leaves the controller's origin, the centre.
+    if (element.positionLocked) places.move = platform::Point(0, 0);
+    if (element.rotationLocked && segment) places.rotate = rotateHandleOffset(element, h);
+    if (element.diameterLocked) {
+        places.scale = segment ? platform::Point(segment->B.x - element.x(), segment->B.y - element.y())
+                               : platform::Point(r * std::cos(phi), r * std::sin(phi));
+    }
+    if (element.parameterLocked) {
+        if (segment) {
+            // Beside the element when it can be moved; else on its centre,
+            // where it was added.
+            places.parameter = element.positionLocked ? straightParameterOffset(segment->angle(), h)
+                                                      : platform::Point(0, 0);
+        } else if (element.diameterLocked) {
+            places.parameter = platform::Point(r * std::cos(phi - PI), r * std::sin(phi - PI));
+        } else if (element.positionLocked) {
+            // No scale handle: the side the scale handle would take.
+            places.parameter = platform::Point(r * std::cos(phi), r * std::sin(phi));
+        } else {
+            places.parameter = platform::Point(0, 0);
+        }
+    }
+    return places;
+}
+
 void OpticController::update() {
-    const auto* segment = dynamic_cast<const AbstractSegmOpt*>(part.get());
-    const double h = margin();
-    const double r = part->radius();
-    const double phi = std::atan2(lastRoundBodyScaleTouch.y, lastRoundBodyScaleTouch.x);
-    if (rotator) {
-        const platform::Point p = rotateHandleOffset(*part, h);
-        rotator->setX(p.x);
-        rotator->setY(p.y);
-    }
-    if (scaler) {
-        if (segment) {
-            scaler->setX(segment->B.x - part->x());
-            scaler->setY(segment->B.y - part->y());
-        } else {
-            scaler->setX(r * std::cos(phi));
-            scaler->setY(r * std::sin(phi));
-            if (changer) {
-                changer->setX(r * std::cos(phi - PI));
-                changer->setY(r * std::sin(phi - PI));
-            }
-        }
-    }
-    if (changer && part->positionLocked) {
-        if (segment) {
-            const platform::Point p = straightParameterOffset(segment->angle(), h);
-            changer->setX(p.x);
-            changer->setY(p.y);
-        } else if (scaler) {
-            changer->setX(r * std::cos(phi - PI));
-            changer->setY(r * std::sin(phi - PI));
-        } else {
-            // No scale handle: the side facing the screen centre.
-            changer->setX(r * std::cos(phi));
-            changer->setY(r * std::sin(phi));
-        }
-    }
+    const HandlePlaces places = handlePlaces(*part, margin(), lastRoundBodyScaleTouch);
+    const auto place = [](const std::shared_ptr<UIButton>& handle, const std::optional<platform::Point>& at) {
+        if (!handle || !at) return;
+        handle->setX(at->x);
+        handle->setY(at->y);
+    };
+    place(rotator, places.rotate);
+    place(scaler, places.scale);
+    place(changer, places.parameter);
 }
 
 void OpticController::onTouchDragger(engine::TouchEvent& event) {

@@ -5,6 +5,7 @@
 #include "platform/geom/Point.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -63,11 +64,27 @@ public:
     [[nodiscard]] const std::shared_ptr<UIButton>& parameterHandle() const { return changer; }
     [[nodiscard]] platform::Point roundBodyScaleDirection() const { return lastRoundBodyScaleTouch; }
 
-    // Handle geometry, shared with the tools that plan touches: where each
-    // handle sits relative to the element's centre, for an element in its
-    // current state (margin h = textButtonHeight, screen centre from Space).
+    // Handle geometry, shared with the tools that plan touches and check the
+    // screen: where each handle sits relative to the element's centre, for an
+    // element in its current state (margin h = textButtonHeight, screen
+    // centre from Space).
     [[nodiscard]] static platform::Point rotateHandleOffset(const AbstractOpt& element, double h);
     [[nodiscard]] static platform::Point straightParameterOffset(double angle, double h);
+
+    // Every handle the element's locks give it, as update() places them: an
+    // offset from the element's centre, or nothing where it has no such
+    // handle. `scaleDirection` is where a round element's scale handle
+    // points (its last touch; at first the direction of the screen centre).
+    struct HandlePlaces {
+        std::optional<platform::Point> move;
+        std::optional<platform::Point> rotate;
+        std::optional<platform::Point> scale;
+        std::optional<platform::Point> parameter;
+    };
+    [[nodiscard]] static HandlePlaces handlePlaces(const AbstractOpt& element, double h,
+                                                   platform::Point scaleDirection);
+    // The direction a new round element's scale handle points: to the screen centre.
+    [[nodiscard]] static platform::Point screenCentreDirection(const AbstractOpt& element);
 
 protected:
     virtual void onTouchDragger(engine::TouchEvent& event);

@@ -9,6 +9,7 @@
 #include "engine/events/TouchPhase.h"
 #include "game/Space.h"
 #include "game/SpaceEvent.h"
+#include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/controllers/UIButton.h"
 #include "game/graphics/optics/Optics.h"
 #include "game/levelpacks/LevelMan.h"
@@ -28,7 +29,6 @@ namespace ui {
 
 namespace {
 
-constexpr double CORNER_MARGIN = 1.1;  // button sizes from the edges to a button's centre
 constexpr double HIDDEN_IN_HEIGHTS = -2.5;
 
 }  // namespace
@@ -63,15 +63,20 @@ void TopMenuGameplay::onAdded() {
     addChild(mWaitBtn);
     addChild(mMenuBtn);
 
+    using Corner = game::ReferenceSizes::BarCorner;
     const double W = stage()->stageWidth();
-    nextLevelBtn->setX(W - nextLevelBtn->width() * CORNER_MARGIN);
-    nextLevelBtn->setY(nextLevelBtn->height() * CORNER_MARGIN);
+    const platform::Point next =
+        game::ReferenceSizes::barButtonCentre(Corner::TopRight, W, nextLevelBtn->width(), nextLevelBtn->height());
+    nextLevelBtn->setX(next.x);
+    nextLevelBtn->setY(next.y);
     mWaitBtn->setX(nextLevelBtn->x());
     mWaitBtn->setY(nextLevelBtn->y());
     nextLevelBtn->hideImmidiately();
     mWaitBtn->hideImmidiately();
-    mMenuBtn->setX(mMenuBtn->width() * CORNER_MARGIN);
-    mMenuBtn->setY(mMenuBtn->height() * CORNER_MARGIN);
+    const platform::Point menu =
+        game::ReferenceSizes::barButtonCentre(Corner::TopLeft, W, mMenuBtn->width(), mMenuBtn->height());
+    mMenuBtn->setX(menu.x);
+    mMenuBtn->setY(menu.y);
 
     toggleCounting(true);
 

@@ -219,6 +219,22 @@ TEST(Controllers, HandlePlacement) {
         EXPECT_NEAR(e.handle->x(), e.at.x, 1e-9);
         EXPECT_NEAR(e.handle->y(), e.at.y, 1e-9);
     }
+    // The geometry the level tools read is where the handles stand.
+    for (const auto& controller : all) {
+        const game::OpticController::HandlePlaces places = game::OpticController::handlePlaces(
+            *controller->element(), h, controller->roundBodyScaleDirection());
+        const std::pair<const std::optional<platform::Point>*, std::shared_ptr<game::UIButton>> pairs[] = {
+            {&places.move, controller->moveHandle()},
+            {&places.rotate, controller->rotateHandle()},
+            {&places.scale, controller->scaleHandle()},
+            {&places.parameter, controller->parameterHandle()}};
+        for (const auto& [place, handle] : pairs) {
+            ASSERT_EQ(place->has_value(), handle != nullptr);
+            if (!handle) continue;
+            EXPECT_EQ((*place)->x, handle->x());
+            EXPECT_EQ((*place)->y, handle->y());
+        }
+    }
     EXPECT_NEAR(all[0]->scaleHandle()->rotation(), a, 1e-12);
     EXPECT_EQ(all[3]->rotateHandle(), nullptr);  // a circular element does not turn
     EXPECT_EQ(all[6]->numChildren(), 0);

@@ -1,0 +1,374 @@
+#include "LevelReport.h"
+
+#include "LevelCheck.h"
+#include "LevelLayout.h"
+#include "LevelProof.h"
+#include "LevelRobust.h"
+#include "LevelRun.h"
+#include "ScreenCheck.h"
+#include "SeedRuns.h"
+
+#include "game/levelpacks/LevelMan.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iomanip>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace level_runner {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+// Level 0 introduces the game: its receiver lights up by itself.
+constexpr int INTRODUCTION_LEVEL = 0;
+// A thin level: only tap settings, and this many possible states or fewer.
+constexpr long long THIN_STATES = 4;
+// A small level: this many elements or fewer.
+constexpr int FEW_ELEMENTS = 3;
+// The wider copy check's shift, and a wider one for comparison (px).
+constexpr double WIDER_SHIFT = 80;
+
+struct LevelFigures {
+    int id = -1;
+    int pack = -1;
+    std::string path;
+    Layout layout;
+    bool continuous = false;  // a turn, move or size lock
+    long long states = 1;     // the tap settings' value counts multiplied
+    // Starts.
+    std::vector<int> winSeeds;
+    std::vector<int> countdownSeeds;  // started the countdown without winning
+    // Windows.
+    bool measured = false;
+    bool solutionWins = true;
+    double narrowest[3] = {INF, INF, INF};  // angle (rad), position (px), size (share)
+    std::vector<std::string> narrow;        // under a finger's error
+    CombinedReport combined;
+    // Screen.
+    std::vector<std::string> screen;
+};
+
+// The values a tap setting steps through.
+long long valueCount(const std::string& type) {
+    if (type == "UI_ColorPicker3" || type == "UI_OnewayBlackBack") return 3;
+    if (type == "UI_BackBlack" || type == "UI_Concentrator" || type == "UI_Transparent") return 2;
+    return 4;
+}
+
+bool truthy(const json& entry, const char* key) {
+    const auto it = entry.find(key);
+    if (it == entry.end() || it->is_null()) return false;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return it->get<double>() != 0;
+    if (it->is_string()) return !it->get_ref<const std::string&>().empty();
+    return true;
+}
+
+void countStates(const json& document, LevelFigures& level) {
+    const auto optics = document.find("optics");
+    if (optics == document.end() || !optics->is_array()) return;
+    for (const json& entry : *optics) {
+        if (!entry.is_object()) continue;
+        if (truthy(entry, "rotationLocked") || truthy(entry, "positionLocked") || truthy(entry, "diameterLocked")) {
+            level.continuous = true;
+        }
+        if (truthy(entry, "lockedParameterType") && entry["lockedParameterType"].is_string()) {
+            level.states *= valueCount(entry["lockedParameterType"].get<std::string>());
+        }
+    }
+}
+
+std::string seedsText(const std::vector<int>& seeds) {
+    std::ostringstream text;
+    for (std::size_t k = 0; k < seeds.size(); ++k) text << (k ? "," : "") << seeds[k];
+    return text.str();
+}
+
+std::string name(const LevelFigures& level) { return std::to_string(level.id); }
+
+std::string windowText(double v, int kind) {
+    if (std::isinf(v)) return "-";
+    std::ostringstream text;
+    if (kind == 2) {
+        text << v * 100 << "%";
+    } else {
+        text << v << (kind == 0 ? " rad" : " px");
+    }
+    return text.str();
+}
+
+void measureLevel(const ReportOptions& options, LevelFigures& level) {
+    const json document = readDocumentFile(level.path, "level document");
+    level.layout = layoutOf(document);
+    countStates(document, level);
+
+    if (level.id != INTRODUCTION_LEVEL) {
+        RunOptions start;
+        start.levelPath = level.path;
+        start.scramble = true;
+        start.steps = options.startSteps;
+        const std::vector<RunResult> runs = runSeeds(start, 1, options.startSeeds, options.jobs);
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            if (runs[k].won) {
+                level.winSeeds.push_back(static_cast<int>(k) + 1);
+            } else if (runs[k].firstReadyStep > 0) {
+                level.countdownSeeds.push_back(static_cast<int>(k) + 1);
+            }
+        }
+    }
+
+    if (options.windows) {
+        RobustOptions robust;
+        robust.levelPath = level.path;
+        robust.seeds = options.windowSeeds;
+        robust.jobs = options.jobs;
+        const RobustReport report = measureRobustness(robust);
+        level.measured = true;
+        level.solutionWins = report.solutionWins;
+        for (const ValueWindow& w : report.windows) {
+            double& least = level.narrowest[static_cast<int>(w.kind)];
+            least = std::min(least, w.narrowest());
+        }
+        level.narrow = windowsBelow(report, WindowMinimum());
+        if (report.solutionWins) level.combined = measureCombined(robust, WindowMinimum());
+    }
+
+    ScreenOptions screen;
+    screen.levelPath = level.path;
+    screen.seeds = options.startSeeds;
+    level.screen = checkScreen(screen);
+}
+
+struct CopyPair {
+    int a;
+    int b;
+    int shared;
+    int elements;  // of the larger layout
+};
+
+std::vector<CopyPair> copyPairs(const std::vector<LevelFigures>& levels, int kind) {
+    std::vector<CopyPair> pairs;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        for (std::size_t j = i + 1; j < levels.size(); ++j) {
+            const Layout& a = levels[i].layout;
+            const Layout& b = levels[j].layout;
+            bool copy = false;
+            int shared = 0;
+            if (kind == 0) {
+                copy = nearCopy(a, b);
+                shared = sharedElements(a, b);
+            } else {
+                const double shift = kind == 1 ? COPY_SHIFT : WIDER_SHIFT;
+                copy = wideCopy(a, b, shift);
+                if (copy) shared = bestOverlay(a, b, shift).shared;
+            }
+            if (!copy) continue;
+            pairs.push_back({levels[i].id, levels[j].id, shared,
+                             static_cast<int>(std::max(a.elements.size(), b.elements.size()))});
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
+void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& progress) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(options.levelsDir, ec)) {
+        throw InputError("--report needs a folder of level documents: " + options.levelsDir);
+    }
+    std::vector<LevelFigures> levels;
+    for (const fs::directory_entry& entry : fs::directory_iterator(options.levelsDir)) {
+        const int id = levelIdOfPath(entry.path().string());
+        if (!entry.is_regular_file() || id < 0) continue;
+        LevelFigures level;
+        level.id = id;
+        level.pack = game::LevelMan::packOfLevel(id);
+        level.path = entry.path().string();
+        levels.push_back(std::move(level));
+    }
+    std::sort(levels.begin(), levels.end(), [](const LevelFigures& a, const LevelFigures& b) { return a.id < b.id; });
+    for (LevelFigures& level : levels) {
+        measureLevel(options, level);
+        progress << "level " << level.id << ": " << level.winSeeds.size() << " starts won by themselves, "
+                 << level.countdownSeeds.size() << " more started the countdown";
+        if (level.measured) {
+            progress << ", " << level.narrow.size() << " narrow windows, " << level.combined.losses.size()
+                     << " losing patterns";
+        }
+        progress << ", " << level.screen.size() << " screen findings\n" << std::flush;
+    }
+    const std::vector<CopyPair> inPlace = copyPairs(levels, 0);
+    const std::vector<CopyPair> wide = copyPairs(levels, 1);
+    const std::vector<CopyPair> wider = copyPairs(levels, 2);
+
+    out << "Level figures of " << levels.size() << " levels in " << options.levelsDir << "\n";
+    out << "starts: " << options.startSeeds << " seeds x " << options.startSteps << " steps per level (level "
+        << INTRODUCTION_LEVEL << ", the introduction, exempt)";
+    if (options.windows) out << "; windows and combined patterns on " << options.windowSeeds << " seeds";
+    out << "; copies: in place, and turned or mirrored with shifts up to " << COPY_SHIFT << " px (" << WIDER_SHIFT
+        << " px in brackets); screen: " << SCREEN_STAGES.size() << " stages, solution and "
+        << options.startSeeds << " starts\n\n";
+
+    // Per pack.
+    std::map<int, std::vector<const LevelFigures*>> packs;
+    for (const LevelFigures& level : levels) packs[level.pack].push_back(&level);
+    const auto packOf = [&levels](int id) {
+        for (const LevelFigures& l : levels) {
+            if (l.id == id) return l.pack;
+        }
+        return -1;
+    };
+    out << std::left << std::setw(5) << "pack" << std::setw(7) << "levels" << std::setw(11) << "self-wins"
+        << std::setw(11) << "countdown" << std::setw(7) << "locks" << std::setw(9) << "all-tap" << std::setw(6)
+        << "thin" << std::setw(6) << "<=3el";
+    if (options.windows) {
+        out << std::setw(10) << "angle" << std::setw(9) << "position" << std::setw(7) << "size" << std::setw(8)
+            << "narrow" << std::setw(9) << "combined";
+    }
+    out << std::setw(14) << "copies(wide)" << std::setw(7) << "screen" << "\n";
+    for (const auto& [pack, members] : packs) {
+        int winLevels = 0;
+        int winRuns = 0;
+        int countdownLevels = 0;
+        int locks = 0;
+        int allTap = 0;
+        int thin = 0;
+        int small = 0;
+        double least[3] = {INF, INF, INF};
+        int narrow = 0;
+        int combined = 0;
+        int screen = 0;
+        for (const LevelFigures* l : members) {
+            winLevels += !l->winSeeds.empty();
+            winRuns += static_cast<int>(l->winSeeds.size());
+            countdownLevels += !l->countdownSeeds.empty();
+            locks += l->layout.locks;
+            allTap += l->layout.locks > 0 && !l->continuous;
+            thin += !l->continuous && l->states <= THIN_STATES;
+            small += static_cast<int>(l->layout.elements.size()) <= FEW_ELEMENTS;
+            for (int k = 0; k < 3; ++k) least[k] = std::min(least[k], l->narrowest[k]);
+            narrow += !l->narrow.empty();
+            combined += !l->combined.losses.empty();
+            screen += !l->screen.empty();
+        }
+        int copies = 0;
+        int copiesWider = 0;
+        for (const CopyPair& p : wide) copies += packOf(p.a) == pack || packOf(p.b) == pack;
+        for (const CopyPair& p : wider) copiesWider += packOf(p.a) == pack || packOf(p.b) == pack;
+        std::ostringstream wins;
+        wins << winLevels << " (" << winRuns << ")";
+        std::ostringstream meanLocks;
+        meanLocks << std::fixed << std::setprecision(2) << double(locks) / double(members.size());
+        std::ostringstream copyText;
+        copyText << copies << " (" << copiesWider << ")";
+        out << std::setw(5) << pack << std::setw(7) << members.size() << std::setw(11) << wins.str() << std::setw(11)
+            << countdownLevels << std::setw(7) << meanLocks.str() << std::setw(9) << allTap << std::setw(6) << thin
+            << std::setw(6) << small;
+        if (options.windows) {
+            out << std::setw(10) << windowText(least[0], 0) << std::setw(9) << windowText(least[1], 1)
+                << std::setw(7) << windowText(least[2], 2) << std::setw(8) << narrow << std::setw(9) << combined;
+        }
+        out << std::setw(14) << copyText.str() << std::setw(7) << screen << "\n";
+    }
+    out << std::right << "\nself-wins: levels whose start won by itself on some seed (runs in brackets); countdown: "
+           "levels where a start that did not win started the countdown; locks: mean per level; all-tap: levels "
+           "whose every lock is a tap setting; thin: levels with at most "
+        << THIN_STATES << " possible states; <=3el: levels with at most " << FEW_ELEMENTS
+        << " elements; angle, position, size: the narrowest window of the pack";
+    if (options.windows) out << " on " << options.windowSeeds << " seeds";
+    out << "; narrow: levels with a window under a finger's error; combined: levels losing some pattern of all "
+           "values off by half the least window; copies: pairs touching the pack; screen: levels with an "
+           "emitter or handle under the bar or off the screen\n\n";
+
+    // The levels failing each check.
+    const auto list = [&out](const char* title, const std::vector<std::string>& entries) {
+        out << title << " (" << entries.size() << "):";
+        for (const std::string& e : entries) out << " " << e;
+        out << "\n";
+    };
+    std::vector<std::string> wins;
+    std::vector<std::string> countdowns;
+    std::vector<std::string> thin;
+    std::vector<std::string> small;
+    std::vector<std::string> allTap;
+    std::vector<std::string> narrow;
+    std::vector<std::string> combined;
+    std::vector<std::string> screen;
+    std::vector<std::string> lost;
+    for (const LevelFigures& l : levels) {
+        if (!l.winSeeds.empty()) wins.push_back(name(l) + "[" + seedsText(l.winSeeds) + "]");
+        if (!l.countdownSeeds.empty()) {
+            countdowns.push_back(name(l) + "(" + std::to_string(l.countdownSeeds.size()) + ")");
+        }
+        if (!l.continuous && l.states <= THIN_STATES) thin.push_back(name(l) + "(" + std::to_string(l.states) + ")");
+        if (static_cast<int>(l.layout.elements.size()) <= FEW_ELEMENTS) small.push_back(name(l));
+        if (l.layout.locks > 0 && !l.continuous) allTap.push_back(name(l));
+        if (!l.narrow.empty()) narrow.push_back(name(l));
+        if (!l.combined.losses.empty()) {
+            combined.push_back(name(l) + "(" + std::to_string(l.combined.losses.size()) + "/" +
+                               std::to_string(l.combined.tried) + ")");
+        }
+        if (!l.screen.empty()) screen.push_back(name(l));
+        if (l.measured && !l.solutionWins) lost.push_back(name(l));
+    }
+    list("starts won by themselves, level[seeds]", wins);
+    list("starts that started the countdown without winning, level(starts)", countdowns);
+    list("thin levels, level(states)", thin);
+    list("levels with at most three elements", small);
+    list("levels whose every lock is a tap setting", allTap);
+    if (options.windows) {
+        list("solutions not won on every seed", lost);
+        list("windows under a finger's error", narrow);
+        list("all values off by half the least window lose, level(patterns lost/tried)", combined);
+    }
+    list("emitters or handles under the bar or off the screen", screen);
+    for (const ScreenStage& stage : SCREEN_STAGES) {
+        std::ostringstream label;
+        label << stage.width << "x" << stage.height;
+        std::vector<std::string> onStage;
+        for (const LevelFigures& l : levels) {
+            const bool found = std::any_of(l.screen.begin(), l.screen.end(), [&label](const std::string& line) {
+                return line.find(" on " + label.str() + " ") != std::string::npos;
+            });
+            if (found) onStage.push_back(name(l));
+        }
+        list(("  of them on " + label.str()).c_str(), onStage);
+    }
+    const auto pairList = [&out](const char* title, const std::vector<CopyPair>& pairs) {
+        int big = 0;
+        for (const CopyPair& p : pairs) big += p.elements >= 4;
+        out << title << " (" << pairs.size() << " pairs, " << big << " of four or more elements):";
+        for (const CopyPair& p : pairs) out << " " << p.a << "/" << p.b;
+        out << "\n";
+    };
+    pairList("copies in place", inPlace);
+    pairList("copies turned, mirrored or shifted up to 50 px", wide);
+    pairList("copies turned, mirrored or shifted up to 80 px", wider);
+
+    // The findings themselves, per level.
+    out << "\nfindings per level:\n";
+    for (const LevelFigures& l : levels) {
+        for (const std::string& n : l.narrow) out << "level " << l.id << ": window: " << n << "\n";
+        for (const CombinedReport::Loss& loss : l.combined.losses) {
+            out << "level " << l.id << ": all values off at once, signs " << loss.pattern << " (";
+            for (std::size_t k = 0; k < l.combined.valueNames.size(); ++k) {
+                out << (k ? ", " : "") << l.combined.valueNames[k];
+            }
+            out << "): lost on " << loss.lostSeeds << " of " << options.windowSeeds << " seeds\n";
+        }
+        for (const std::string& s : l.screen) out << "level " << l.id << ": screen: " << s << "\n";
+    }
+}
+
+}  // namespace level_runner
