@@ -75,7 +75,7 @@ bool pushRound(std::vector<platform::Point>& places, double distance, const plat
             apart = false;
             double ux = 1;
             double uy = 0;
-            if (d > 1e-9) {
+            if (d > DISTANCE_TOLERANCE) {
                 ux = (b.x - a.x) / d;
                 uy = (b.y - a.y) / d;
             } else {
