@@ -372,6 +372,16 @@ TEST_F(ProofFiles, TheProofNamesTheTurnOfAWideCopy) {
     EXPECT_NE(text.find("level31.json (5 of its 5 elements in the same places once this layout is mirrored left-right)"),
               std::string::npos)
         << text;
+
+    // Two tutorial lessons are not compared; a tutorial lesson and a later level are.
+    const json lesson = movedLayout([](double x, double y) { return std::pair{x, y}; });
+    const std::string tutorial = write("level2.json", lesson);
+    (void)write("level3.json", lesson);
+    const auto lessons = level_runner::findNearCopies(tutorial, mDir.string(), true);
+    ASSERT_EQ(lessons.size(), 2U);
+    EXPECT_NE(lessons[0].path.find("level30.json"), std::string::npos);
+    EXPECT_NE(lessons[1].path.find("level31.json"), std::string::npos);
+    EXPECT_EQ(level_runner::findNearCopies(tutorial, mDir.string()).size(), 2U);  // in place: 3 and 30
 }
 
 // The mirror level with its emitter moved to (x, y) (design units).

@@ -3,6 +3,8 @@
 #include "LevelCheck.h"
 #include "LevelRun.h"
 
+#include "game/levelpacks/LevelMan.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -162,6 +164,10 @@ std::pair<double, double> middleOf(const std::vector<Place>& places) {
     return {x / n, y / n};
 }
 
+// The spacing of the shifts the wider copy check tries besides those that
+// align two elements (px): a fifth of the smaller half-axis of SAME_PLACE.
+constexpr double SHIFT_GRID = 10;
+
 // A shift (px) cut to maxShift.
 std::pair<double, double> cut(double sx, double sy, double maxShift) {
     const double length = std::hypot(sx, sy);
@@ -262,8 +268,18 @@ LayoutOverlay bestOverlay(const Layout& a, const Layout& b, double maxShift) {
             }
             const std::vector<Place> laid = placesOf(a, turn, baseX, baseY);
             // The shifts that put one element of `a` onto one of `b` (cut to
-            // maxShift), and none; whole pixels, each once.
+            // maxShift), and a grid of SHIFT_GRID px over the whole disc of
+            // allowed shifts, so that a larger maxShift never finds less;
+            // whole pixels, each once.
             std::set<std::pair<long, long>> shifts = {{0, 0}};
+            const long reach = static_cast<long>(maxShift / SHIFT_GRID);
+            for (long gx = -reach; gx <= reach; ++gx) {
+                for (long gy = -reach; gy <= reach; ++gy) {
+                    const double x = double(gx) * SHIFT_GRID;
+                    const double y = double(gy) * SHIFT_GRID;
+                    if (std::hypot(x, y) <= maxShift) shifts.insert({std::lround(x), std::lround(y)});
+                }
+            }
             for (const Place& p : laid) {
                 for (const Place& q : other) {
                     if (*p.className != *q.className) continue;
@@ -277,7 +293,12 @@ LayoutOverlay bestOverlay(const Layout& a, const Layout& b, double maxShift) {
                 if (shared > best.shared) best = {shared, turn, sx, sy, middles, baseX, baseY};
                 return shared;
             };
-            for (const auto& [x, y] : shifts) {
+            // No shift first: ties go to the first tried.
+            std::vector<std::pair<long, long>> order = {{0, 0}};
+            for (const auto& shift : shifts) {
+                if (shift != std::pair<long, long>{0, 0}) order.push_back(shift);
+            }
+            for (const auto& [x, y] : order) {
                 std::vector<int> partners;
                 if (tryShift(double(x), double(y), &partners) == 0) continue;
                 if (best.shared == most) return best;
@@ -310,6 +331,10 @@ bool wideCopy(const Layout& a, const Layout& b, double maxShift) {
 
 bool nearCopy(const Layout& a, const Layout& b) { return withinOne(a, b, sharedElements(a, b)); }
 
+bool tutorialPair(int a, int b) {
+    return a >= 0 && b >= 0 && game::LevelMan::packOfLevel(a) == 0 && game::LevelMan::packOfLevel(b) == 0;
+}
+
 std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const std::string& dir, bool wide,
                                             double maxShift) {
     namespace fs = std::filesystem;
@@ -329,6 +354,7 @@ std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const 
     for (const std::string& path : others) {
         const Layout other = layoutOf(readDocumentFile(path, "level document"));
         if (wide) {
+            if (tutorialPair(levelIdOfPath(levelPath), levelIdOfPath(path))) continue;
             const int bound = classBound(mine, other);
             if (bound < MIN_COPY_SHARED || !withinOne(mine, other, bound)) continue;
             const LayoutOverlay overlay = bestOverlay(mine, other, maxShift);

@@ -104,10 +104,15 @@ struct NearCopyFinding {
     LayoutOverlay overlay;  // how it was laid over (the wider check)
 };
 
+// Two levels of the tutorial pack: the wider check does not compare them,
+// since each lesson of two or three elements adds to the one before on
+// purpose (any other level is compared with them).
+[[nodiscard]] bool tutorialPair(int a, int b);
+
 // The documents levelN.json in `dir` (other than `levelPath` itself) whose
 // layout `levelPath` nearly copies: in place, or with `wide`, by the wider
-// check (any turn, shifts up to maxShift px). InputError for unreadable
-// documents.
+// check (any turn, shifts up to maxShift px; not between two tutorial
+// levels). InputError for unreadable documents.
 [[nodiscard]] std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const std::string& dir,
                                                           bool wide = false, double maxShift = COPY_SHIFT);
 

@@ -155,10 +155,13 @@ struct CopyPair {
     int elements;  // of the larger layout
 };
 
+// kind 0: in place; 1: the wider check; 2: the wider check with WIDER_SHIFT;
+// 3: the wider check between two tutorial levels (which it leaves alone).
 std::vector<CopyPair> copyPairs(const std::vector<LevelFigures>& levels, int kind) {
     std::vector<CopyPair> pairs;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         for (std::size_t j = i + 1; j < levels.size(); ++j) {
+            if (kind > 0 && tutorialPair(levels[i].id, levels[j].id) != (kind == 3)) continue;
             const Layout& a = levels[i].layout;
             const Layout& b = levels[j].layout;
             bool copy = false;
@@ -167,7 +170,7 @@ std::vector<CopyPair> copyPairs(const std::vector<LevelFigures>& levels, int kin
                 copy = nearCopy(a, b);
                 shared = sharedElements(a, b);
             } else {
-                const double shift = kind == 1 ? COPY_SHIFT : WIDER_SHIFT;
+                const double shift = kind == 2 ? WIDER_SHIFT : COPY_SHIFT;
                 copy = wideCopy(a, b, shift);
                 if (copy) shared = bestOverlay(a, b, shift).shared;
             }
@@ -211,6 +214,7 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     const std::vector<CopyPair> inPlace = copyPairs(levels, 0);
     const std::vector<CopyPair> wide = copyPairs(levels, 1);
     const std::vector<CopyPair> wider = copyPairs(levels, 2);
+    const std::vector<CopyPair> tutorial = copyPairs(levels, 3);
 
     out << "Level figures of " << levels.size() << " levels in " << options.levelsDir << "\n";
     out << "starts: " << options.startSeeds << " seeds x " << options.startSteps << " steps per level (level "
@@ -355,6 +359,7 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     pairList("copies in place", inPlace);
     pairList("copies turned, mirrored or shifted up to 50 px", wide);
     pairList("copies turned, mirrored or shifted up to 80 px", wider);
+    pairList("  not counted: between two tutorial levels, up to 50 px", tutorial);
 
     // The findings themselves, per level.
     out << "\nfindings per level:\n";
