@@ -437,6 +437,14 @@ TEST_F(ProofFiles, TheScreenCheckFindsElementsUnderTheBarAndOffTheScreen) {
         EXPECT_NE(all.find(c.found), std::string::npos) << all;
     }
 
+    // On a portrait stage the interface is sized from the area's 576 px, not
+    // the stage's 1024: the emitter's bar is 55 px thick on dense screens
+    // (98 px if sized from the stage), so with the 9.6 px half of its length
+    // it keeps clear of the edge 46 px away.
+    screen.levelPath = write("level41.json", emitterAt(0.06, 0.5));
+    screen.stages = {{768, 1024}};
+    for (const std::string& line : level_runner::checkScreen(screen)) ADD_FAILURE() << line;
+
     level_runner::ProofOptions proof;
     proof.seeds = 1;
     proof.startSeeds = 2;

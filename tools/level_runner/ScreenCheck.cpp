@@ -34,7 +34,7 @@ namespace {
 using json = nlohmann::json;
 using platform::Point;
 
-// The two interface sizes (ReferenceSizes::compute): up to 200 dpi, and denser.
+// The two interface sizes (ReferenceSizes::forStage): up to 200 dpi, and denser.
 struct Density {
     double dpi;
     const char* name;
@@ -70,7 +70,10 @@ public:
         const double w = space.w;
         const double h = space.h;
         for (const Density& density : DENSITIES) {
-            const game::ReferenceSizes sizes = game::ReferenceSizes::compute(static_cast<int>(h), density.dpi);
+            // Sized as the game sizes them: from the design area's height, which
+            // on a portrait stage is well below the stage's.
+            const game::ReferenceSizes sizes =
+                game::ReferenceSizes::forStage(static_cast<int>(w), static_cast<int>(h), density.dpi);
             const double button = sizes.roundButtonHeight;  // a shown button's width, handles too
             const double reach = button / 2;
             using Corner = game::ReferenceSizes::BarCorner;
