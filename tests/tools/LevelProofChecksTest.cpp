@@ -373,14 +373,18 @@ TEST_F(ProofFiles, TheProofNamesTheTurnOfAWideCopy) {
               std::string::npos)
         << text;
 
-    // Two tutorial lessons are not compared; a tutorial lesson and a later level are.
+    // Two tutorial lessons are compared in place only: a lesson turned into
+    // another is no copy, a lesson repeated in place is. A tutorial lesson and
+    // a later level get the wider check.
     const json lesson = movedLayout([](double x, double y) { return std::pair{x, y}; });
     const std::string tutorial = write("level2.json", lesson);
     (void)write("level3.json", lesson);
+    (void)write("level4.json", movedLayout([](double x, double y) { return std::pair{1 - x, y}; }));
     const auto lessons = level_runner::findNearCopies(tutorial, mDir.string(), true);
-    ASSERT_EQ(lessons.size(), 2U);
-    EXPECT_NE(lessons[0].path.find("level30.json"), std::string::npos);
-    EXPECT_NE(lessons[1].path.find("level31.json"), std::string::npos);
+    ASSERT_EQ(lessons.size(), 3U);
+    EXPECT_NE(lessons[0].path.find("level3.json"), std::string::npos);
+    EXPECT_NE(lessons[1].path.find("level30.json"), std::string::npos);
+    EXPECT_NE(lessons[2].path.find("level31.json"), std::string::npos);
     EXPECT_EQ(level_runner::findNearCopies(tutorial, mDir.string()).size(), 2U);  // in place: 3 and 30
 }
 

@@ -353,8 +353,9 @@ std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const 
     std::vector<NearCopyFinding> found;
     for (const std::string& path : others) {
         const Layout other = layoutOf(readDocumentFile(path, "level document"));
-        if (wide) {
-            if (tutorialPair(levelIdOfPath(levelPath), levelIdOfPath(path))) continue;
+        // Two tutorial lessons build on each other, one element at a time, so
+        // only the in-place rule holds between them.
+        if (wide && !tutorialPair(levelIdOfPath(levelPath), levelIdOfPath(path))) {
             const int bound = classBound(mine, other);
             if (bound < MIN_COPY_SHARED || !withinOne(mine, other, bound)) continue;
             const LayoutOverlay overlay = bestOverlay(mine, other, maxShift);
