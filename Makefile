@@ -36,9 +36,9 @@ run: build
 test: build
 	cd $(BUILD_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
-# The level proofs at full depth (100 scrambled starts of 60 s per level,
+# The level proofs at full depth (200 scrambled starts of 60 s per level,
 # windows on 8 seeds and the rest of the proof), level after level, each on
-# all cores; about half an hour of CPU, so not part of `make test`. Reports
+# all cores; about 35 minutes of CPU, so not part of `make test`. Reports
 # in $(BUILD_DIR)/levels-deep.
 levels-deep: build
 	cmake --build $(BUILD_DIR) --target levels-deep
