@@ -51,21 +51,23 @@ RegularFile::Result RegularFile::read(const std::filesystem::path& path, std::si
         if (errno == ENOENT) return failure(Status::Missing, std::strerror(errno));
         return failure(Status::Unreadable, std::strerror(errno));
     }
-    Result result;
     if (::fstat(fd, &info) != 0) {
-        result = failure(Status::Unreadable, std::strerror(errno));
-    } else if (!S_ISREG(info.st_mode)) {
-        result = failure(Status::NotRegular, kindOf(info.st_mode));
-    }
-    if (!result.detail.empty()) {
+        const std::string why = std::strerror(errno);
         ::close(fd);
-        return result;
+        return failure(Status::Unreadable, why);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failure(Status::NotRegular, kindOf(info.st_mode));
     }
     // Reads up to one byte past the limit, which tells a file that grew since
-    // stat; the buffer grows with what is there, not with the limit.
+    // stat; the buffer grows with what is there, not with the limit, and the
+    // size fstat gives is that of whatever took the path's place, so it only
+    // sizes the buffer within the limit.
     constexpr std::size_t CHUNK = 64 * 1024;
+    Result result;
     std::size_t got = 0;
-    result.bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
+    result.bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes) + 1);
     while (got <= maxBytes) {
         result.bytes.resize(got + std::min(CHUNK, maxBytes + 1 - got));
         const ssize_t n = ::read(fd, result.bytes.data() + got, result.bytes.size() - got);
@@ -83,6 +85,14 @@ RegularFile::Result RegularFile::read(const std::filesystem::path& path, std::si
     result.bytes.resize(got);
     result.status = Status::Read;
     return result;
+}
+
+std::string RegularFile::writeProblem(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path folder = path.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) return "no folder " + folder.string();
+    if (std::filesystem::is_directory(path, error)) return "a folder, not a file";
+    return "";
 }
 
 }  // namespace platform

@@ -29,6 +29,11 @@ public:
     RegularFile() = delete;
 
     [[nodiscard]] static Result read(const std::filesystem::path& path, std::size_t maxBytes);
+
+    // Why a file cannot be written at path before anything is made: "no
+    // folder F" when its folder is not there, "a folder, not a file" when a
+    // folder has its name; "" when it can be tried.
+    [[nodiscard]] static std::string writeProblem(const std::filesystem::path& path);
 };
 
 }  // namespace platform

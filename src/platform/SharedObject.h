@@ -86,7 +86,6 @@ public:
 
     // False for the rest of the run once the record must not be written.
     [[nodiscard]] bool writable() const { return mReadOnlyReason.empty(); }
-    [[nodiscard]] const std::string& readOnlyReason() const { return mReadOnlyReason; }
     // Why the last flush did not reach the device; empty after one that did
     // (and before any).
     [[nodiscard]] const std::string& flushProblem() const { return mFlushProblem; }

@@ -19,6 +19,7 @@
 #include "platform/NativeOverlay.h"
 #include "platform/NativeStage.h"
 #include "platform/Random.h"
+#include "platform/RegularFile.h"
 #include "platform/SharedObject.h"
 #include "platform/TouchScript.h"
 #include "platform/gpu/Context3D.h"
@@ -26,7 +27,6 @@
 
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -63,14 +63,8 @@ platform::TouchScript prepareHeadless(const LaunchOptions& options) {
         }
     }
     for (const LaunchOptions::Shot& shot : options.shots) {
-        const std::filesystem::path path(shot.path);
-        const std::filesystem::path folder = path.parent_path();
-        const std::string option = "--shot " + std::to_string(shot.frame) + ":" + shot.path;
-        std::error_code error;
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-            throw std::invalid_argument(option + ": no folder " + folder.string() + " to write the picture in");
-        if (std::filesystem::is_directory(path, error))
-            throw std::invalid_argument(option + ": a folder, not a picture file");
+        if (const std::string why = platform::RegularFile::writeProblem(shot.path); !why.empty())
+            throw std::invalid_argument("--shot " + std::to_string(shot.frame) + ":" + shot.path + ": " + why);
     }
     return script;
 }

@@ -306,8 +306,8 @@ std::string Language::getStringByID(std::string_view id) {
     // A text not translated yet reads better in English (or, failing that, in
     // the first language that has it) than as a placeholder; the placeholder
     // is left for ids no language knows.
-    for (const std::string* suffix : {&LANG_EN, &LANG_FR, &LANG_RU}) {
-        if (const std::string* other = text(*suffix)) return *other;
+    for (const auto& [name, suffix] : LANGUAGE_CONSTANTS) {
+        if (const std::string* other = text(suffix)) return *other;
     }
     return PLACEHOLDER + std::string(id);
 }

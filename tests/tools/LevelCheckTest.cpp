@@ -12,6 +12,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -189,7 +190,8 @@ class LevelFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         mDir = std::filesystem::temp_directory_path() /
-               ("level_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("level_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         std::filesystem::create_directories(mDir / "solutions");
     }
     void TearDown() override { std::filesystem::remove_all(mDir); }

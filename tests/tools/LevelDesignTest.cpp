@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -39,7 +40,8 @@ class DesignFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         mDir = std::filesystem::temp_directory_path() /
-               ("level_design_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("level_design_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         std::filesystem::remove_all(mDir);
         std::filesystem::create_directories(mDir / "solutions");
     }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +30,8 @@ class ProofFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         mDir = std::filesystem::temp_directory_path() /
-               ("level_proof_checks_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("level_proof_checks_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         std::filesystem::remove_all(mDir);
         std::filesystem::create_directories(mDir / "solutions");
     }

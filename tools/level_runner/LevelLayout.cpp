@@ -322,12 +322,15 @@ LayoutOverlay bestOverlay(const Layout& a, const Layout& b, double maxShift) {
     return best;
 }
 
-bool wideCopy(const Layout& a, const Layout& b, double maxShift) {
+std::optional<LayoutOverlay> wideOverlay(const Layout& a, const Layout& b, double maxShift) {
     const int bound = classBound(a, b);
-    if (bound < MIN_COPY_SHARED || !withinOne(a, b, bound)) return false;
-    const int shared = bestOverlay(a, b, maxShift).shared;
-    return shared >= MIN_COPY_SHARED && withinOne(a, b, shared);
+    if (bound < MIN_COPY_SHARED || !withinOne(a, b, bound)) return std::nullopt;
+    LayoutOverlay overlay = bestOverlay(a, b, maxShift);
+    if (overlay.shared < MIN_COPY_SHARED || !withinOne(a, b, overlay.shared)) return std::nullopt;
+    return overlay;
 }
+
+bool wideCopy(const Layout& a, const Layout& b, double maxShift) { return wideOverlay(a, b, maxShift).has_value(); }
 
 bool nearCopy(const Layout& a, const Layout& b) { return withinOne(a, b, sharedElements(a, b)); }
 
@@ -356,11 +359,8 @@ std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const 
         // Two tutorial lessons build on each other, one element at a time, so
         // only the in-place rule holds between them.
         if (wide && !tutorialPair(levelIdOfPath(levelPath), levelIdOfPath(path))) {
-            const int bound = classBound(mine, other);
-            if (bound < MIN_COPY_SHARED || !withinOne(mine, other, bound)) continue;
-            const LayoutOverlay overlay = bestOverlay(mine, other, maxShift);
-            if (overlay.shared >= MIN_COPY_SHARED && withinOne(mine, other, overlay.shared)) {
-                found.push_back({path, overlay.shared, static_cast<int>(other.elements.size()), overlay});
+            if (const auto overlay = wideOverlay(mine, other, maxShift)) {
+                found.push_back({path, overlay->shared, static_cast<int>(other.elements.size()), *overlay});
             }
         } else if (nearCopy(mine, other)) {
             found.push_back({path, sharedElements(mine, other), static_cast<int>(other.elements.size()), {}});

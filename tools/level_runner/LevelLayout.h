@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ struct LayoutOverlay {
 // MIN_COPY_SHARED elements pair up (a layout of two elements that shares one
 // with another copies nothing of its shape).
 [[nodiscard]] bool wideCopy(const Layout& a, const Layout& b, double maxShift);
+// The overlay that makes `a` a wider copy of `b`, if it is one.
+[[nodiscard]] std::optional<LayoutOverlay> wideOverlay(const Layout& a, const Layout& b, double maxShift);
 
 // The shift the wider copy check allows (px on the design stage).
 constexpr double COPY_SHIFT = 50;

@@ -171,8 +171,9 @@ std::vector<CopyPair> copyPairs(const std::vector<LevelFigures>& levels, int kin
                 shared = sharedElements(a, b);
             } else {
                 const double shift = kind == 2 ? WIDER_SHIFT : COPY_SHIFT;
-                copy = wideCopy(a, b, shift);
-                if (copy) shared = bestOverlay(a, b, shift).shared;
+                const auto overlay = wideOverlay(a, b, shift);
+                copy = overlay.has_value();
+                if (copy) shared = overlay->shared;
             }
             if (!copy) continue;
             pairs.push_back({levels[i].id, levels[j].id, shared,

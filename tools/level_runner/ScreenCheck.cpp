@@ -51,15 +51,6 @@ struct States {
     std::vector<int> seeds;
 };
 
-double distanceToSegment(Point p, Point a, Point b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
 class Inspector {
 public:
     explicit Inspector(std::map<FindingKey, States>& findings) : mFindings(findings) {}
@@ -76,9 +67,9 @@ public:
                 game::ReferenceSizes::forStage(static_cast<int>(w), static_cast<int>(h), density.dpi);
             const double button = sizes.roundButtonHeight;  // a shown button's width, handles too
             const double reach = button / 2;
-            using Corner = game::ReferenceSizes::BarCorner;
-            const Point menu = game::ReferenceSizes::barButtonCentre(Corner::TopLeft, w, button, button);
-            const Point next = game::ReferenceSizes::barButtonCentre(Corner::TopRight, w, button, button);
+            const game::ReferenceSizes::BarButtons bar = sizes.barButtons(w);
+            const Point menu = bar.menuCentre;
+            const Point next = bar.nextCentre;
             const auto& optics = space.optics();
             for (std::size_t i = 0; i < optics.size(); ++i) {
                 const game::AbstractOpt& e = *optics[i];
@@ -217,6 +208,14 @@ std::vector<std::string> describe(const std::map<FindingKey, States>& findings, 
 }
 
 }  // namespace
+
+double distanceToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
 
 std::vector<std::string> checkScreen(const ScreenOptions& options) {
     const json document = readDocumentFile(options.levelPath, "level document");

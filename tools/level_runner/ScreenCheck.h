@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geom/Point.h"
+
 #include <string>
 #include <vector>
 
@@ -33,5 +35,8 @@ struct ScreenOptions {
 // One line per finding: the element, what of it, where, on which stage and
 // in which states. InputError when the document cannot be used.
 [[nodiscard]] std::vector<std::string> checkScreen(const ScreenOptions& options);
+
+// The distance from p to the segment from a to b.
+[[nodiscard]] double distanceToSegment(platform::Point p, platform::Point a, platform::Point b);
 
 }  // namespace level_runner

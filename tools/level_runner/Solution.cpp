@@ -4,6 +4,7 @@
 
 #include "game/DesignArea.h"
 #include "game/Space.h"
+#include "game/graphics/ReferenceSizes.h"
 #include "game/optics/AbstractSegmOpt.h"
 #include "game/toInt32.h"
 
@@ -28,10 +29,9 @@ using game::AbstractOpt;
 using game::Space;
 
 constexpr double PI = std::numbers::pi;
-// The move handle keeps elements this share of the design area's height (the
-// stage height unless the stage is narrower than 4:3) from the stage edges
-// (the handle size of a desktop screen).
-constexpr double HANDLE_MARGIN_SHARE = 0.06;
+// The move handle keeps elements a handle's size from the stage edges, at
+// the density of a desktop screen.
+constexpr double DESKTOP_DPI = 96;
 
 class ElementEditor {
 public:
@@ -94,7 +94,8 @@ private:
             t = game::toInt32(centre.x + allowed * std::cos(theta));
             v = game::toInt32(centre.y + allowed * std::sin(theta));
         }
-        const double m = game::toInt32(area.height * HANDLE_MARGIN_SHARE);
+        const double m = game::toInt32(
+            game::ReferenceSizes::forStage(int(space.w), int(space.h), DESKTOP_DPI).textButtonHeight);
         double x = t < m ? m : t;
         if (x > space.w - m) x = space.w - m;
         double y = v < m ? m : v;

@@ -1,6 +1,7 @@
 #include "TutorialAreas.h"
 
 #include "LevelView.h"
+#include "ScreenCheck.h"
 #include "TouchProof.h"
 
 #include "game/Space.h"
@@ -40,14 +41,6 @@ TutorialArea area(std::string name, const TutorialLayout::Quad& q) { return {std
 
 double cross(platform::Point o, platform::Point a, platform::Point b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-double distanceToSegment(platform::Point p, platform::Point a, platform::Point b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
 std::string stageName(TutorialStage s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }

@@ -51,6 +51,8 @@
 #include "TouchScript.h"
 #include "TutorialAreas.h"
 
+#include "platform/RegularFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -60,7 +62,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -118,13 +119,8 @@ bool parseWhole(std::string_view text, T& value) {
 // place), before anything runs; "" when it can be tried, or for no path.
 std::string outputProblem(const char* option, const std::string& path) {
     if (path.empty()) return "";
-    const std::filesystem::path file(path);
-    std::error_code error;
-    if (!file.parent_path().empty() && !std::filesystem::is_directory(file.parent_path(), error)) {
-        return std::string(option) + " " + path + ": no folder " + file.parent_path().string();
-    }
-    if (std::filesystem::is_directory(file, error)) return std::string(option) + " " + path + ": a folder, not a file";
-    return "";
+    const std::string why = platform::RegularFile::writeProblem(path);
+    return why.empty() ? "" : std::string(option) + " " + path + ": " + why;
 }
 
 constexpr const char* PROOF_OPTIONS =

@@ -327,18 +327,16 @@ void FragmentFilter::calculateBounds(DisplayObject& object, const Stage& stage, 
     resultRect.y -= marginY;
     resultRect.height += 2.0 * marginY;
 
-    int minSize = truncateToInt(MIN_TEXTURE_SIZE / scale);
-    double minWidth = resultRect.width > minSize ? resultRect.width : minSize;
-    double minHeight = resultRect.height > minSize ? resultRect.height : minSize;
+    // A side no shorter than the smallest texture, at the scale as it stands.
+    const auto padded = [&scale](double side) {
+        const int minSize = truncateToInt(MIN_TEXTURE_SIZE / scale);
+        return side > minSize ? side : double(minSize);
+    };
     // Too large for one texture at this scale: the highest resolution that fits.
-    if (const double fitting = Texture::fittingScale(minWidth, minHeight, scale); fitting < scale) {
-        scale = fitting;
-        minSize = truncateToInt(MIN_TEXTURE_SIZE / scale);
-        minWidth = resultRect.width > minSize ? resultRect.width : minSize;
-        minHeight = resultRect.height > minSize ? resultRect.height : minSize;
-    }
-    resultPotRect.setTo(resultRect.x, resultRect.y, getNextPowerOfTwo(truncateToInt(minWidth * scale)) / scale,
-                        getNextPowerOfTwo(truncateToInt(minHeight * scale)) / scale);
+    scale = std::min(scale, Texture::fittingScale(padded(resultRect.width), padded(resultRect.height), scale));
+    resultPotRect.setTo(resultRect.x, resultRect.y,
+                        getNextPowerOfTwo(truncateToInt(padded(resultRect.width) * scale)) / scale,
+                        getNextPowerOfTwo(truncateToInt(padded(resultRect.height) * scale)) / scale);
 }
 
 bool FragmentFilter::keepsInput(const DisplayObject& object, const RenderSupport& support, double parentAlpha,

@@ -34,7 +34,7 @@ Extent guideExtent(int id) {
     const auto& rest = TutorialLayout::RESTING_HAND;
     const auto& resting = TutorialLayout::RESTING_HAND_PICTURE;
     const auto& pointing = TutorialLayout::POINTING_HAND_PICTURE;
-    return {std::min({0.0, rest.x, 0.0}), std::min({0.0, rest.y, 0.0}),
+    return {std::min(0.0, rest.x), std::min(0.0, rest.y),
             std::max({body.width, rest.x + resting.width, pointing.width}),
             std::max({body.height, rest.y + resting.height, pointing.height})};
 }

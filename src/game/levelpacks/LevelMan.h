@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/DesignArea.h"
 #include "game/levelpacks/LevelPacks.h"
 
 #include <functional>
@@ -39,9 +38,6 @@ public:
     // The pack table (TOTAL_LEVEL_PACKS, LEVELPACK_TOTAL_LEVELS, ...) comes
     // from LevelPacks.
 
-    // Width over height of the area the levels were designed in (DesignArea
-    // places it on the stage).
-    static constexpr double DEFAULT_EDITOR_SCREEN_RATIO = DesignArea::RATIO;
     // The most photons an emitter of a document may make per step.
     static constexpr double MAX_FLUX = 10000;
     // Milliseconds between the last level's win and the credits.

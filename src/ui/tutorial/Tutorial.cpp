@@ -8,7 +8,6 @@
 #include "game/Space.h"
 #include "game/SpaceEvent.h"
 #include "game/graphics/ReferenceSizes.h"
-#include "game/graphics/TutorialLayout.h"
 #include "game/levelpacks/LevelMan.h"
 #include "game/optics/Receiver.h"
 #include "ui/Language.h"

@@ -33,7 +33,6 @@ public:
 
     // The stacking slot (0 and up, lower is drawn first), or NO_SLOT.
     void setStackSlot(int slot) { mSlot = slot; }
-    [[nodiscard]] int stackSlot() const { return mSlot; }
 
 protected:
     StageLayer();

@@ -53,11 +53,9 @@ constexpr double WHOLE_POINT_SLACK = 1.5;
 constexpr double DISTANCE_TOLERANCE = 1e-9;  // points
 constexpr double GOLDEN_ANGLE = 2.399963229728653;  // radians: directions for places on top of each other
 
-double clampInto(double v, double low, double high) { return std::max(low, std::min(v, high)); }
-
 platform::Point clampInto(const platform::Point& p, const platform::Rectangle& area) {
-    return {clampInto(p.x, area.x, area.x + std::max(area.width, 0.0)),
-            clampInto(p.y, area.y, area.y + std::max(area.height, 0.0))};
+    return {std::clamp(p.x, area.x, area.x + std::max(area.width, 0.0)),
+            std::clamp(p.y, area.y, area.y + std::max(area.height, 0.0))};
 }
 
 // Pushes every pair closer than distance apart along the line between them,
