@@ -316,15 +316,15 @@ TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
         c.logged = "is a folder, not a record file";
         c.checkAside = [](const fs::path& p) { EXPECT_EQ(readBytes(p / "inside"), "kept"); };
         cases.push_back(c);
-        const std::uintmax_t huge = platform::SharedObject::MAX_RECORD_BYTES + 1;
+        static constexpr std::uintmax_t HUGE_FILE = platform::SharedObject::MAX_RECORD_BYTES + 1;
         c.label = "over the size limit";
-        c.make = [huge](const fs::path& p) {
+        c.make = [](const fs::path& p) {
             std::ofstream(p) << R"({"init": true})";
-            fs::resize_file(p, huge);  // a sparse tail of zero bytes
+            fs::resize_file(p, HUGE_FILE);  // a sparse tail of zero bytes
         };
         c.logged = "is too large";
-        c.checkAside = [huge](const fs::path& p) {
-            EXPECT_EQ(fs::file_size(p), huge);
+        c.checkAside = [](const fs::path& p) {
+            EXPECT_EQ(fs::file_size(p), HUGE_FILE);
             EXPECT_EQ(readBytes(p).substr(0, 14), R"({"init": true})");
         };
         cases.push_back(c);
