@@ -1,7 +1,8 @@
 #pragma once
 
 #include "LevelRun.h"
-#include "TouchScript.h"
+
+#include "platform/TouchScript.h"
 
 #include <iosfwd>
 #include <string>
@@ -15,8 +16,8 @@ namespace level_runner {
 // taps on the parameter handles, planned from the element geometry and the
 // handle rules while they are played through the engine. Problems (a value
 // no handle reaches, a covered handle) are appended to `problems`.
-[[nodiscard]] std::vector<TouchLine> planSolutionTouches(const RunOptions& start, const RunOptions& solved,
-                                                         std::vector<std::string>& problems);
+[[nodiscard]] platform::TouchScript planSolutionTouches(const RunOptions& start, const RunOptions& solved,
+                                                        std::vector<std::string>& problems);
 
 // The touch check of the level proof: the level scrambled with `seed` (as
 // written for a fixed level), its solution touches planned, written out as a
