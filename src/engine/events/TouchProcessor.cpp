@@ -100,6 +100,7 @@ void TouchProcessor::advanceTime(double passedTime) {
 void TouchProcessor::removeEndedTouches() {
     std::erase_if(*mCurrentTouches, [this](const std::shared_ptr<Touch>& touch) {
         if (touch->phaseKind() != Kind::Ended) return false;
+        Touch::chainsChanged();
         if (const auto known = mKnown.find(touch->id()); known != mKnown.end() && known->second.touch == touch)
             mKnown.erase(known);
         return true;
@@ -232,6 +233,7 @@ void TouchProcessor::addCurrentTouch(const std::shared_ptr<Touch>& touch) {
     }
     current.push_back(touch);
     mKnown[touch->id()].touch = touch;
+    Touch::chainsChanged();
 }
 
 std::shared_ptr<Touch> TouchProcessor::getCurrentTouch(std::int32_t touchID) const {
@@ -302,6 +304,7 @@ void TouchProcessor::onInterruption() {
     // Hovering touches go without an ended phase.
     mCurrentTouches->clear();
     mKnown.clear();
+    Touch::chainsChanged();
 }
 
 }  // namespace engine
