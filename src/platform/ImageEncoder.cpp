@@ -1,12 +1,14 @@
 #include "platform/ImageEncoder.h"
 
 #include "platform/BitmapData.h"
+#include "platform/OutputFile.h"
 #include "platform/PlatformError.h"
 
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,9 +57,16 @@ void ImageEncoder::writeOpaquePng(const BitmapData& bitmap, const std::string& p
     stbi_write_png_compression_level = 9;
     const int width = bitmap.width();
     const int height = bitmap.height();
-    if (width <= 0 || height <= 0 ||
-        stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0)
-        throw PlatformError("cannot write the picture " + path);
+    // Encoded in memory first: the encoder's own file writing ignores
+    // whether its bytes reached the disk.
+    int length = 0;
+    unsigned char* png =
+        width > 0 && height > 0 ? stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &length) : nullptr;
+    if (png == nullptr) throw PlatformError("cannot write the picture " + path + ": it cannot be encoded");
+    const std::string why =
+        OutputFile::write(path, std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length)));
+    std::free(png);
+    if (!why.empty()) throw PlatformError("cannot write the picture " + path + ": " + why);
 }
 
 }  // namespace platform

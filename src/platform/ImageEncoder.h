@@ -12,8 +12,9 @@ public:
     ImageEncoder() = delete;
 
     // Writes the bitmap's RGBA bytes as a PNG at path, opaque (every alpha
-    // written as 255: a screenshot shows what the window shows). A file that
-    // cannot be written is a PlatformError naming the path.
+    // written as 255: a screenshot shows what the window shows), through
+    // OutputFile. A file that cannot be written, wholly, is a PlatformError
+    // "cannot write the picture PATH: why", and no cut-off file is left.
     static void writeOpaquePng(const BitmapData& bitmap, const std::string& path);
 };
 

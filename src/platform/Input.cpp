@@ -68,17 +68,17 @@ void Input::onSdlEvent(const SDL_Event& event) {
 void Input::onFinger(const SDL_Event& event) {
     const SDL_TouchFingerEvent& touch = event.tfinger;
     if (touch.touchId == SDL_MOUSE_TOUCHID) return;  // SDL's echo of the mouse
-    Finger* finger = findFinger(touch.touchId, touch.fingerId);
+    const FingerKey key{touch.touchId, touch.fingerId};
+    Finger* finger = findFinger(key);
 
     if (event.type == SDL_FINGERDOWN) {
         if (finger != nullptr) return;  // already down: a driver repeat
         Finger added;
-        added.touchId = touch.touchId;
-        added.fingerId = touch.fingerId;
-        added.touchPointID = freeTouchPointID();
+        added.key = key;
         added.primary = mFingers.empty() && !mMouseDown;
-        mFingers.push_back(added);
-        finger = &mFingers.back();
+        added.touchPointID = takeTouchPointID();
+        finger = &mFingers.emplace(key, added).first->second;
+        if (added.primary) mPrimaryFingerDown = true;
     } else if (finger == nullptr) {
         return;  // a finger that went down before this object existed
     }
@@ -91,9 +91,9 @@ void Input::onFinger(const SDL_Event& event) {
     // Copy: dispatching may run listeners that make this object see more events.
     const Finger current = *finger;
     if (event.type == SDL_FINGERUP) {
-        std::erase_if(mFingers, [&](const Finger& f) {
-            return f.touchId == current.touchId && f.fingerId == current.fingerId;
-        });
+        mFingers.erase(key);
+        releaseTouchPointID(current.touchPointID);
+        if (current.primary) mPrimaryFingerDown = false;
     }
 
     const char* touchType = event.type == SDL_FINGERDOWN   ? NativeTouchEvent::TOUCH_BEGIN
@@ -139,26 +139,45 @@ void Input::onMouseLeave() {
 }
 
 void Input::onDeactivate() {
-    for (Finger& finger : mFingers) finger.interrupted = true;
+    for (auto& [key, finger] : mFingers) finger.interrupted = true;
 }
 
-Input::Finger* Input::findFinger(std::int64_t touchId, std::int64_t fingerId) {
-    const auto it = std::find_if(mFingers.begin(), mFingers.end(), [&](const Finger& f) {
-        return f.touchId == touchId && f.fingerId == fingerId;
-    });
-    return it != mFingers.end() ? &*it : nullptr;
+std::size_t Input::FingerKeyHash::operator()(const FingerKey& key) const {
+    // The two SDL ids mixed (splitmix64's finaliser), so that fingers of one
+    // device numbered 0, 1, 2, ... spread over the buckets.
+    std::uint64_t h = static_cast<std::uint64_t>(key.fingerId) * 0x9E3779B97F4A7C15ULL ^
+                      static_cast<std::uint64_t>(key.touchId);
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBULL;
+    h ^= h >> 31;
+    return static_cast<std::size_t>(h);
 }
 
-std::int32_t Input::freeTouchPointID() const {
-    std::int32_t id = FIRST_TOUCH_POINT_ID;
-    while (std::any_of(mFingers.begin(), mFingers.end(), [id](const Finger& f) { return f.touchPointID == id; })) {
-        ++id;
-    }
+Input::Finger* Input::findFinger(const FingerKey& key) {
+    const auto it = mFingers.find(key);
+    return it != mFingers.end() ? &it->second : nullptr;
+}
+
+std::int32_t Input::takeTouchPointID() {
+    if (mFreedTouchPointIDs.empty()) return mNextTouchPointID++;
+    const std::int32_t id = mFreedTouchPointIDs.top();
+    mFreedTouchPointIDs.pop();
     return id;
 }
 
-bool Input::primaryFingerDown() const {
-    return std::any_of(mFingers.begin(), mFingers.end(), [](const Finger& f) { return f.primary; });
+void Input::releaseTouchPointID(std::int32_t id) {
+    if (mFingers.empty()) {
+        // Every id is free again: start over, so the heap never outgrows the
+        // largest burst of fingers down at once.
+        mFreedTouchPointIDs = {};
+        mNextTouchPointID = FIRST_TOUCH_POINT_ID;
+    } else if (id + 1 == mNextTouchPointID) {
+        --mNextTouchPointID;
+    } else {
+        mFreedTouchPointIDs.push(id);
+    }
 }
 
 void Input::dispatchTouch(const char* type, const Finger& finger, double pressure) {

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <queue>
+#include <unordered_map>
 #include <vector>
 
 union SDL_Event;
@@ -23,6 +26,11 @@ namespace platform {
 // lifts: 0 is the mouse's id in the engine and 1 its simulated second finger,
 // so no finger ever shares an id with either. Touch events are dispatched
 // only while Multitouch's input mode is "touchPoint".
+//
+// A burst of fingers (a script may put 60000 down in one frame) costs the
+// same per finger as one: fingers are found by a hash of their SDL ids, and
+// the free ids are every id from mNextTouchPointID up plus the lifted ones
+// below it, kept in a min-heap, so the smallest free id is its top.
 //
 // The primary touch point is the finger that goes down while no other finger
 // is down and the mouse button is up. It is reported twice, as the runtime
@@ -68,9 +76,16 @@ public:
     [[nodiscard]] bool mouseButtonDown() const { return mMouseDown; }
 
 private:
-    struct Finger {
+    struct FingerKey {
         std::int64_t touchId = 0;   // SDL device
         std::int64_t fingerId = 0;  // SDL finger
+        bool operator==(const FingerKey&) const = default;
+    };
+    struct FingerKeyHash {
+        [[nodiscard]] std::size_t operator()(const FingerKey& key) const;
+    };
+    struct Finger {
+        FingerKey key;
         std::int32_t touchPointID = 0;
         double stageX = 0.0;  // native stage pixels, last reported
         double stageY = 0.0;
@@ -84,16 +99,24 @@ private:
     void onMouseMotion(const SDL_Event& event);
     void onMouseLeave();
     void onDeactivate();
-    [[nodiscard]] Finger* findFinger(std::int64_t touchId, std::int64_t fingerId);
-    [[nodiscard]] std::int32_t freeTouchPointID() const;
-    [[nodiscard]] bool primaryFingerDown() const;
+    [[nodiscard]] Finger* findFinger(const FingerKey& key);
+    // Takes the smallest free id; releaseTouchPointID gives it back.
+    [[nodiscard]] std::int32_t takeTouchPointID();
+    void releaseTouchPointID(std::int32_t id);
+    [[nodiscard]] bool primaryFingerDown() const { return mPrimaryFingerDown; }
     void dispatchTouch(const char* type, const Finger& finger, double pressure);
     void dispatchMouse(const char* type, double stageX, double stageY, bool buttonDown);
 
     NativeStage& mStage;
     NativeStage::SdlEventHandlerPtr mSdlHandler;
     NativeListenerPtr mDeactivateListener;
-    std::vector<Finger> mFingers;  // in the order they went down
+    std::unordered_map<FingerKey, Finger, FingerKeyHash> mFingers;  // the fingers down
+    // Free ids below mNextTouchPointID, smallest on top; every id from
+    // FIRST_TOUCH_POINT_ID below mNextTouchPointID is either here or a
+    // finger's.
+    std::priority_queue<std::int32_t, std::vector<std::int32_t>, std::greater<>> mFreedTouchPointIDs;
+    std::int32_t mNextTouchPointID = FIRST_TOUCH_POINT_ID;  // no finger has it or any above
+    bool mPrimaryFingerDown = false;
     bool mMouseDown = false;       // real mouse, left button
     bool mLeavePending = false;    // the pointer left while the button was held
 };

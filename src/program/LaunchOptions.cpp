@@ -12,6 +12,9 @@ bool parseWhole(std::string_view text, T& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// "--x" and "-h": what the command line takes for an option, never a value.
+bool looksLikeOption(std::string_view argument) { return argument.starts_with("--") || argument == "-h"; }
+
 [[noreturn]] void fail(const std::string& why) {
     throw std::invalid_argument(why + "\n" + LaunchOptions::usage());
 }
@@ -22,6 +25,7 @@ const char* LaunchOptions::usage() {
     return "usage: lumiva [--size WxH] [--fullscreen]\n"
            "       lumiva --headless --frames N [--seed S] [--touches FILE] [--shot FRAME:OUT.png]...\n"
            "              [--data-dir DIR] [--lang en|fr|ru] [--size WxH]\n"
+           "       lumiva --help\n"
            "limits: --frames 1 to 10000000 (46 hours of play); --size up to 16384x16384; a touch script\n"
            "        up to 64 MB with at most 60000 touches in one frame; shots into existing folders";
 }
@@ -30,7 +34,7 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
     LaunchOptions options;
     bool framesGiven = false;
     std::string headlessOnly;  // the first option that needs --headless
-    std::string size;
+    std::optional<std::string> size;
     bool fullscreen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
@@ -40,9 +44,12 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
+        // The next argument is the value unless it is an option itself:
+        // "--size --data-dir D" lacks the size, it does not size "--data-dir".
         const auto value = [&]() -> std::string_view {
             if (inlineValue) return *inlineValue;
-            if (i + 1 >= argc || argv[i + 1] == nullptr) fail(std::string(name) + " needs a value");
+            if (i + 1 >= argc || argv[i + 1] == nullptr || looksLikeOption(argv[i + 1]))
+                fail(std::string(name) + " needs a value");
             return argv[++i];
         };
         // A switch takes no value: "--fullscreen=no" must not turn it on.
@@ -61,6 +68,7 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
             fullscreen = flag();
         } else if (name == "--size") {
             size = value();
+            if (size->empty()) fail("--size needs WIDTHxHEIGHT, not an empty value");
         } else if (name == "--frames") {
             const std::string_view v = value();
             if (!parseWhole(v, options.frames) || options.frames == 0 || options.frames > MAX_FRAMES)
@@ -108,9 +116,9 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
             fail("--shot " + std::to_string(shot.frame) + ":" + shot.path + ": the frame is not below --frames " +
                  std::to_string(options.frames));
     std::vector<const char*> stageArgs = {"lumiva"};
-    if (!size.empty()) {
+    if (size) {
         stageArgs.push_back("--size");
-        stageArgs.push_back(size.c_str());
+        stageArgs.push_back(size->c_str());
     }
     if (fullscreen) stageArgs.push_back("--fullscreen");
     try {

@@ -11,6 +11,7 @@
 //   lumiva [--size WxH] [--fullscreen]
 //   lumiva --headless --frames N [--seed S] [--touches FILE]
 //          [--shot FRAME:OUT.png]... [--data-dir DIR] [--lang en|fr|ru] [--size WxH]
+//   lumiva --help
 // A headless run plays N frames on the offscreen video driver and the virtual
 // clock, then ends as a closed window does.
 struct LaunchOptions {
@@ -34,8 +35,10 @@ struct LaunchOptions {
     std::optional<std::string> language;  // "en", "fr" or "ru"
 
     // std::invalid_argument naming the option, with the usage text, for
-    // anything malformed, unknown, out of its range, a switch given a value,
-    // or a headless option without --headless. Files are not looked at.
+    // anything malformed, unknown, out of its range or empty, an option
+    // without its value (the next argument is an option: "--size --data-dir
+    // D" lacks the size), a switch given a value, or a headless option
+    // without --headless. Files are not looked at.
     [[nodiscard]] static LaunchOptions parse(int argc, const char* const* argv);
     [[nodiscard]] static const char* usage();
 };

@@ -128,7 +128,7 @@ int runHeadless(const LaunchOptions& options, platform::TouchScript script) {
         // frames, not the run: the exit below still saves the record.
         try {
             for (frame = 0; frame < options.frames; ++frame) {
-                script.feed(frame);
+                script.feed(frame, stage.stageWidth(), stage.stageHeight());
                 captured = false;
                 if (!stage.step()) break;
                 if (!wanted(frame)) continue;

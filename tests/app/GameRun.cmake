@@ -15,7 +15,8 @@
 # game to a scrambled level; a first run to that frame reads from the log
 # where the generator stood when the level was scrambled, LEVEL_RUNNER plans
 # the touches that solve that very start (LEVELS_DIR/levelN.json, --draws),
-# and they are played from frame SOLVE_AT on, before the rest of TOUCHES.
+# and they are played from frame SOLVE_AT on (the plan's frame F at frame
+# SOLVE_AT + 1 + F), before the rest of TOUCHES.
 string(REPLACE "~" ";" SHOTS "${SHOTS}")
 string(REPLACE "~" ";" ARGS "${ARGS}")
 string(REPLACE "~" ";" RECORD "${RECORD}")
@@ -53,7 +54,7 @@ if(SOLVE_AT)
     file(STRINGS ${solution} planned)
     foreach(touch IN LISTS planned)
         if(touch MATCHES "^([0-9]+)( .*)$")
-            math(EXPR at "${CMAKE_MATCH_1} + ${SOLVE_AT}")
+            math(EXPR at "${CMAKE_MATCH_1} + ${SOLVE_AT} + 1")
             string(APPEND solution_lines "${at}${CMAKE_MATCH_2}\n")
         endif()
     endforeach()

@@ -4,8 +4,9 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
 
+# LAUNCH (optional) goes before the program: a wrapper that sets its limits.
 function(expect_exit_1 text)
-    execute_process(COMMAND ${LUMIVA} --headless --size 320x240 ${ARGN} TIMEOUT 120
+    execute_process(COMMAND ${LAUNCH} ${LUMIVA} --headless --size 320x240 ${ARGN} TIMEOUT 120
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT code EQUAL 1)
         message(FATAL_ERROR "lumiva ${ARGN}: exit ${code}, expected 1\n${out}${err}")
@@ -50,4 +51,23 @@ endif()
 file(READ ${WORK}/thrown/lumiva_1.json record)
 if(NOT record MATCHES "\"smute\"")
     message(FATAL_ERROR "the record was not saved at exit after the uncaught error:\n${record}")
+endif()
+
+# Pictures whose bytes do not all reach the file: a device that is always
+# full, and a regular file on a disk that fills up (a file size limit of 0
+# here, with SIGXFSZ ignored so the write fails instead of killing the
+# program). Each is reported and ends the run with 1; the cut-off file is
+# removed, the device is left alone.
+expect_exit_1("lumiva: the run stopped at frame 2: cannot write the picture /dev/full: No space left on device"
+              --frames 5 --data-dir ${WORK}/data --shot 2:/dev/full)
+if(NOT EXISTS /dev/full OR IS_DIRECTORY /dev/full)
+    message(FATAL_ERROR "/dev/full is gone")
+endif()
+file(REMOVE ${WORK}/data/shot.png)
+set(LAUNCH sh -c "trap '' XFSZ && ulimit -f 0 && exec \"$0\" \"$@\"")
+expect_exit_1("lumiva: the run stopped at frame 2: cannot write the picture ${WORK}/data/shot.png: File too large"
+              --frames 5 --data-dir ${WORK}/data --shot 2:${WORK}/data/shot.png)
+unset(LAUNCH)
+if(EXISTS ${WORK}/data/shot.png)
+    message(FATAL_ERROR "the cut-off picture ${WORK}/data/shot.png was left behind")
 endif()

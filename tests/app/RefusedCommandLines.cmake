@@ -1,10 +1,12 @@
 # Command lines that lumiva (LUMIVA) and level_runner (LEVEL_RUNNER) must
-# refuse before anything runs: exit 2, a message naming the option, and no
-# frame (lumiva makes no entry object, so logs no build stamp and writes no
-# save record; level_runner prints no run). Each case is
-#   "<program>|<option named>|<arguments>"
-# with @W@ for the scratch folder WORK. A FIFO must not hang either program:
-# each command has a timeout. LEVEL is a small level document.
+# refuse before anything runs: exit 2, a message naming the option (or the
+# file), and no frame (lumiva makes no entry object, so logs no build stamp
+# and writes no save record; level_runner prints no run). Each case is
+#   "<program>|<text the message holds>|<arguments>"
+# with @W@ for the scratch folder WORK. A FIFO must not hang either program,
+# nor /dev/zero fill its memory: each command has a timeout. A folder given
+# as a document is no "not valid JSON". LEVEL is a small level document.
+# Then --help: the usage on stdout and exit 0.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/folder ${WORK}/data)
 execute_process(COMMAND mkfifo ${WORK}/fifo RESULT_VARIABLE made)
@@ -16,6 +18,9 @@ string(REPEAT "0 1 move 5 5\n" 60001 crowded)
 file(WRITE ${WORK}/crowded-frame.touches "${crowded}")
 string(REPEAT "1 1 move 5 5\n" 60001 crowded)
 file(WRITE ${WORK}/crowded-step.touches "${crowded}")
+# A level document one byte over the tool's bound (1 MB).
+string(REPEAT " " 1048577 padding)
+file(WRITE ${WORK}/big.json "${padding}")
 
 set(cases
     "lumiva|--shot|--headless --frames 5 --shot 2:@W@/no-such-folder/x.png"
@@ -34,6 +39,11 @@ set(cases
     "lumiva|--frames|--frames 10"
     "lumiva|--lang|--headless --frames 5 --lang de"
     "lumiva|--size|--size 0x10"
+    "lumiva|--size|--size="
+    "lumiva|--size|--headless --frames 5 --size="
+    "lumiva|--size needs a value|--size --data-dir @W@/data"
+    "lumiva|--touches needs a value|--headless --frames 5 --touches --seed 3"
+    "lumiva|--shot needs a value|--headless --frames 5 --shot -h"
     "lumiva|--bogus|--bogus"
     "level_runner|--draws|${LEVEL} --scramble --draws 18446744073709551615"
     "level_runner|--steps|${LEVEL} --steps 1000000000000"
@@ -43,7 +53,19 @@ set(cases
     "level_runner|--png|${LEVEL} --png @W@/no-such-folder/x.png"
     "level_runner|--view|${LEVEL} --view @W@/folder"
     "level_runner|--solution-touches|${LEVEL} --scramble --solution-touches @W@/no-such-folder/t"
-    "level_runner|--scramble=yes|${LEVEL} --scramble=yes")
+    "level_runner|--scramble=yes|${LEVEL} --scramble=yes"
+    "level_runner|--png needs a value|${LEVEL} --png --view @W@/x.png"
+    "level_runner|--seed needs a value|${LEVEL} --seed --scramble"
+    "level_runner|--solution needs a value|${LEVEL} --solution"
+    "level_runner|level document @W@/fifo: a FIFO|@W@/fifo"
+    "level_runner|level document /dev/zero: a device|/dev/zero"
+    "level_runner|level document @W@/folder: a folder|@W@/folder"
+    "level_runner|level document @W@/big.json: 1048577 bytes|@W@/big.json"
+    "level_runner|level document @W@/fifo: a FIFO|--check @W@/fifo"
+    "level_runner|level document /dev/zero: a device|--prove /dev/zero"
+    "level_runner|level document @W@/folder: a folder|--robust @W@/folder"
+    "level_runner|solution @W@/fifo: a FIFO|${LEVEL} --solution @W@/fifo"
+    "level_runner|solution /dev/zero: a device|${LEVEL} --solution /dev/zero")
 
 set(failures "")
 foreach(case IN LISTS cases)
@@ -77,6 +99,9 @@ foreach(case IN LISTS cases)
     if(program STREQUAL "level_runner" AND NOT out STREQUAL "")
         string(APPEND problem " a run printed;")
     endif()
+    if(err MATCHES "not valid JSON")
+        string(APPEND problem " what is no file was parsed;")
+    endif()
     if(problem)
         string(APPEND failures "${program} ${text}:${problem}\n--- stdout\n${out}--- stderr\n${err}\n")
     else()
@@ -84,6 +109,41 @@ foreach(case IN LISTS cases)
         message(STATUS "refused: ${program} ${text}\n    ${first}")
     endif()
 endforeach()
+
+# An empty value in its own argument ("--size ''"), which a case above
+# cannot spell.
+execute_process(COMMAND ${LUMIVA} --size "" TIMEOUT 30 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT "${code}" STREQUAL "2" OR NOT err MATCHES "--size needs WIDTHxHEIGHT, not an empty value")
+    string(APPEND failures "lumiva --size '': exit ${code}, not 2 naming --size\n--- stderr\n${err}\n")
+endif()
+
+# Asked for help: the usage on stdout, exit 0, nothing else checked or run.
+set(helps
+    "lumiva|--help"
+    "lumiva|-h"
+    "lumiva|--headless --help"
+    "level_runner|--help"
+    "level_runner|-h"
+    "level_runner|${LEVEL} --steps 5 --help")
+foreach(case IN LISTS helps)
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 program)
+    list(GET parts 1 text)
+    separate_arguments(arguments UNIX_COMMAND "${text}")
+    if(program STREQUAL "lumiva")
+        set(command ${LUMIVA})
+    else()
+        set(command ${LEVEL_RUNNER})
+    endif()
+    execute_process(COMMAND ${command} ${arguments} TIMEOUT 30
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT "${code}" STREQUAL "0" OR NOT out MATCHES "^usage: ${program} ")
+        string(APPEND failures "${program} ${text}: exit ${code}, not 0 with the usage\n--- stdout\n${out}--- stderr\n${err}\n")
+    else()
+        message(STATUS "usage: ${program} ${text}")
+    endif()
+endforeach()
+
 if(failures)
     message(FATAL_ERROR "${failures}")
 endif()

@@ -89,6 +89,42 @@ TEST_F(InputTest, SeveralFingersInOneFrameKeepTheirOrderAndGetSmallFreeIds) {
     EXPECT_EQ(recorder.count("mouseDown"), 0U);
 }
 
+// The smallest free id, whatever the order fingers lift in: a burst of
+// fingers, some lifted (the newest, and some in between, out of order), then
+// new fingers take the lifted ids smallest first and only then new ones.
+TEST_F(InputTest, ABurstOfFingersTakesTheSmallestFreeIdsInTurn) {
+    constexpr int BURST = 3000;
+    const auto idsOfBegins = [&] {
+        std::vector<std::int32_t> ids;
+        for (const auto& entry : recorder.entries())
+            if (entry.type == "touchBegin") ids.push_back(entry.id);
+        return ids;
+    };
+    for (int f = 0; f < BURST; ++f) EventInjector::pushFinger(Action::Down, 10'000 + f, f % 1000, f % 700);
+    harness.step();
+    std::vector<std::int32_t> expected;
+    for (int f = 0; f < BURST; ++f) expected.push_back(platform::Input::FIRST_TOUCH_POINT_ID + f);
+    EXPECT_EQ(idsOfBegins(), expected);
+    EXPECT_EQ(harness.input().fingerCount(), static_cast<std::size_t>(BURST));
+
+    // Finger 10'000 + f holds id 2 + f.
+    const int lifted[] = {BURST - 1, 2000, 7, BURST - 2, 5, 1500};
+    for (int f : lifted) EventInjector::pushFinger(Action::Up, 10'000 + f, 1, 1);
+    for (int n = 0; n < 8; ++n) EventInjector::pushFinger(Action::Down, 50'000 + n, 1, 1);
+    recorder.clear();
+    harness.step();
+    EXPECT_EQ(idsOfBegins(), (std::vector<std::int32_t>{7, 9, 1502, 2002, BURST, BURST + 1, BURST + 2, BURST + 3}));
+
+    // Every finger up: the next one starts from the first id again.
+    for (int f = 0; f < BURST; ++f) EventInjector::pushFinger(Action::Up, 10'000 + f, 1, 1);
+    for (int n = 0; n < 8; ++n) EventInjector::pushFinger(Action::Up, 50'000 + n, 1, 1);
+    EventInjector::pushFinger(Action::Down, 1, 1, 1);
+    recorder.clear();
+    harness.step();
+    EXPECT_EQ(idsOfBegins(), (std::vector<std::int32_t>{platform::Input::FIRST_TOUCH_POINT_ID}));
+    EXPECT_EQ(harness.input().fingerCount(), 1U);
+}
+
 // One finger (with SDL's mouse echo of it, as SDL sends on a touch screen)
 // must reach an engine as exactly one touch, whatever the input settings.
 TEST_F(InputTest, OneFingerIsOneTouchForTheEngineInEveryInputSetting) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace tools {
@@ -56,10 +57,28 @@ ToolImage loadPng(const std::string& path) {
     return image;
 }
 
-void savePng(const ToolImage& image, const std::string& path) {
-    if (stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) == 0) {
-        throw std::runtime_error("cannot write image '" + path + "'");
+std::string encodePng(const ToolImage& image) {
+    std::string bytes;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (image.width <= 0 || image.height <= 0 ||
+        stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.pixels.data(), image.width * 4) ==
+            0) {
+        throw std::runtime_error("cannot encode a " + std::to_string(image.width) + "x" +
+                                 std::to_string(image.height) + " picture as PNG");
     }
+    return bytes;
+}
+
+void savePng(const ToolImage& image, const std::string& path) {
+    // The encoder's own file writing ignores whether its bytes reached the
+    // disk; this checks the writes and the close.
+    const std::string png = encodePng(image);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write image '" + path + "'");
 }
 
 }  // namespace tools

@@ -29,7 +29,11 @@ struct ToolImage {
 
 // Reads a PNG; throws std::runtime_error with the path and the reason on failure.
 [[nodiscard]] ToolImage loadPng(const std::string& path);
-// Writes a PNG; throws std::runtime_error on failure.
+// The picture as the bytes of a PNG file; std::runtime_error when it cannot
+// be encoded.
+[[nodiscard]] std::string encodePng(const ToolImage& image);
+// Writes a PNG, every write and the close checked; throws std::runtime_error
+// on failure.
 void savePng(const ToolImage& image, const std::string& path);
 
 }  // namespace tools

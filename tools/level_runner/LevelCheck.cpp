@@ -11,6 +11,7 @@
 #include "game/toInt32.h"
 #include "platform/JsonDocument.h"
 #include "platform/PlatformError.h"
+#include "platform/RegularFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -495,12 +495,25 @@ nlohmann::json parseDocument(std::string_view text, const std::string& label) {
     return json::parse(text);
 }
 
+std::string readInputFile(const std::string& path, const char* what) {
+    platform::RegularFile::Result file = platform::RegularFile::read(path, MAX_DOCUMENT_BYTES);
+    const std::string cannot = std::string("cannot read the ") + what + " " + path + ": ";
+    switch (file.status) {
+        case platform::RegularFile::Status::Read:
+            return std::move(file.bytes);
+        case platform::RegularFile::Status::Missing:
+            throw InputError(cannot + "no such file");
+        case platform::RegularFile::Status::NotRegular:
+            throw InputError(cannot + file.detail + ", not a file");
+        case platform::RegularFile::Status::TooLarge:
+        case platform::RegularFile::Status::Unreadable:
+            break;
+    }
+    throw InputError(cannot + file.detail);
+}
+
 nlohmann::json readDocumentFile(const std::string& path, const char* what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(std::string("cannot read the ") + what + " " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseDocument(text.str(), path);
+    return parseDocument(readInputFile(path, what), path);
 }
 
 }  // namespace level_runner

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,19 @@ struct CheckReport {
 // deeper than the platform's reader takes.
 [[nodiscard]] nlohmann::json parseDocument(std::string_view text, const std::string& label);
 
-// The file at `path` read and parsed as parseDocument does. InputError
-// "cannot read the <what> <path>" when it cannot be opened.
+// Level documents and solutions are a few kilobytes; a file over this is
+// not one, and is not read.
+constexpr std::size_t MAX_DOCUMENT_BYTES = 1024 * 1024;
+
+// The bytes of the <what> (a level document, a solution) at `path`, read
+// through the game's RegularFile checks. InputError "cannot read the <what>
+// <path>: <why>" when nothing is there, when it is not a regular file (a
+// folder, a FIFO, a device: refused unopened, so nothing blocks or reads
+// forever), or when it is over MAX_DOCUMENT_BYTES or unreadable.
+[[nodiscard]] std::string readInputFile(const std::string& path, const char* what);
+
+// The file at `path` read as readInputFile does and parsed as parseDocument
+// does.
 [[nodiscard]] nlohmann::json readDocumentFile(const std::string& path, const char* what);
 
 // The design stage: levels are laid out for 1024 x 768 pixels.

@@ -1,10 +1,13 @@
 #include "LevelPicture.h"
 
+#include "LevelRun.h"
+
 #include "game/Photon.h"
 #include "game/Space.h"
 #include "game/optics/AbstractOpt.h"
 #include "game/optics/AbstractSegmOpt.h"
 #include "game/optics/Receiver.h"
+#include "platform/OutputFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +50,10 @@ void LevelPicture::draw(const game::Space& space) {
     for (std::size_t i = 0; i < space.optics().size(); ++i) drawElement(space, i);
 }
 
-void LevelPicture::save(const std::string& path) const { tools::savePng(mImage, path); }
+void LevelPicture::save(const std::string& path) const {
+    const std::string why = platform::OutputFile::write(path, tools::encodePng(mImage));
+    if (!why.empty()) throw OutputError("cannot write the picture " + path + ": " + why);
+}
 
 void LevelPicture::composeTraces() {
     const double steps = std::max(1, mSteps);

@@ -28,7 +28,8 @@ public:
     void trace(const game::Space& space);
     // Composes the traces and draws the world's elements over them.
     void draw(const game::Space& space);
-    // Writes the picture as PNG; std::runtime_error when it cannot.
+    // Writes the picture as PNG (platform::OutputFile); OutputError when it
+    // cannot.
     void save(const std::string& path) const;
 
     [[nodiscard]] const tools::ToolImage& image() const { return mImage; }

@@ -20,24 +20,14 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <iomanip>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 namespace level_runner {
 
 namespace {
-
-std::string readFile(const std::string& path, const char* what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(std::string("cannot read the ") + what + " " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const char* stateOf(const game::Receiver& r) {
     if (r.broken) return "broken";
@@ -89,10 +79,10 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     NullBuffer nothing;
     std::ostream silent(&nothing);
     std::ostream& out = options.quiet ? silent : log;
-    const std::string levelText = readFile(options.levelPath, "level document");
+    const std::string levelText = readInputFile(options.levelPath, "level document");
     nlohmann::json solution;
     if (!options.solutionPath.empty()) {
-        solution = parseDocument(readFile(options.solutionPath, "solution"), "solution " + options.solutionPath);
+        solution = parseDocument(readInputFile(options.solutionPath, "solution"), "solution " + options.solutionPath);
     }
 
     // The world exactly as a test harness runs it: virtual clock from 0, no
@@ -171,11 +161,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     if (view) view->end(space);
     if (picture) {
         picture->draw(space);
-        try {
-            picture->save(options.pngPath);
-        } catch (const std::exception& e) {
-            throw InputError(std::string("cannot write the picture: ") + e.what());
-        }
+        picture->save(options.pngPath);
     }
     space.removeEventListener(game::SpaceEvent::ALL_RECEIVERS_READY, ready);
     space.removeEventListener(game::SpaceEvent::RECEIVERS_NOT_READY, notReady);

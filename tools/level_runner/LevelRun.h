@@ -19,6 +19,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A picture or a script the run made that could not be written (a full
+// disk, /dev/full); nothing cut off is left behind and the tool exits with 1.
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct RunOptions {
     std::string levelPath;
     std::string solutionPath;  // empty: none

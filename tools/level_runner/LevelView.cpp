@@ -24,10 +24,10 @@
 #include "platform/BitmapData.h"
 #include "platform/Capabilities.h"
 #include "platform/Clock.h"
-#include "platform/EventInjector.h"
 #include "platform/Input.h"
 #include "platform/Mouse.h"
 #include "platform/NativeStage.h"
+#include "platform/OutputFile.h"
 #include "platform/TimerQueue.h"
 #include "platform/gpu/Context3D.h"
 
@@ -49,6 +49,8 @@ constexpr double PI = std::numbers::pi;
 // Touch runs play a desktop-sized screen, whatever this machine reports, so
 // that the handle sizes and margins are the same everywhere.
 constexpr double TOUCH_RUN_DPI = 132;
+
+using Phase = platform::TouchScript::Phase;
 
 // Which handle a gesture uses.
 enum class Handle { Move, Rotate, Scale, Parameter, Done };
@@ -156,21 +158,22 @@ struct LevelView::Parts {
     engine::EventListenerPtr gameStep;
     TouchRun* touches = nullptr;
     bool drawing = true;
-    int step = 0;  // the frame being played, from 1
+    std::uint64_t frame = 0;  // the frame being played, from 0 (the run's first step)
+    bool started = false;     // a frame has been played
 
     // The gesture planner: element and handle it is at, taps still to make.
     std::size_t element = 0;
     Handle handle = Handle::Move;
     int tapsLeft = -1;
-    int nextGestureStep = 1;
+    std::uint64_t nextGestureFrame = 0;
     bool done = false;  // every gesture planned
     std::vector<std::string> problems;
 
     void plan(game::Space& space);
     bool planGesture(game::Space& space);
     std::optional<platform::Point> reachable(const std::shared_ptr<game::UIButton>& button);
-    void add(int at, TouchLine::Phase phase, platform::Point p) {
-        touches->touches.push_back({at, 1, phase, p.x, p.y});
+    void add(std::uint64_t at, platform::TouchScript::Phase phase, platform::Point p) {
+        touches->touches.add({at, 1, phase, p.x, p.y});
     }
     void problem(const std::string& text) { problems.push_back(text); }
 };
@@ -231,7 +234,7 @@ LevelView::~LevelView() {
 
 bool LevelView::finished() const {
     const Parts& p = *mParts;
-    return p.touches && p.touches->targets && p.done && p.step >= p.nextGestureStep;
+    return p.touches && p.touches->targets && p.done && p.started && p.frame >= p.nextGestureFrame;
 }
 
 const std::vector<std::string>& LevelView::planProblems() const { return mParts->problems; }
@@ -281,23 +284,11 @@ void LevelView::begin(game::Space& space) {
 
 void LevelView::step(game::Space& space) {
     Parts& p = *mParts;
-    ++p.step;
+    if (p.started) ++p.frame;
+    p.started = true;
     if (p.touches) {
         if (p.touches->targets) p.plan(space);
-        const double w = p.engine->stage()->stageWidth();
-        const double h = p.engine->stage()->stageHeight();
-        using Action = platform::EventInjector::FingerAction;
-        for (const TouchLine& t : p.touches->touches) {
-            if (t.step != p.step) continue;
-            // The touch screen reports nothing outside itself: points are
-            // clamped to the stage.
-            const double x = std::clamp(t.x, 0.0, w);
-            const double y = std::clamp(t.y, 0.0, h);
-            const Action action = t.phase == TouchLine::Phase::Down ? Action::Down
-                                  : t.phase == TouchLine::Phase::Move ? Action::Move
-                                                                       : Action::Up;
-            platform::EventInjector::pushFinger(action, t.finger, x, y);
-        }
+        p.touches->touches.feed(p.frame, p.engine->stage()->stageWidth(), p.engine->stage()->stageHeight());
     }
     p.stage->step();
     if (!p.drawing) p.engine->advanceTime(1.0 / platform::Clock::FRAME_RATE);
@@ -317,17 +308,14 @@ void LevelView::end(game::Space&) {
     tools::ToolImage image(frame.width(), frame.height());
     image.pixels = frame.pixels();
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0xFF;
-    try {
-        tools::savePng(image, mPngPath);
-    } catch (const std::exception& e) {
-        throw InputError(std::string("cannot write the picture: ") + e.what());
-    }
+    const std::string why = platform::OutputFile::write(mPngPath, tools::encodePng(image));
+    if (!why.empty()) throw OutputError("cannot write the picture " + mPngPath + ": " + why);
 }
 
 // --- the gesture planner -----------------------------------------------------
 
 void LevelView::Parts::plan(game::Space& space) {
-    if (done || step < nextGestureStep) return;
+    if (done || frame < nextGestureFrame) return;
     while (handle != Handle::Done || element + 1 < space.optics().size()) {
         if (planGesture(space)) return;
     }
@@ -386,10 +374,10 @@ bool LevelView::Parts::planGesture(game::Space& space) {
             problem(who + ": its " + name + " handle is covered by another handle");
             return false;
         }
-        add(step, TouchLine::Phase::Down, *from);
-        add(step + 1, TouchLine::Phase::Move, to);
-        add(step + 2, TouchLine::Phase::Up, to);
-        nextGestureStep = step + 3;
+        add(frame, Phase::Down, *from);
+        add(frame + 1, Phase::Move, to);
+        add(frame + 2, Phase::Up, to);
+        nextGestureFrame = frame + 3;
         return true;
     };
 
@@ -496,9 +484,9 @@ bool LevelView::Parts::planGesture(game::Space& space) {
             --tapsLeft;
             handle = Handle::Parameter;  // the next tap, if any
             if (tapsLeft == 0) handle = Handle::Done;
-            add(step, TouchLine::Phase::Down, *from);
-            add(step + 1, TouchLine::Phase::Up, *from);
-            nextGestureStep = step + 2;
+            add(frame, Phase::Down, *from);
+            add(frame + 1, Phase::Up, *from);
+            nextGestureFrame = frame + 2;
             return true;
         }
         case Handle::Done:

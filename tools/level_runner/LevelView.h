@@ -1,7 +1,8 @@
 #pragma once
 
 #include "LevelRun.h"
-#include "TouchScript.h"
+
+#include "platform/TouchScript.h"
 
 #include <iosfwd>
 #include <memory>
@@ -12,8 +13,9 @@ namespace level_runner {
 
 // What a touch run does besides playing the level.
 struct TouchRun {
-    // Fed through the platform's input path, each before its frame.
-    std::vector<TouchLine> touches;
+    // Fed through the platform's input path, each before its frame (frame 0
+    // is the run's first step).
+    platform::TouchScript touches;
     // Non-null: plans the gestures that take the level to these values (the
     // element values of the solved level, in element order) while the run
     // plays them, and records them into `touches`.
@@ -44,8 +46,8 @@ struct ElementTarget {
 // game step and the juggler).
 //
 // Make it before runLevel (it starts the platform and waits for the GPU
-// context). InputError when the engine cannot start or the picture cannot be
-// written.
+// context). InputError when the engine cannot start, OutputError when the
+// picture cannot be written.
 class LevelView : public RunView {
 public:
     LevelView(int width, int height, std::string pngPath, TouchRun* touches = nullptr);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace level_runner {
 
@@ -19,8 +20,8 @@ RunOptions solvedLevel(const RunOptions& level) {
     return solved;
 }
 
-std::vector<TouchLine> planSolutionTouches(const RunOptions& start, const RunOptions& solved,
-                                           std::vector<std::string>& problems) {
+platform::TouchScript planSolutionTouches(const RunOptions& start, const RunOptions& solved,
+                                          std::vector<std::string>& problems) {
     const std::vector<ElementTarget> targets = readTargets(solved);
     TouchRun plan;
     plan.targets = &targets;
@@ -47,14 +48,18 @@ bool proveByTouch(const std::string& levelPath, const ProofStage& stage, int ste
     start.scramble = true;
     start.quiet = true;
     std::vector<std::string> problems;
-    const std::vector<TouchLine> planned = planSolutionTouches(start, solvedLevel(start), problems);
+    const platform::TouchScript planned = planSolutionTouches(start, solvedLevel(start), problems);
     for (const std::string& p : problems) out << "problem: by touch: " << p << "\n";
 
     // Through the text form, as a script file would carry it.
     std::ostringstream script;
-    writeTouchScript(planned, script);
+    planned.write(script);
     TouchRun replay;
-    replay.touches = parseTouchScript(script.str(), "the planned touch script");
+    try {
+        replay.touches = platform::TouchScript::parse(script.str());
+    } catch (const std::invalid_argument& e) {
+        throw InputError(std::string("the planned touch script: ") + e.what());
+    }
     RunOptions run = start;
     run.steps = steps;
     std::ostringstream ignored;

@@ -2,7 +2,8 @@
 
 #include "LevelRun.h"
 #include "ProofStages.h"
-#include "TouchScript.h"
+
+#include "platform/TouchScript.h"
 
 #include <iosfwd>
 #include <string>
@@ -16,8 +17,8 @@ namespace level_runner {
 // taps on the parameter handles, planned from the element geometry and the
 // handle rules while they are played through the engine. Problems (a value
 // no handle reaches, a covered handle) are appended to `problems`.
-[[nodiscard]] std::vector<TouchLine> planSolutionTouches(const RunOptions& start, const RunOptions& solved,
-                                                         std::vector<std::string>& problems);
+[[nodiscard]] platform::TouchScript planSolutionTouches(const RunOptions& start, const RunOptions& solved,
+                                                        std::vector<std::string>& problems);
 
 // The touch check of the level proof on one stage: the level scrambled with
 // the stage's first seed (as written for a fixed level), its solution

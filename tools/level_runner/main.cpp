@@ -11,6 +11,7 @@
 //   level_runner --robust LEVEL.json [--seeds K] [--stage WxH] [--jobs J]
 //   level_runner --report DIR [--start-seeds K] [--shape-seeds K] [--start-steps N] [--window-seeds K]
 //                        [--shape-window-seeds K] [--no-windows] [--jobs J]
+//   level_runner --help
 //
 // --scramble starts the level as the game does (scrambled within its locks
 // unless levelN.json is one of the fixed levels; --draws D scrambles it from
@@ -39,12 +40,15 @@
 // to its solution through the handles (see TouchProof.h).
 //
 // --touches plays the level as the level select launches it (views and
-// handles shown) and feeds the touch script (see TouchScript.h) through the
-// platform's input, one engine frame per step. --solution-touches writes the
-// touch script that takes the (scrambled) level to its solution.
+// handles shown) and feeds the touch script (platform/TouchScript.h, the
+// game's own reader; the run's first step is frame 0) through the platform's
+// input, one engine frame per step. --solution-touches writes the touch
+// script that takes the (scrambled) level to its solution. Level documents,
+// solutions and scripts are read only from regular files of a bounded size.
 //
-// Exit codes: 0 won / valid / proved, 1 not won / not proved, 2 a malformed
-// or refused document, solution or command line.
+// Exit codes: 0 won / valid / proved, or --help; 1 not won / not proved, or a
+// picture or script that could not be written (a full disk); 2 a malformed or
+// refused document, solution or command line.
 
 #include "LevelCheck.h"
 #include "LevelLayout.h"
@@ -54,16 +58,13 @@
 #include "LevelRun.h"
 #include "LevelView.h"
 #include "TouchProof.h"
-#include "TouchScript.h"
 #include "TutorialAreas.h"
 
+#include "platform/OutputFile.h"
 #include "platform/RegularFile.h"
+#include "platform/TouchScript.h"
 
 #include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <vector>
-#include <sstream>
 
 #include <charconv>
 #include <cmath>
@@ -71,14 +72,18 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 constexpr int EXIT_WON = 0;
 constexpr int EXIT_NOT_WON = 1;
+constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 constexpr const char* USAGE =
@@ -93,8 +98,10 @@ constexpr const char* USAGE =
     "       level_runner --robust LEVEL.json [--seeds K] [--stage WxH] [--jobs J]\n"
     "       level_runner --report DIR [--start-seeds K] [--shape-seeds K] [--start-steps N] [--window-seeds K]\n"
     "                          [--shape-window-seeds K] [--no-windows] [--jobs J]\n"
-    "limits: --steps 1 to 10000000 (46 hours of play); --draws 1 to 1000000000; a touch script up to 64 MB\n"
-    "        with at most 60000 touches in one step; --png, --view and --solution-touches into existing folders\n";
+    "       level_runner --help\n"
+    "limits: --steps 1 to 10000000 (46 hours of play); --draws 1 to 1000000000; level documents and solutions\n"
+    "        up to 1 MB; a touch script up to 64 MB with at most 60000 touches in one frame (frame 0 is the first\n"
+    "        step); --png, --view and --solution-touches into existing folders\n";
 
 // Far beyond any real run: 46 hours of play, and a game's generator after
 // years of scrambling (a level's scramble takes a few dozen draws).
@@ -176,20 +183,38 @@ std::string proofOption(std::string_view arg, Value&& value, DesignOptions& desi
     return "";
 }
 
-// Fills options from the arguments; an error text when they do not fit.
+// An option given no value: thrown by the parse's value reader.
+struct MissingValue {
+    std::string option;
+};
+
+// "--x" and "-h": what the command line takes for an option, never a value.
+bool looksLikeOption(std::string_view argument) { return argument.starts_with("--") || argument == "-h"; }
+
+// Fills options from the arguments; an error text when they do not fit. With
+// --help (or -h) anywhere, the rest is not checked: `help` is set and "" returned.
 std::string parseArguments(int argc, char** argv, level_runner::RunOptions& options, Mode& mode, int& seeds,
                            DesignOptions& design, std::string& viewPath, std::string& touchesPath,
-                           std::string& solutionTouchesPath) {
+                           std::string& solutionTouchesPath, bool& help) try {
+    for (int i = 1; i < argc; ++i) {
+        if (const std::string_view arg = argv[i]; arg == "--help" || arg == "-h") {
+            help = true;
+            return "";
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // The next argument is the value unless it is an option itself:
+        // "--png --view x" lacks the picture's file, it does not name it
+        // "--view". A missing value ends the parse at once (MissingValue).
         auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc || looksLikeOption(argv[i + 1])) throw MissingValue{std::string(arg)};
             out = argv[++i];
             return true;
         };
         std::string_view v;
         if (arg == "--solution") {
-            if (!value(v)) return "--solution needs a file";
+            if (!value(v) || v.empty()) return "--solution needs a file";
             options.solutionPath = v;
         } else if (arg == "--steps") {
             if (!value(v) || !parseWhole(v, options.steps) || options.steps < 1 || options.steps > MAX_STEPS) {
@@ -313,6 +338,8 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         }
     }
     return "";
+} catch (const MissingValue& missing) {
+    return missing.option + " needs a value";
 }
 
 // The layout line of --check, and the near-copies of documents in `against`
@@ -332,11 +359,7 @@ bool checkLayout(const std::string& path, const nlohmann::json& document, const 
 // The strict check and one run (the document values, or the solution)
 // counting the photons alive at once.
 int check(level_runner::RunOptions options, const DesignOptions& design) {
-    std::ifstream in(options.levelPath, std::ios::binary);
-    if (!in) throw level_runner::InputError("cannot read the level document " + options.levelPath);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const nlohmann::json document = level_runner::parseDocument(text.str(), options.levelPath);
+    const nlohmann::json document = level_runner::readDocumentFile(options.levelPath, "level document");
     const level_runner::CheckReport report = level_runner::checkDocument(document);
     for (const std::string& w : report.warnings) std::cout << "warning: " << w << "\n";
     for (const std::string& p : report.problems) std::cout << "problem: " << p << "\n";
@@ -377,11 +400,16 @@ int main(int argc, char** argv) {
     std::string viewPath;
     std::string touchesPath;
     std::string solutionTouchesPath;
-    if (const std::string problem =
-            parseArguments(argc, argv, options, mode, seeds, design, viewPath, touchesPath, solutionTouchesPath);
+    bool help = false;
+    if (const std::string problem = parseArguments(argc, argv, options, mode, seeds, design, viewPath, touchesPath,
+                                                   solutionTouchesPath, help);
         !problem.empty()) {
         std::cerr << "level_runner: " << problem << "\n" << USAGE;
         return EXIT_BAD_INPUT;
+    }
+    if (help) {
+        std::cout << USAGE;
+        return EXIT_WON;
     }
     try {
         if (mode == Mode::Check) return check(options, design);
@@ -430,23 +458,22 @@ int main(int argc, char** argv) {
         }
         if (!solutionTouchesPath.empty()) {
             std::vector<std::string> problems;
-            const auto touches =
+            const platform::TouchScript touches =
                 level_runner::planSolutionTouches(options, level_runner::solvedLevel(options), problems);
             for (const std::string& p : problems) std::cout << "problem: " << p << "\n";
-            std::ofstream out(solutionTouchesPath, std::ios::binary);
-            if (!out) throw level_runner::InputError("cannot write the touch script " + solutionTouchesPath);
-            level_runner::writeTouchScript(touches, out);
-            out.close();
-            if (!out) throw level_runner::InputError("cannot write the touch script " + solutionTouchesPath);
+            std::ostringstream text;
+            touches.write(text);
+            if (const std::string why = platform::OutputFile::write(solutionTouchesPath, text.str()); !why.empty())
+                throw level_runner::OutputError("cannot write the touch script " + solutionTouchesPath + ": " + why);
             std::cout << "wrote " << touches.size() << " touches to " << solutionTouchesPath << "\n";
             return problems.empty() ? EXIT_WON : EXIT_NOT_WON;
         }
         level_runner::TouchRun touchRun;
         if (!touchesPath.empty()) {
             try {
-                touchRun.touches = level_runner::readTouchScript(touchesPath);
-            } catch (const level_runner::InputError& e) {
-                throw level_runner::InputError(std::string("--touches: ") + e.what());
+                touchRun.touches = platform::TouchScript::load(touchesPath);
+            } catch (const std::invalid_argument& e) {
+                throw level_runner::InputError(std::string("--touches ") + e.what());
             }
         }
         std::unique_ptr<level_runner::LevelView> view;
@@ -460,6 +487,9 @@ int main(int argc, char** argv) {
     } catch (const level_runner::InputError& e) {
         std::cerr << "level_runner: " << e.what() << "\n";
         return EXIT_BAD_INPUT;
+    } catch (const level_runner::OutputError& e) {
+        std::cerr << "level_runner: " << e.what() << "\n";
+        return EXIT_NOT_WRITTEN;
     } catch (const std::bad_alloc&) {
         return outOfMemory(options);
     }

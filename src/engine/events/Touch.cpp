@@ -19,6 +19,7 @@ constexpr double UNSET = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 platform::Matrix Touch::sHelperMatrix;
+std::uint64_t Touch::sChainsVersion = 0;
 
 Touch::Touch(std::int32_t id)
     : mID(id),
@@ -99,6 +100,7 @@ void Touch::dispatchEvent(TouchEvent& event) const {
 }
 
 void Touch::updateBubbleChain() {
+    chainsChanged();
     mBubbleChain.clear();
     for (DisplayObject* element = mTarget.get(); element; element = element->parent())
         mBubbleChain.push_back(DisplayObject::shared(element));

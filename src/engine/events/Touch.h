@@ -92,8 +92,13 @@ public:
     // engine-internal: delivers the event along this touch's chain; nothing
     // without a target.
     void dispatchEvent(TouchEvent& event) const;
-    // engine-internal: a copy of the chain.
-    [[nodiscard]] BubbleChain bubbleChain() const { return mBubbleChain; }
+    // engine-internal: the chain as it is now (copy it to keep it).
+    [[nodiscard]] const BubbleChain& bubbleChain() const { return mBubbleChain; }
+    // engine-internal: a count that moves whenever any touch's chain changes
+    // or the touch processor adds or removes a touch, so that what was worked
+    // out from a list of touches and their chains can tell it is still true.
+    [[nodiscard]] static std::uint64_t chainsVersion() { return sChainsVersion; }
+    static void chainsChanged() { ++sChainsVersion; }
 
 private:
     void updateBubbleChain();
@@ -115,6 +120,7 @@ private:
 
     // Location queries' matrix; valid only inside one query. Main thread only.
     static platform::Matrix sHelperMatrix;
+    static std::uint64_t sChainsVersion;  // see chainsVersion(); main thread only
 };
 
 }  // namespace engine

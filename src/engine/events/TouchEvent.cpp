@@ -15,6 +15,10 @@ std::shared_ptr<const TouchList> orEmpty(std::shared_ptr<const TouchList> touche
     return touches ? std::move(touches) : std::make_shared<const TouchList>();
 }
 
+// Touches on a list up to this long are walked for every question: filing
+// them costs more than the few walks a pass makes.
+constexpr std::size_t WALKED_TOUCHES = 64;
+
 }  // namespace
 
 TouchList TouchEvent::sTouches;
@@ -45,9 +49,37 @@ TouchList& TouchEvent::getTouches(const DisplayObject* target, std::optional<std
         if (kind != TouchPhase::Kind::Other) return touch.phaseKind() == kind;
         return touch.phase() == *phase;
     };
-    for (const auto& touch : *mTouches)
-        if (touch && touch->isTouching(target) && matches(*touch)) result.push_back(touch);
+    const TouchList& touches = *mTouches;
+    if (touches.size() <= WALKED_TOUCHES || !target) {
+        for (const auto& touch : touches)
+            if (touch && touch->isTouching(target) && matches(*touch)) result.push_back(touch);
+        return result;
+    }
+    const ChainIndex& index = chainIndex();
+    const auto filed = index.touchesOf.find(target);
+    if (filed == index.touchesOf.end()) return result;
+    for (const std::uint32_t i : filed->second)
+        if (matches(*touches[i])) result.push_back(touches[i]);
     return result;
+}
+
+const TouchEvent::ChainIndex& TouchEvent::chainIndex() const {
+    const TouchList& touches = *mTouches;
+    ChainIndex& index = mChainIndex;
+    if (index.filled && index.version == Touch::chainsVersion() && index.size == touches.size()) return index;
+    index.touchesOf.clear();
+    for (std::size_t i = 0; i < touches.size(); ++i) {
+        if (!touches[i]) continue;
+        for (const auto& member : touches[i]->bubbleChain()) {
+            std::vector<std::uint32_t>& filed = index.touchesOf[member.get()];
+            // A chain names an object once, but the same touch is filed once however it is named.
+            if (filed.empty() || filed.back() != i) filed.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    index.version = Touch::chainsVersion();
+    index.size = touches.size();
+    index.filled = true;
+    return index;
 }
 
 std::shared_ptr<Touch> TouchEvent::getTouch(const DisplayObject* target, std::optional<std::string_view> phase,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -29,6 +30,12 @@ using TouchList = std::vector<std::shared_ptr<Touch>>;
 // The event's data is the list it was made with; the processor hands it its
 // own live list of current touches, shared, so the event sees the touches as
 // they are and stays valid after the processor has gone.
+//
+// Picking a target's touches walks the list, once per listener that asks. On
+// a long list (a burst of fingers) that walk would cost the listeners of a
+// pass touches × objects; there the event instead files the touches once by
+// the objects on their chains and answers from that, refiling whenever the
+// list or a chain changed since (Touch::chainsVersion).
 class TouchEvent : public Event {
 public:
     static constexpr std::string_view TOUCH = "touch";
@@ -78,6 +85,18 @@ private:
     double mTimestamp = -1.0;
     std::vector<const EventDispatcher*> mVisitedObjects;  // compared only, never called through
     std::shared_ptr<const TouchList> mTouches;            // also the event's data
+
+    // The positions in mTouches of the touches whose chain holds each object,
+    // in list order; valid while Touch::chainsVersion() and the list's size
+    // are what they were when it was filled.
+    struct ChainIndex {
+        std::unordered_map<const EventDispatcher*, std::vector<std::uint32_t>> touchesOf;
+        std::uint64_t version = 0;
+        std::size_t size = 0;
+        bool filled = false;
+    };
+    [[nodiscard]] const ChainIndex& chainIndex() const;
+    mutable ChainIndex mChainIndex;
 
     // getTouch's and interactsWith's scratch; empty between calls. Main thread only.
     static TouchList sTouches;

@@ -65,9 +65,7 @@ void TouchProcessor::advanceTime(double passedTime) {
     mElapsedTime += passedTime;
 
     // Tap memory: keep what began no longer than the multitap time ago.
-    for (std::size_t i = mLastTaps.size(); i > 0; --i)
-        if (mElapsedTime - mLastTaps[i - 1]->timestamp() > mMultitapTime)
-            mLastTaps.erase(mLastTaps.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    mLastTaps.forget(mElapsedTime, mMultitapTime);
 
     // Left empty even when a listener throws out of a pass.
     struct ClearUpdated {
@@ -80,21 +78,33 @@ void TouchProcessor::advanceTime(double passedTime) {
             if (touch->phaseKind() == Kind::Began || touch->phaseKind() == Kind::Moved)
                 touch->setPhase(Kind::Stationary);
 
-        while (!mQueue.empty() && !containsTouchWithID(sUpdatedTouches, mQueue.back().touchID)) {
+        // A pass ends at the first report of a touch it already holds.
+        const std::uint64_t pass = ++mPass;
+        while (!mQueue.empty()) {
+            const auto known = mKnown.find(mQueue.back().touchID);
+            if (known != mKnown.end() && known->second.pass == pass) break;
             const Report report = std::move(mQueue.back());
             mQueue.pop_back();
             sUpdatedTouches.push_back(createOrUpdateTouch(report));
+            mKnown[report.touchID].pass = pass;
         }
 
         processTouches(sUpdatedTouches, mShiftDown, mCtrlDown);
 
         // Ended touches go only now: this pass's listeners still saw them.
-        TouchList& current = *mCurrentTouches;
-        for (std::size_t i = current.size(); i > 0; --i)
-            if (current[i - 1]->phaseKind() == Kind::Ended)
-                current.erase(current.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        removeEndedTouches();
         sUpdatedTouches.clear();
     }
+}
+
+void TouchProcessor::removeEndedTouches() {
+    std::erase_if(*mCurrentTouches, [this](const std::shared_ptr<Touch>& touch) {
+        if (touch->phaseKind() != Kind::Ended) return false;
+        Touch::chainsChanged();
+        if (const auto known = mKnown.find(touch->id()); known != mKnown.end() && known->second.touch == touch)
+            mKnown.erase(known);
+        return true;
+    });
 }
 
 void TouchProcessor::processTouches(const TouchList& touches, bool shiftDown, bool ctrlDown) {
@@ -209,36 +219,26 @@ std::shared_ptr<Touch> TouchProcessor::createOrUpdateTouch(const Report& report)
 }
 
 void TouchProcessor::updateTapCount(Touch& touch) {
-    const double maxSqDist = mMultitapDistance * mMultitapDistance;
-    auto nearby = std::find_if(mLastTaps.begin(), mLastTaps.end(), [&](const std::shared_ptr<Touch>& tap) {
-        const double dx = tap->globalX() - touch.globalX();
-        const double dy = tap->globalY() - touch.globalY();
-        return dx * dx + dy * dy <= maxSqDist;
-    });
-    if (nearby != mLastTaps.end()) {
-        touch.setTapCount((*nearby)->tapCount() + 1);
-        mLastTaps.erase(nearby);
-    } else {
-        touch.setTapCount(1);
-    }
-    mLastTaps.push_back(touch.clone());
+    const std::shared_ptr<Touch> nearby = mLastTaps.take(touch.globalX(), touch.globalY(), mMultitapDistance);
+    touch.setTapCount(nearby ? nearby->tapCount() + 1 : 1);
+    mLastTaps.add(touch.clone());
 }
 
 void TouchProcessor::addCurrentTouch(const std::shared_ptr<Touch>& touch) {
     TouchList& current = *mCurrentTouches;
-    std::erase_if(current, [&](const std::shared_ptr<Touch>& known) { return known->id() == touch->id(); });
+    const auto known = mKnown.find(touch->id());
+    if (known != mKnown.end()) {
+        const std::shared_ptr<Touch> replaced = known->second.touch;
+        std::erase_if(current, [&](const std::shared_ptr<Touch>& t) { return t == replaced; });
+    }
     current.push_back(touch);
+    mKnown[touch->id()].touch = touch;
+    Touch::chainsChanged();
 }
 
 std::shared_ptr<Touch> TouchProcessor::getCurrentTouch(std::int32_t touchID) const {
-    for (const auto& touch : *mCurrentTouches)
-        if (touch->id() == touchID) return touch;
-    return nullptr;
-}
-
-bool TouchProcessor::containsTouchWithID(const TouchList& touches, std::int32_t touchID) {
-    return std::any_of(touches.begin(), touches.end(),
-                       [touchID](const std::shared_ptr<Touch>& touch) { return touch->id() == touchID; });
+    const auto known = mKnown.find(touchID);
+    return known != mKnown.end() ? known->second.touch : nullptr;
 }
 
 void TouchProcessor::onKey(KeyboardEvent& event) {
@@ -303,6 +303,8 @@ void TouchProcessor::onInterruption() {
     }
     // Hovering touches go without an ended phase.
     mCurrentTouches->clear();
+    mKnown.clear();
+    Touch::chainsChanged();
 }
 
 }  // namespace engine

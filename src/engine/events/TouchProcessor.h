@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/events/EventListener.h"
+#include "engine/events/TapMemory.h"
 #include "engine/events/Touch.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -34,6 +36,12 @@ class TouchMarker;
 // keep the target they had. A hovering mouse that moves to another object
 // gives the object it left the pass's event too, along its old chain, so it
 // learns that the mouse has gone.
+//
+// A burst of touches in one frame (a script may put 60000 fingers down)
+// costs about the same per touch as a single one: touches are found by id in
+// an index kept beside the list, a pass knows its ids by the pass number
+// stored there, ended touches leave in one compacting sweep, and the
+// presses for tap counting sit in a grid (TapMemory).
 //
 // Also: tap counting (presses close in time and place), the mouse leaving
 // the stage, the ctrl and shift keys (from the stage's key events), ending
@@ -110,7 +118,6 @@ protected:
     void updateTapCount(Touch& touch);
     void addCurrentTouch(const std::shared_ptr<Touch>& touch);
     [[nodiscard]] std::shared_ptr<Touch> getCurrentTouch(std::int32_t touchID) const;
-    [[nodiscard]] static bool containsTouchWithID(const TouchList& touches, std::int32_t touchID);
 
     // Reports, newest at the front; processing takes from the back.
     std::deque<Report> mQueue;
@@ -119,6 +126,11 @@ protected:
     std::shared_ptr<TouchList> mCurrentTouches;
 
 private:
+    // A current touch, by id: the touch and the last pass that updated it.
+    struct Known {
+        std::shared_ptr<Touch> touch;
+        std::uint64_t pass = 0;
+    };
     // A hovering touch's target and chain from before this pass's hit test.
     struct HoverRecord {
         std::shared_ptr<Touch> touch;
@@ -130,12 +142,16 @@ private:
     void monitorInterruptions(bool enable);
     void onInterruption();
     void release();
+    void removeEndedTouches();
 
     std::shared_ptr<Stage> mStage;  // owning unless the stage is not shared-owned
     std::shared_ptr<DisplayObject> mRoot;
     double mElapsedTime = 0.0;  // seconds
     std::shared_ptr<TouchMarker> mTouchMarker;
-    TouchList mLastTaps;  // copies of recent began touches, oldest first
+    // The current touches by id, always what mCurrentTouches holds.
+    std::unordered_map<std::int32_t, Known> mKnown;
+    std::uint64_t mPass = 0;  // passes run so far
+    TapMemory mLastTaps;      // copies of recent began touches, oldest first
     bool mShiftDown = false;
     bool mCtrlDown = false;
     double mMultitapTime = 0.3;       // seconds

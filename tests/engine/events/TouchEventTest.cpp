@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,50 @@ class TouchEventTest : public ::testing::Test {
 protected:
     TouchScene scene;
 };
+
+// A long list (a burst of fingers) is answered from the touches filed by
+// object; the answers must be the walk's, also after the list or a chain
+// changed under the event.
+TEST_F(TouchEventTest, ALongListAnswersAsTheWalkDoesAsItChanges) {
+    auto live = std::make_shared<TouchList>();
+    const std::shared_ptr<DisplayObject> targets[] = {scene.a, scene.b, scene.parent};
+    const std::string_view phases[] = {TouchPhase::BEGAN, TouchPhase::MOVED, TouchPhase::ENDED};
+    for (std::int32_t id = 0; id < 300; ++id) live->push_back(makeTouch(id, phases[id % 3], targets[id % 5 % 3]));
+    TouchEvent event(TouchEvent::TOUCH, std::shared_ptr<const TouchList>(live));
+    const auto walked = [&](const DisplayObject* target, std::optional<std::string_view> phase) {
+        std::vector<std::int32_t> ids;
+        for (const auto& t : *live)
+            if (t->isTouching(target) && (!phase || t->phase() == *phase)) ids.push_back(t->id());
+        return ids;
+    };
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const DisplayObject* target : {static_cast<const DisplayObject*>(scene.a.get()),
+                                            static_cast<const DisplayObject*>(scene.b.get()),
+                                            static_cast<const DisplayObject*>(scene.parent.get()),
+                                            static_cast<const DisplayObject*>(scene.stage.get())}) {
+            for (std::optional<std::string_view> phase :
+                 {std::optional<std::string_view>(), std::optional<std::string_view>(TouchPhase::MOVED)}) {
+                std::vector<std::int32_t> ids;
+                for (const auto& t : event.getTouches(target, phase)) ids.push_back(t->id());
+                EXPECT_EQ(ids, walked(target, phase));
+            }
+        }
+        const std::vector<std::int32_t> onB = walked(scene.b.get(), std::nullopt);
+        EXPECT_EQ(event.getTouch(scene.b.get(), std::nullopt, 207) != nullptr,
+                  std::find(onB.begin(), onB.end(), 207) != onB.end());
+    };
+    check("as made");
+    (*live)[7]->setTarget(scene.b);    // a chain changes
+    (*live)[8]->setTarget(nullptr);
+    (*live)[9]->setPhase(TouchPhase::MOVED);
+    check("after chains changed");
+    live->push_back(makeTouch(300, TouchPhase::MOVED, scene.a));  // the list grows
+    check("after a touch was added");
+    live->erase(live->begin(), live->begin() + 100);
+    live->push_back(makeTouch(301, TouchPhase::BEGAN, scene.b));
+    check("after touches were removed");
+}
 
 TEST_F(TouchEventTest, GetTouchesByTargetAndPhase) {
     const TouchList touches = {makeTouch(0, TouchPhase::HOVER, scene.a), makeTouch(2, TouchPhase::BEGAN, scene.a),
