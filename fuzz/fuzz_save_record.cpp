@@ -2,8 +2,8 @@
 // the bytes as the record file at a start, loaded by the store (moved aside
 // when damaged) and by the save record (repaired, kept aside when something is
 // dropped), saved as at the next save, and loaded again as at the next start.
-// What loads must save; what was saved must load back the same, with nothing
-// more to repair or keep aside.
+// What loads must save, and so must the progress beside it; what was saved
+// must load back the same, with nothing more to repair or keep aside.
 #include "Cookies.h"
 #include "platform/JsonDocument.h"
 #include "platform/Log.h"
@@ -40,11 +40,6 @@ void check(bool holds) {
     if (!holds) std::abort();
 }
 
-// A save may refuse only a record grown past the size limit by its layout.
-void checkSaved(bool saved, const std::string& problem) {
-    check(saved || problem.find("a record may hold") != std::string::npos);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,13 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(record->data().root().isObject());
         check(record->writable());
         const std::string loaded = record->data().root().dump();
-        const bool saved = record->flush();
-        checkSaved(saved, record->flushProblem());
+        check(record->flush());
         record.reset();
-        if (saved) {
-            record = SharedObject::getLocal(game::Cookies::STORE_NAME);
-            check(record->data().root().dump() == loaded);
-        }
+        record = SharedObject::getLocal(game::Cookies::STORE_NAME);
+        check(record->data().root().dump() == loaded);
     }
 
     // The save record: load (repairing), save, load again.
@@ -80,17 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device->put(file, bytes);
     std::optional<game::Cookies> first(std::in_place);
     first->saveCookies();
-    checkSaved(first->saveProblem().empty(), first->saveProblem());
-    const bool saved = first->saveProblem().empty();
+    check(first->saveProblem().empty());
     const Progress before = progressOf(*first);
     first.reset();
-    if (saved) {
-        const std::size_t files = device->files().size();
-        const std::string record = *device->get(file);
-        game::Cookies second;
-        check(progressOf(second) == before);
-        check(device->files().size() == files);  // nothing more kept aside
-        check(*device->get(file) == record);       // nothing repaired and saved again
-    }
+    const std::size_t files = device->files().size();
+    const std::string record = *device->get(file);
+    game::Cookies second;
+    check(progressOf(second) == before);
+    check(device->files().size() == files);  // nothing more kept aside
+    check(*device->get(file) == record);       // nothing repaired and saved again
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/TimerQueue.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace game {
@@ -24,7 +25,16 @@ constexpr std::size_t PACKS = LevelPacks::TOTAL_LEVEL_PACKS;
 
 std::size_t packSize(std::size_t pack) { return static_cast<std::size_t>(LevelPacks::LEVELPACK_TOTAL_LEVELS[pack]); }
 
-bool storedFlag(const JsonValue& data, const char* key) { return data.find(key).truthy(); }
+// The keys the game writes; any other is kept only while there is room.
+constexpr const char* KEYS[] = {"init", "mmute", "smute", "levelsUnlocked", "levelsPassed"};
+
+// A stored flag counts only as the game writes it, a JSON boolean: anything
+// else reads as false and is named in `misread` ("mmute is \"yes\"").
+bool readFlag(const JsonValue& value, const std::string& name, std::vector<std::string>& misread) {
+    if (value.isBoolean()) return value.asBoolean();
+    if (value.exists()) misread.push_back(name + " is " + value.excerpt());
+    return false;
+}
 
 // Level 0 of every pack playable; the other levels as given; nothing passed.
 void buildDefaults(Table& unlocked, Table& passed, bool othersUnlocked) {
@@ -38,11 +48,12 @@ void buildDefaults(Table& unlocked, Table& passed, bool othersUnlocked) {
 }
 
 // A stored table over the defaults: each stored row that is a list replaces
-// the default row of its pack (flags by the truth test), cut to the pack's
-// size; a shorter row keeps its stored length. What does not fit (a table or
-// row that is not a list, flags past a pack's end, rows past the last pack) is
-// left out and named in `dropped`. Returns the number of stored rows, or -1
-// when the table is missing or not a list (the defaults stay).
+// the default row of its pack (a flag that is no boolean reads as false),
+// cut to the pack's size; a shorter row keeps its stored length. What does
+// not fit (a table or row that is not a list, a flag that is no boolean,
+// flags past a pack's end, rows past the last pack) is named in `dropped`.
+// Returns the number of stored rows, or -1 when the table is missing or not a
+// list (the defaults stay).
 long readTable(const JsonValue& data, const char* key, Table& table, std::vector<std::string>& dropped) {
     const JsonValue rows = data.find(key);
     if (!rows.exists()) return -1;
@@ -67,7 +78,9 @@ long readTable(const JsonValue& data, const char* key, Table& table, std::vector
         }
         std::vector<bool> row;
         row.reserve(length);
-        for (std::size_t k = 0; k < length; ++k) row.push_back(stored[k].truthy());
+        const std::string rowName = std::string(key) + "[" + std::to_string(i) + "]";
+        for (std::size_t k = 0; k < length; ++k)
+            row.push_back(readFlag(stored[k], rowName + "[" + std::to_string(k) + "]", dropped));
         table[i] = std::move(row);
     }
     return static_cast<long>(rows.size());
@@ -122,15 +135,19 @@ Cookies::~Cookies() {
 void Cookies::init() {
     so = platform::SharedObject::getLocal(STORE_NAME);
     buildDefaults(levelsUnlocked, levelsPassed, true);
-    if (storedFlag(so->data().root(), "init")) {
+    const JsonValue mark = so->data().root().find("init");
+    if (mark.isBoolean() && mark.asBoolean()) {
         loadCookies();
     } else {
         // Not a record the game wrote, or one without its mark: a file there
         // is kept aside before the defaults take its name.
-        so->keepAside("has no \"init\" mark; its progress is not read");
+        so->keepAside(std::string("has no \"init\" mark") +
+                      (mark.exists() ? " (\"init\" is " + mark.excerpt() + ")" : std::string()) +
+                      "; its progress is not read");
         so->clear();
         saveCookies();
     }
+    warnIfNotSaving();
     exitListener = platform::NativeApplication::nativeApplication().addEventListener(
         platform::NativeEvent::EXITING, [this](platform::NativeEvent&) { onExit(); });
     saveInterval = platform::setInterval([this] { saveCookies(); }, SAVE_INTERVAL);
@@ -143,22 +160,52 @@ void Cookies::saveCookies() {
     data.set("smute", JsonDocument(smuted));
     data.set("levelsUnlocked", toJson(levelsUnlocked));
     data.set("levelsPassed", toJson(levelsPassed));
+    if (!so->fits()) leaveOutUnknownKeys();
     // A read-only record said why once when it was opened.
     if (!so->flush() && so->writable())
         platform::trace("Cookies: the save record could not be written; the next save tries again");
+}
+
+void Cookies::leaveOutUnknownKeys() {
+    JsonDocument& data = so->data();
+    std::vector<std::string> unknown;
+    for (const std::string& key : data.root().keys()) {
+        if (std::find_if(std::begin(KEYS), std::end(KEYS), [&key](const char* k) { return key == k; }) ==
+            std::end(KEYS))
+            unknown.push_back(key);
+    }
+    if (unknown.empty()) return;  // the progress alone is too large: the flush says so
+    std::vector<std::string> named;
+    for (const std::string& key : unknown) named.push_back(JsonDocument(key).root().excerpt());
+    const std::string reason = "holds keys the game does not read (" + listed(named) +
+                               ") that leave its progress no room within the " +
+                               std::to_string(platform::SharedObject::MAX_RECORD_BYTES) +
+                               " bytes a record may hold; they are left out";
+    // Usually the file holding them is kept aside here; when it was kept
+    // aside already (by the repair at the start), they are in that copy.
+    if (!so->keepAside(reason)) {
+        if (!so->writable()) return;  // nothing is written in this run anyway
+        platform::trace("Cookies: the save record " + reason);
+    }
+    for (const std::string& key : unknown) data.erase(key);
+}
+
+void Cookies::warnIfNotSaving() const {
+    if (so->writable()) return;
+    platform::Log::write("lumiva: warning: progress is not saved in this run: " + so->readOnlyReason());
 }
 
 const std::string& Cookies::saveProblem() const { return so->flushProblem(); }
 
 void Cookies::loadCookies() {
     const JsonValue data = so->data().root();
-    mmuted = storedFlag(data, "mmute");
-    smuted = storedFlag(data, "smute");
+    std::vector<std::string> dropped;
+    mmuted = readFlag(data.find("mmute"), "mmute", dropped);
+    smuted = readFlag(data.find("smute"), "smute", dropped);
 
     Table unlocked;
     Table passed;
     buildDefaults(unlocked, passed, true);
-    std::vector<std::string> dropped;
     const long unlockedRows = readTable(data, "levelsUnlocked", unlocked, dropped);
     readTable(data, "levelsPassed", passed, dropped);
     levelsUnlocked = std::move(unlocked);
@@ -172,8 +219,10 @@ void Cookies::loadCookies() {
         resetProgress();
         reason = "has " + std::to_string(unlockedRows) + " packs in levelsUnlocked where the game has " +
                  std::to_string(PACKS) + "; its progress is reset";
-    } else if (!dropped.empty()) {
-        reason = "holds what does not fit the game's packs (" + listed(dropped) + "); that is left out";
+    }
+    if (!dropped.empty()) {
+        reason += std::string(reason.empty() ? "" : "; and it ") + "holds what does not fit the game's record (" +
+                  listed(dropped) + "); a flag that is not true or false reads as false, the rest is left out";
     }
     if (!reason.empty() && so->keepAside(reason)) saveCookies();
 }
@@ -187,7 +236,10 @@ void Cookies::reset() {
     saveCookies();
 }
 
-void Cookies::onExit() { saveCookies(); }
+void Cookies::onExit() {
+    saveCookies();
+    warnIfNotSaving();
+}
 
 bool Cookies::isLevelUnlocked(std::size_t pack, std::size_t level) const { return read(levelsUnlocked, pack, level); }
 

@@ -22,21 +22,28 @@ namespace game {
 // at once), and saved every 30 seconds, when the application exits, and when
 // a screen calls saveCookies() (after a win or a mute switch).
 //
-// A stored record is repaired as it is read, never trusted blindly: a
-// "levelsUnlocked" with another number of packs than the game's loses its
-// progress (resetProgress); a table that is missing or not a list of lists,
-// or a "levelsPassed" with fewer rows than packs, is completed from the
+// A stored record is repaired as it is read, never trusted blindly. Only
+// what the game writes counts: the mark, the switches and every flag are JSON
+// booleans, and any other value there (the text "false", a number, a list)
+// reads as false, so "init" must be true itself. A "levelsUnlocked" with
+// another number of packs than the game's loses its progress
+// (resetProgress); a table that is missing or not a list of lists, or a
+// "levelsPassed" with fewer rows than packs, is completed from the
 // first-start defaults, keeping every value present. A row longer than its
 // pack is cut to the pack's size; a shorter one keeps its stored length, and
-// the setters below grow it.
+// the setters below grow it. Keys the game does not know are kept as they
+// are, as long as they leave the progress room within the store's size
+// bound; when they do not, a save drops them.
 //
 // Progress is never thrown away unseen: before a record from the device is
-// dropped (no "init" mark, another number of packs, reset()) or loses
-// anything in the repair, its file is kept aside as a damaged one is
+// dropped (no "init" mark, another number of packs, reset()), loses anything
+// in the repair (a value of the wrong type, too many flags) or loses keys at
+// a save, its file is kept aside as a damaged one is
 // ("lumiva_1.json.corrupt-<time>", see platform::SharedObject), the log says
 // why, and the repaired record is saved at once. A record the store keeps
 // read-only (it cannot be read, or another copy of the game uses the folder)
-// is never written in this run: the game plays and saves nothing.
+// is never written in this run: the game plays and saves nothing, and says
+// so on standard error ("lumiva: warning: ...") at the start and at exit.
 //
 // One instance (INSTANCE), owned by whoever starts the game (or a test).
 class Cookies {
@@ -90,6 +97,11 @@ public:
 private:
     void init();
     void onExit();
+    // When the progress does not fit the record beside keys the game does not
+    // read, keeps the file aside and drops those keys.
+    void leaveOutUnknownKeys();
+    // "lumiva: warning: ..." on standard error while the record is read-only.
+    void warnIfNotSaving() const;
 
     std::shared_ptr<platform::SharedObject> so;
     platform::NativeListenerPtr exitListener;

@@ -27,8 +27,7 @@ DesignArea DesignArea::of(double stageWidth, double stageHeight) {
 }
 
 std::uint32_t DesignArea::limitsDiagonal(double stageWidth, double stageHeight) {
-    if (fitsToWidth(stageWidth, stageHeight)) return static_cast<std::uint32_t>(of(stageWidth, stageHeight).diagonal);
-    return static_cast<std::uint32_t>(std::sqrt(stageWidth * stageWidth + stageHeight * stageHeight));
+    return static_cast<std::uint32_t>(of(stageWidth, stageHeight).diagonal);
 }
 
 }  // namespace game

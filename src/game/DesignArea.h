@@ -36,13 +36,17 @@ struct DesignArea {
     [[nodiscard]] static bool fitsToWidth(double stageWidth, double stageHeight);
 
     // The unit of the elements' limits (lock circles, diameter ranges),
-    // Space::diag: the stage's own diagonal, as on every stage at least 4:3
-    // wide; on a narrower stage the area's diagonal, so that the limits keep
-    // their share of the field.
+    // Space::diag: the area's diagonal on every stage, so that the limits
+    // keep their share of the field the elements are laid out in. On a 4:3
+    // stage that is the stage's own diagonal.
     [[nodiscard]] static std::uint32_t limitsDiagonal(double stageWidth, double stageHeight);
 
     // Stage position of a document place.
     [[nodiscard]] double stageX(double x) const { return centreX + width * (x - 0.5); }
+    // Stage position of a lock circle's centre: the same place as stageX,
+    // reckoned from the area's left edge, so that on a 4:3 stage (left edge
+    // 0) it is exactly W * x, as the circles were always centred there.
+    [[nodiscard]] double lockX(double x) const { return (centreX - width / 2) + width * x; }
     [[nodiscard]] double stageY(double y) const { return top + height * y; }
 };
 

@@ -103,8 +103,8 @@ public:
     std::uint32_t h = 0;     // height in pixels
     std::uint32_t wc = 0;    // cluster columns: (w >> 6) + 1, so x = w has a column
     std::uint32_t hc = 0;    // cluster rows: (h >> 6) + 1
-    // Unit of the elements' limits in whole pixels: the diagonal, or on a
-    // world narrower than 4:3 its design area's (DesignArea::limitsDiagonal).
+    // Unit of the elements' limits in whole pixels: the diagonal of the
+    // world's design area (DesignArea::limitsDiagonal), the world's own on 4:3.
     std::uint32_t diag = 0;
     // The level's design screen height over the design area's height (set by
     // the level loader; the area is as high as the world unless the world is

@@ -3,9 +3,11 @@
 #include "platform/Log.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -41,6 +43,46 @@ bool syncDirectory(const fs::path& folder) {
 
 std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
 
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// The path a write to `file` replaces: the file itself, or, when it is a
+// symbolic link, the last target of its chain (which need not exist yet, as
+// for a link made before the game's first save). Empty, with `why`, when the
+// chain does not end.
+fs::path finalTarget(const fs::path& file, std::string& why) {
+    constexpr int MAX_LINKS = 40;  // the kernel's own limit when it follows a chain
+    fs::path path = file;
+    for (int hop = 0; hop < MAX_LINKS; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::error_code error;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            why = "cannot read the link " + path.string() + ": " + error.message();
+            return {};
+        }
+        path = target.is_absolute() ? target : folderOf(path) / target;
+    }
+    why = "cannot follow " + file.string() + ": more than " + std::to_string(MAX_LINKS) + " symbolic links";
+    return {};
+}
+
+// Deletes what an interrupted replace of `file` left in its folder.
+void removeTemporaries(const fs::path& file) {
+    std::error_code error;
+    fs::directory_iterator it(folderOf(file), error);
+    if (error) return;
+    const std::string prefix = temporaryPrefix(file);
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) return;
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
 // The folder's descriptor, locked; closing it drops the lock.
 class FolderLock : public RecordDevice::Lock {
 public:
@@ -58,28 +100,38 @@ RegularFile::Result DiskRecordDevice::read(const fs::path& file, std::size_t max
 }
 
 std::string DiskRecordDevice::replace(const fs::path& file, const std::string& bytes) {
-    const fs::path folder = file.parent_path();
+    const fs::path home = folderOf(file);
     std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return "cannot create " + folder.string() + ": " + error.message();
+    fs::create_directories(home, error);
+    if (error) return "cannot create " + home.string() + ": " + error.message();
+    // Through a link the write happens at its target, so the rename below
+    // stays within one folder and the link keeps pointing at the progress.
+    std::string why;
+    const fs::path target = finalTarget(file, why);
+    if (target.empty()) return why;
+    const fs::path folder = folderOf(target);
 
     static unsigned sCounter = 0;
     const fs::path temporary =
-        folder / (temporaryPrefix(file) + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        folder / (temporaryPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return "cannot create " + temporary.string() + ": " + errnoText();
+    // A file the player gave other permissions (private, say) keeps them.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const std::string writeError = written ? std::string() : errnoText();
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
-        const std::string why = "writing " + temporary.string() + " failed: " + (written ? errnoText() : writeError);
+        const std::string failure =
+            "writing " + temporary.string() + " failed: " + (written ? errnoText() : writeError);
         ::unlink(temporary.c_str());
-        return why;
+        return failure;
     }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string why = "cannot replace " + file.string() + ": " + errnoText();
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::string failure = "cannot replace " + target.string() + ": " + errnoText();
         ::unlink(temporary.c_str());
-        return why;
+        return failure;
     }
     // The rename is durable only once the folder's entry is on disk; a
     // failure here still leaves a whole file, so it is only reported.
@@ -87,10 +139,38 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
     return "";
 }
 
-std::string DiskRecordDevice::rename(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::rename(from, to, error);
-    return error ? error.message() : std::string();
+RecordDevice::RenameResult DiskRecordDevice::rename(const fs::path& from, const fs::path& to) {
+    RenameResult result;
+    const auto failed = [&result](const std::string& why) {
+        result.status = RenameStatus::Failed;
+        result.detail = why;
+        return result;
+    };
+    const auto done = [&result](RenameStatus status) {
+        result.status = status;
+        return result;
+    };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return done(RenameStatus::Renamed);
+    if (errno == EEXIST) return done(RenameStatus::Taken);
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failed(errnoText());
+    // The file system cannot refuse to replace in one step: a second name
+    // for the file is made only where nothing is, then the old one goes.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+        if (::unlink(from.c_str()) == 0) return done(RenameStatus::Renamed);
+        const std::string why = errnoText();
+        ::unlink(to.c_str());
+        return failed(why);
+    }
+    if (errno == EEXIST) return done(RenameStatus::Taken);
+    if (errno == ENOENT) return failed(errnoText());
+    // No hard link either (a folder, or a file system without them): a look
+    // first; the folder lock keeps another copy of the game from racing it.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) return done(RenameStatus::Taken);
+    if (errno != ENOENT) return failed(errnoText());
+    if (::rename(from.c_str(), to.c_str()) != 0) return failed(errnoText());
+    return done(RenameStatus::Renamed);
 }
 
 std::string DiskRecordDevice::remove(const fs::path& file) {
@@ -131,19 +211,12 @@ RecordDevice::LockResult DiskRecordDevice::lockFolder(const fs::path& folder) {
 
 void DiskRecordDevice::removeLeftovers(const fs::path& file) {
     // Left by a write that crashed before its rename; the file itself is
-    // whole (the old one), so the leftovers carry nothing worth keeping.
-    std::error_code error;
-    fs::directory_iterator it(file.parent_path(), error);
-    if (error) return;
-    const std::string prefix = temporaryPrefix(file);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) return;
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0) {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        }
-    }
+    // whole (the old one), so the leftovers carry nothing worth keeping. A
+    // write through a link leaves them beside the link's target.
+    removeTemporaries(file);
+    std::string ignored;
+    const fs::path target = finalTarget(file, ignored);
+    if (!target.empty() && target != file) removeTemporaries(target);
 }
 
 }  // namespace platform

@@ -9,7 +9,14 @@ namespace platform {
 // replace() writes atomically: a temporary file in the same folder
 // (".<file>.tmp-<pid>-<n>") is written, synced and renamed over the file,
 // then the folder is synced, so a crash leaves either the old or the new
-// file, never a broken one.
+// file, never a broken one. When the file is a symbolic link (a chain of
+// them), all of that happens at the last target instead, in its folder, and
+// the link stays.
+//
+// rename() never replaces: renameat2(RENAME_NOREPLACE); where the file system
+// cannot do that, a hard link to the new name and the old name's removal;
+// where it cannot link either (a folder), a look at the new name before a
+// plain rename, which the folder lock keeps from racing with another copy.
 //
 // lockFolder() takes flock(LOCK_EX | LOCK_NB) on the folder itself: no lock
 // file is left behind, the kernel drops the lock when the process ends
@@ -21,7 +28,7 @@ public:
 
     [[nodiscard]] RegularFile::Result read(const std::filesystem::path& file, std::size_t maxBytes) override;
     [[nodiscard]] std::string replace(const std::filesystem::path& file, const std::string& bytes) override;
-    [[nodiscard]] std::string rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    [[nodiscard]] RenameResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     [[nodiscard]] std::string remove(const std::filesystem::path& file) override;
     [[nodiscard]] LockResult lockFolder(const std::filesystem::path& folder) override;
     void removeLeftovers(const std::filesystem::path& file) override;

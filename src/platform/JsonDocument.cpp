@@ -111,6 +111,14 @@ void JsonDocument::set(std::string_view key, JsonDocument value) {
     mStorage->value[std::string(key)] = std::move(value.mStorage->value);
 }
 
+bool JsonDocument::erase(std::string_view key) {
+    if (!mStorage->value.is_object()) return false;
+    const auto it = mStorage->value.find(key);
+    if (it == mStorage->value.end()) return false;
+    mStorage->value.erase(it);
+    return true;
+}
+
 std::string JsonDocument::dump(int indent, char indentChar) const {
     try {
         return mStorage->value.dump(indent, indentChar);

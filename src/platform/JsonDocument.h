@@ -47,6 +47,9 @@ public:
     void push(JsonDocument value);
     // Sets an object's member (a null document becomes an object first).
     void set(std::string_view key, JsonDocument value);
+    // Removes an object's member; false when there was none (or this is no
+    // object).
+    bool erase(std::string_view key);
 
     // The document as JSON text: compact by default, else one line per value
     // indented by `indent` times `indentChar` per level. Text that is not

@@ -62,6 +62,14 @@ JsonValue JsonValue::find(std::string_view key) const {
     return it == object.end() ? JsonValue() : JsonValue(&*it);
 }
 
+std::vector<std::string> JsonValue::keys() const {
+    std::vector<std::string> names;
+    if (!isObject()) return names;
+    names.reserve(node(mNode).size());
+    for (const auto& member : node(mNode).items()) names.push_back(member.key());
+    return names;
+}
+
 std::string JsonValue::dump() const { return mNode == nullptr ? "null" : node(mNode).dump(); }
 
 std::string JsonValue::excerpt() const {

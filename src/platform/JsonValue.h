@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] JsonValue operator[](std::size_t index) const;
     // The member of an object, or missing (also when this is no object).
     [[nodiscard]] JsonValue find(std::string_view key) const;
+    // The member names of an object in sorted order (none for anything else).
+    [[nodiscard]] std::vector<std::string> keys() const;
 
     // The value as compact JSON text ("null" for a missing one).
     [[nodiscard]] std::string dump() const;

@@ -50,13 +50,21 @@ std::string MemoryRecordDevice::replace(const fs::path& file, const std::string&
     return "";
 }
 
-std::string MemoryRecordDevice::rename(const fs::path& from, const fs::path& to) {
-    if (const auto it = mFiles.find(from); it != mFiles.end()) {
-        mFiles[to] = std::move(it->second);
-        mFiles.erase(from);
-        return "";
+RecordDevice::RenameResult MemoryRecordDevice::rename(const fs::path& from, const fs::path& to) {
+    RenameResult result;
+    const auto it = mFiles.find(from);
+    if (it == mFiles.end()) {
+        result.detail = "No such file or directory";
+        return result;
     }
-    return "No such file or directory";
+    if (mFiles.count(to) > 0) {
+        result.status = RenameStatus::Taken;
+        return result;
+    }
+    mFiles[to] = std::move(it->second);
+    mFiles.erase(from);
+    result.status = RenameStatus::Renamed;
+    return result;
 }
 
 std::string MemoryRecordDevice::remove(const fs::path& file) {

@@ -24,7 +24,7 @@ public:
 
     [[nodiscard]] RegularFile::Result read(const std::filesystem::path& file, std::size_t maxBytes) override;
     [[nodiscard]] std::string replace(const std::filesystem::path& file, const std::string& bytes) override;
-    [[nodiscard]] std::string rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    [[nodiscard]] RenameResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     [[nodiscard]] std::string remove(const std::filesystem::path& file) override;
     [[nodiscard]] LockResult lockFolder(const std::filesystem::path& folder) override;
     void removeLeftovers(const std::filesystem::path&) override {}

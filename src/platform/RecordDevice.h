@@ -36,6 +36,15 @@ public:
         std::unique_ptr<Lock> lock;
         std::string detail;
     };
+    enum class RenameStatus {
+        Renamed,
+        Taken,   // something is at the new name already; nothing moved
+        Failed,  // detail says why; nothing moved
+    };
+    struct RenameResult {
+        RenameStatus status = RenameStatus::Failed;
+        std::string detail;
+    };
 
     RecordDevice() = default;
     virtual ~RecordDevice() = default;
@@ -46,10 +55,13 @@ public:
     [[nodiscard]] virtual RegularFile::Result read(const std::filesystem::path& file, std::size_t maxBytes) = 0;
     // Replaces the file by bytes in one step: afterwards it holds either its
     // old bytes or all the new ones, whatever happens meanwhile. Makes the
-    // folder when needed.
+    // folder when needed. A file that is a symbolic link stays one: the bytes
+    // go to the link's target.
     [[nodiscard]] virtual std::string replace(const std::filesystem::path& file, const std::string& bytes) = 0;
-    // Renames a file (or whatever is at the path) within its folder.
-    [[nodiscard]] virtual std::string rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Renames a file (or whatever is at the path: a link itself, not its
+    // target) within its folder, never over anything: when the new name is
+    // taken, nothing moves and the result says Taken.
+    [[nodiscard]] virtual RenameResult rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // Deletes the file; nothing there is no failure.
     [[nodiscard]] virtual std::string remove(const std::filesystem::path& file) = 0;
     // Takes the advisory lock of a folder (making the folder when needed)

@@ -52,17 +52,20 @@ fs::path defaultDirectory() {
     return fs::current_path() / ".lumiva";
 }
 
-// Milliseconds since the epoch, with "-2", "-3"... when this process keeps
-// more than one file aside in the same millisecond, so none replaces another.
-std::string asideSuffix() {
-    static long long sLast = -1;
-    static int sRepeat = 0;
-    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-    sRepeat = now == sLast ? sRepeat + 1 : 1;
-    sLast = now;
-    return std::to_string(now) + (sRepeat > 1 ? "-" + std::to_string(sRepeat) : std::string());
+// Milliseconds since the epoch: the first name tried for a file kept aside.
+std::string asideTime() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// Names tried for one file kept aside before giving up ("<time>", then
+// "<time>-2" to "<time>-<n>"); more are taken only by a folder filled on
+// purpose.
+constexpr int ASIDE_NAMES = 1000;
+
+std::string overBound(std::size_t bytes) {
+    return std::to_string(bytes) + " bytes, over the " + std::to_string(SharedObject::MAX_RECORD_BYTES) +
+           " a record may hold";
 }
 
 }  // namespace
@@ -157,6 +160,13 @@ void SharedObject::load() {
         return;
     }
     mData = std::move(parsed);
+    // What is read must save: a record that only fits as it was read (its
+    // numbers write longer) is too large as well.
+    if (std::string problem; encoded(problem).empty()) {
+        mData = JsonDocument::object();
+        moveAside("is too large once written (" + problem + "); starting empty");
+        return;
+    }
     mOnDevice = true;
 }
 
@@ -190,19 +200,29 @@ void SharedObject::takeFolder() {
 
 bool SharedObject::moveAside(const std::string& reason) {
     const std::string what = "[platform] Local store \"" + mName + "\" " + reason + ". ";
+    takeFolder();
     if (!writable()) {
         Log::write(what + "The file is left as it is: the record is read-only in this run");
         return false;
     }
-    const fs::path aside = mFolder / (mName + ".json.corrupt-" + asideSuffix());
-    if (const std::string error = mDevice->rename(mPath, aside); !error.empty()) {
-        Log::write(what + "Could not move " + mPath.string() + " aside: " + error);
-        makeReadOnly("could not be kept aside; this run will not write over " + mPath.string());
-        return false;
+    const std::string base = mName + ".json.corrupt-" + asideTime();
+    for (int n = 1; n <= ASIDE_NAMES; ++n) {
+        const fs::path aside = mFolder / (n == 1 ? base : base + "-" + std::to_string(n));
+        const RecordDevice::RenameResult moved = mDevice->rename(mPath, aside);
+        if (moved.status == RecordDevice::RenameStatus::Taken) continue;
+        if (moved.status == RecordDevice::RenameStatus::Failed) {
+            Log::write(what + "Could not move " + mPath.string() + " aside: " + moved.detail);
+            makeReadOnly("could not be kept aside; this run will not write over " + mPath.string());
+            return false;
+        }
+        mOnDevice = false;
+        Log::write(what + "The old file is kept as " + aside.string());
+        return true;
     }
-    mOnDevice = false;
-    Log::write(what + "The old file is kept as " + aside.string());
-    return true;
+    Log::write(what + "Could not move " + mPath.string() + " aside: " + std::to_string(ASIDE_NAMES) +
+               " names from " + base + " on are taken");
+    makeReadOnly("could not be kept aside; this run will not write over " + mPath.string());
+    return false;
 }
 
 void SharedObject::makeReadOnly(const std::string& reason) {
@@ -216,6 +236,28 @@ bool SharedObject::keepAside(const std::string& reason) {
     return moveAside(reason);
 }
 
+std::string SharedObject::encoded(std::string& problem) const {
+    std::string bytes;
+    try {
+        bytes = mData.dump();
+    } catch (const std::exception& error) {
+        problem = std::string("its data cannot be written as JSON (") + error.what() + ")";
+        return "";
+    }
+    if (bytes.size() > MAX_RECORD_BYTES) {
+        problem = overBound(bytes.size());
+        return "";
+    }
+    // Ends the line where there is room: a record read at the bound still fits.
+    if (bytes.size() < MAX_RECORD_BYTES) bytes.push_back('\n');
+    return bytes;
+}
+
+bool SharedObject::fits() const {
+    std::string problem;
+    return !encoded(problem).empty();
+}
+
 bool SharedObject::flush() {
     mFlushProblem.clear();
     if (!writable()) {
@@ -227,17 +269,9 @@ bool SharedObject::flush() {
         Log::write("[platform] " + mFlushProblem);
         return false;
     };
-    std::string bytes;
-    try {
-        bytes = mData.dump(1, '\t');
-        bytes.push_back('\n');
-    } catch (const std::exception& error) {
-        return fail(std::string("its data cannot be written as JSON (") + error.what() + ")");
-    }
-    if (bytes.size() > MAX_RECORD_BYTES) {
-        return fail(std::to_string(bytes.size()) + " bytes, over the " + std::to_string(MAX_RECORD_BYTES) +
-                    " a record may hold");
-    }
+    std::string problem;
+    const std::string bytes = encoded(problem);
+    if (bytes.empty()) return fail(problem);
     takeFolder();
     if (!writable()) {
         mFlushProblem = mReadOnlyReason;
@@ -250,6 +284,10 @@ bool SharedObject::flush() {
 
 void SharedObject::clear() {
     mData = JsonDocument::object();
+    // Only a file this run read or wrote is deleted: nothing unseen, and not
+    // a link waiting for the first save to write its target.
+    if (!mOnDevice) return;
+    takeFolder();
     if (!writable()) return;
     if (const std::string error = mDevice->remove(mPath); !error.empty()) {
         Log::write("[platform] Local store \"" + mName + "\": cannot delete " + mPath.string() + ": " + error);

@@ -16,18 +16,26 @@ namespace platform {
 // fuzzer sets another). Nothing here ends the program or throws away what is
 // on the device:
 //
-// - flush() replaces the file atomically (see DiskRecordDevice).
-// - A record that is damaged (not JSON, not an object, too deep), larger than
-//   MAX_RECORD_BYTES, or not a regular file (a folder, a FIFO, a device) is
-//   not read to its end: it is reported on the debug log, moved aside as
+// - flush() replaces the file atomically (see DiskRecordDevice), as compact
+//   JSON: one line. A record that is a symbolic link stays one; the save goes
+//   to its target.
+// - What is read can be written back: the size bound, MAX_RECORD_BYTES,
+//   holds for the file read and for the record as flush() would write it
+//   (numbers can write longer than they were read: 1e9 as 1000000000.0).
+// - A record that is damaged (not JSON, not an object, too deep), over the
+//   bound, or not a regular file (a folder, a FIFO, a device) is not read to
+//   its end: it is reported on the debug log, moved aside as
 //   "<name>.json.corrupt-<time>" and the record starts empty. keepAside()
-//   does the same for a caller about to drop what a record holds.
+//   does the same for a caller about to drop what a record holds. A file
+//   kept aside never replaces another: when the name is taken (a clock set
+//   back, a folder that cannot be locked), "-2", "-3"... is added.
 // - A record that exists but cannot be read (permission denied, an I/O
 //   error) is left untouched: the record starts empty and is read-only for
 //   the rest of the run (flush and clear leave the device alone).
 // - The first record opened in a folder takes the folder's advisory lock; a
 //   copy of the game that finds it held by another plays read-only. Records
-//   of one folder in one process share the lock.
+//   of one folder in one process share the lock. Nothing writes, moves or
+//   deletes a record without it, unless the folder cannot be locked at all.
 // - When a move aside fails, the record turns read-only too, so nothing
 //   writes over what could not be kept.
 // Read-only records say why once on the debug log.
@@ -76,7 +84,11 @@ public:
     // except for a read-only record, which said so once); never throws. The
     // record in memory is unchanged either way.
     bool flush();
-    // Empties data and deletes the file (the file stays when read-only).
+    // Whether data, as flush() would write it, is JSON within
+    // MAX_RECORD_BYTES. Always true right after getLocal and clear.
+    [[nodiscard]] bool fits() const;
+    // Empties data and deletes the file as loaded or last flushed (a file
+    // this run has not seen stays, and so does any when read-only).
     void clear();
     // Moves the file as loaded or last flushed aside, as a damaged one is,
     // logging "Local store "<name>" <reason>. The old file is kept as ...".
@@ -86,6 +98,9 @@ public:
 
     // False for the rest of the run once the record must not be written.
     [[nodiscard]] bool writable() const { return mReadOnlyReason.empty(); }
+    // Why not ("Local store "<name>" is in F, which another copy of the game
+    // is using; ..."); empty while writable.
+    [[nodiscard]] const std::string& readOnlyReason() const { return mReadOnlyReason; }
     // Why the last flush did not reach the device; empty after one that did
     // (and before any).
     [[nodiscard]] const std::string& flushProblem() const { return mFlushProblem; }
@@ -97,6 +112,8 @@ private:
     void load();
     void takeFolder();
     bool moveAside(const std::string& reason);
+    // The bytes flush() writes, or "" with `problem` saying why there are none.
+    [[nodiscard]] std::string encoded(std::string& problem) const;
     void makeReadOnly(const std::string& reason);
 
     std::string mName;

@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -67,7 +70,7 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-    static json packs(std::size_t count, bool value) {
+    static json packs(std::size_t count, const json& value) {
         json rows = json::array();
         for (std::size_t i = 0; i < count; ++i) rows.push_back(json::array({value, value, value}));
         return rows;
@@ -117,7 +120,7 @@ TEST_F(CookiesTest, ProgressAndSwitchesSurviveARestartButSkipTutorialDoesNot) {
 }
 
 TEST_F(CookiesTest, ARecordOfAnotherPackCountLosesItsProgressButNotItsSwitches) {
-    writeRecord({{"init", true}, {"mmute", true}, {"smute", 1}, {"levelsUnlocked", packs(10, true)},
+    writeRecord({{"init", true}, {"mmute", true}, {"smute", true}, {"levelsUnlocked", packs(10, true)},
                  {"levelsPassed", packs(10, true)}});
     Cookies cookies;
     EXPECT_TRUE(cookies.mmuted);
@@ -133,20 +136,19 @@ TEST_F(CookiesTest, ARecordOfAnotherPackCountLosesItsProgressButNotItsSwitches) 
     }
 }
 
-TEST_F(CookiesTest, BrokenTablesAreCompletedFromTheDefaultsKeepingWhatIsThere) {
+// Tables the game did not write but can complete without dropping anything:
+// nothing is kept aside. (What must be dropped is in the hostile table below.)
+TEST_F(CookiesTest, MissingTablesAndRowsAreCompletedFromTheDefaultsKeepingWhatIsThere) {
     struct Case {
         const char* what;
         json unlocked, passed;  // null: key missing
         bool pack3Level1Unlocked, pack2Level2Passed;
     };
-    json shortPassed = packs(8, true);
-    json mixedUnlocked = packs(11, false);
-    mixedUnlocked[3] = "all";                      // not a row: the default row (all playable)
-    mixedUnlocked[0] = json::array({1, 0, 1, 0});  // flags by truth, stored length kept
+    json shortUnlocked = packs(11, false);
+    shortUnlocked[0] = json::array({true, false, true, false});  // stored length kept
     const Case kCases[] = {
         {"tables missing", nullptr, nullptr, true, false},
-        {"tables not lists", 5, "none", true, false},
-        {"passed short, rows not lists", mixedUnlocked, shortPassed, true, true},
+        {"passed short", shortUnlocked, packs(8, true), false, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -154,16 +156,21 @@ TEST_F(CookiesTest, BrokenTablesAreCompletedFromTheDefaultsKeepingWhatIsThere) {
         if (!c.unlocked.is_null()) record["levelsUnlocked"] = c.unlocked;
         if (!c.passed.is_null()) record["levelsPassed"] = c.passed;
         writeRecord(record);
-        Cookies cookies;
-        EXPECT_EQ(cookies.levelsUnlocked.size(), 11u);
-        EXPECT_EQ(cookies.levelsPassed.size(), 11u);
-        EXPECT_EQ(cookies.isLevelUnlocked(3, 1), c.pack3Level1Unlocked);
-        EXPECT_EQ(cookies.isLevelPassed(2, 2), c.pack2Level2Passed);
-        EXPECT_FALSE(cookies.isLevelPassed(9, 0));  // padded from the defaults
-        if (c.unlocked.is_array()) {
-            EXPECT_EQ(cookies.levelsUnlocked[0], (std::vector<bool>{true, false, true, false}));
-            EXPECT_EQ(cookies.levelsUnlocked[1].size(), 3u);
+        test_support::LogCapture log;
+        {
+            Cookies cookies;
+            EXPECT_EQ(cookies.levelsUnlocked.size(), 11u);
+            EXPECT_EQ(cookies.levelsPassed.size(), 11u);
+            EXPECT_EQ(cookies.isLevelUnlocked(3, 1), c.pack3Level1Unlocked);
+            EXPECT_EQ(cookies.isLevelPassed(2, 2), c.pack2Level2Passed);
+            EXPECT_FALSE(cookies.isLevelPassed(9, 0));  // padded from the defaults
+            if (c.unlocked.is_array()) {
+                EXPECT_EQ(cookies.levelsUnlocked[0], (std::vector<bool>{true, false, true, false}));
+                EXPECT_EQ(cookies.levelsUnlocked[1].size(), 3u);
+            }
         }
+        EXPECT_TRUE(keptAside().empty());
+        EXPECT_TRUE(log.lines().empty());
     }
 }
 
@@ -224,59 +231,181 @@ TEST_F(CookiesTest, AFailedSaveIsLoggedAndKeepsTheFields) {
     std::filesystem::create_directories(platform.storeDirectory());
 }
 
-// Before anything the device holds is dropped, the record's bytes are kept
-// aside and the log says why; the repaired record is saved at once.
-TEST_F(CookiesTest, ProgressDroppedFromTheDeviceIsKeptAsideFirst) {
-    json withRow = {{"init", true}, {"levelsUnlocked", packs(11, true)}, {"levelsPassed", packs(11, true)}};
-    withRow["levelsPassed"][9] = json::array();
-    for (int i = 0; i < 25; ++i) withRow["levelsPassed"][9].push_back(true);  // pack 9 has 10 levels
-    json extraRows = {{"init", true}, {"levelsUnlocked", packs(11, true)}, {"levelsPassed", packs(12, true)}};
-    json notARow = {{"init", true}, {"levelsUnlocked", packs(11, true)}, {"levelsPassed", packs(11, true)}};
-    notARow["levelsPassed"][2] = "all";
-    struct Case {
-        const char* label;
-        std::string bytes;
-        const char* logged;
-        bool pack1Level1Unlocked;  // after the repair
+// Every hostile record the game may find where its record should be, in one
+// table: damaged bytes, what is no small regular file, and records the game
+// must repair. Before anything the device holds is dropped, it is kept aside
+// unchanged and the log says why; the repaired record takes the name at once
+// and loads clean at the next start.
+TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
+    namespace fs = std::filesystem;
+    // What the game holds after the repair.
+    struct After {
+        bool mmuted;
+        bool pack1Level1Unlocked;
         bool pack2Level0Passed;
     };
-    const Case cases[] = {
-        {"no init", json({{"mmute", true}, {"levelsPassed", packs(11, true)}}).dump(), "has no \"init\" mark", true,
-         false},
-        {"init 0", json({{"init", 0}, {"levelsPassed", packs(11, true)}}).dump(), "has no \"init\" mark", true, false},
-        {"12 packs",
-         json({{"init", true}, {"levelsUnlocked", packs(12, true)}, {"levelsPassed", packs(12, true)}}).dump(),
-         "has 12 packs in levelsUnlocked where the game has 11; its progress is reset", false, false},
-        {"10 packs",
-         json({{"init", true}, {"levelsUnlocked", packs(10, true)}, {"levelsPassed", packs(10, true)}}).dump(),
-         "has 10 packs in levelsUnlocked", false, false},
-        {"row longer than its pack", withRow.dump(), "levelsPassed[9] has 25 flags for 10 levels", true, true},
-        {"rows past the last pack", extraRows.dump(), "levelsPassed has 12 rows", true, true},
-        {"row not a list", notARow.dump(), "levelsPassed[2] is \"all\"", true, false},
+    constexpr After KEPT{true, true, true};  // what good() holds
+    struct Case {
+        std::string label;
+        std::function<void(const fs::path&)> make;        // puts the record at its path
+        std::string logged;                               // why, as the log says
+        std::function<void(const fs::path&)> checkAside;  // on the copy kept aside
+        After after{false, true, false};  // the first-start defaults
     };
+    // A record of these bytes, kept aside as they are.
+    const auto bytes = [](std::string label, std::string record, std::string logged,
+                          After after = {false, true, false}) {
+        Case c;
+        c.label = std::move(label);
+        c.make = [record](const fs::path& path) { std::ofstream(path, std::ios::binary) << record; };
+        c.logged = std::move(logged);
+        c.checkAside = [record](const fs::path& aside) { EXPECT_EQ(readBytes(aside), record); };
+        c.after = after;
+        return c;
+    };
+    // A record as the game writes one, with music muted and packs of 3 levels all open and won.
+    const auto good = [] {
+        return json({{"init", true}, {"mmute", true}, {"smute", false}, {"levelsUnlocked", packs(11, true)},
+                     {"levelsPassed", packs(11, true)}});
+    };
+    // good() with one change.
+    const auto changed = [&good](const std::function<void(json&)>& change) {
+        json record = good();
+        change(record);
+        return record.dump();
+    };
+
+    std::vector<Case> cases;
+    // Damaged: not read, the game starts fresh.
+    cases.push_back(bytes("truncated", R"({"init": true, "levelsUnlocked": [[true, fa)", "is damaged"));
+    cases.push_back(bytes("garbage", std::string("\x00\x01\x02 not json", 12), "is damaged"));
+    cases.push_back(bytes("empty file", "", "is damaged"));
+    cases.push_back(bytes("array instead of object", "[1, 2, 3]", "does not hold a JSON object"));
+    // Kept as an unknown key, it would overflow the stack at every save.
+    cases.push_back(bytes("nested 80000 deep under a key",
+                          R"({"init": true, "extra": )" + std::string(80000, '[') + std::string(80000, ']') + "}",
+                          "nests deeper than 256 levels"));
+    // Within the bound as read, but not as written: 1e9 writes as 1000000000.0.
+    {
+        std::string numbers = R"({"init": true, "extra": [1e9)";
+        while (numbers.size() < platform::SharedObject::MAX_RECORD_BYTES - 16) numbers += ",1e9";
+        cases.push_back(bytes("numbers that write longer", numbers + "]}", "is too large once written"));
+    }
+    // Not a small regular file: kept aside unread. A FIFO with no writer must
+    // not block the start, a link to /dev/zero must not be read for ever.
+    {
+        Case c;
+        c.label = "FIFO";
+        c.make = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); };
+        c.logged = "is a FIFO, not a record file";
+        c.checkAside = [](const fs::path& p) { EXPECT_TRUE(fs::is_fifo(p)); };
+        cases.push_back(c);
+        c.label = "link to a device";
+        c.make = [](const fs::path& p) { fs::create_symlink("/dev/zero", p); };
+        c.logged = "is a device, not a record file";
+        c.checkAside = [](const fs::path& p) {
+            ASSERT_TRUE(fs::is_symlink(p));
+            EXPECT_EQ(fs::read_symlink(p), fs::path("/dev/zero"));
+        };
+        cases.push_back(c);
+        c.label = "folder";
+        c.make = [](const fs::path& p) {
+            fs::create_directory(p);
+            std::ofstream(p / "inside") << "kept";
+        };
+        c.logged = "is a folder, not a record file";
+        c.checkAside = [](const fs::path& p) { EXPECT_EQ(readBytes(p / "inside"), "kept"); };
+        cases.push_back(c);
+        static constexpr std::uintmax_t HUGE_FILE = platform::SharedObject::MAX_RECORD_BYTES + 1;
+        c.label = "over the size limit";
+        c.make = [](const fs::path& p) {
+            std::ofstream(p) << R"({"init": true})";
+            fs::resize_file(p, HUGE_FILE);  // a sparse tail of zero bytes
+        };
+        c.logged = "is too large";
+        c.checkAside = [](const fs::path& p) {
+            EXPECT_EQ(fs::file_size(p), HUGE_FILE);
+            EXPECT_EQ(readBytes(p).substr(0, 14), R"({"init": true})");
+        };
+        cases.push_back(c);
+    }
+    // No mark of the game: its progress is not read.
+    cases.push_back(bytes("no init", changed([](json& r) { r.erase("init"); }), "has no \"init\" mark; its progress"));
+    cases.push_back(bytes("init 0", changed([](json& r) { r["init"] = 0; }), "has no \"init\" mark (\"init\" is 0)"));
+    cases.push_back(bytes("init the text \"no\"", changed([](json& r) { r["init"] = "no"; }),
+                          "has no \"init\" mark (\"init\" is \"no\")"));
+    // Made for other packs: the progress is reset, the switches stay.
+    const auto packCount = [&changed](std::size_t count) {
+        return changed([count](json& r) { r["levelsUnlocked"] = r["levelsPassed"] = packs(count, true); });
+    };
+    cases.push_back(bytes("12 packs", packCount(12),
+                          "has 12 packs in levelsUnlocked where the game has 11; its progress is reset",
+                          {true, false, false}));
+    cases.push_back(bytes("10 packs", packCount(10), "has 10 packs in levelsUnlocked", {true, false, false}));
+    // What does not fit the packs is left out.
+    cases.push_back(bytes("row longer than its pack",
+                          changed([](json& r) { r["levelsPassed"][9] = std::vector<bool>(25, true); }),  // of 10
+                          "levelsPassed[9] has 25 flags for 10 levels", KEPT));
+    cases.push_back(bytes("rows past the last pack", changed([](json& r) { r["levelsPassed"] = packs(12, true); }),
+                          "levelsPassed has 12 rows", KEPT));
+    cases.push_back(bytes("row not a list", changed([](json& r) { r["levelsPassed"][2] = "all"; }),
+                          "levelsPassed[2] is \"all\"", {true, true, false}));
+    cases.push_back(bytes("tables not lists", changed([](json& r) {
+                              r["levelsUnlocked"] = 5;
+                              r["levelsPassed"] = "none";
+                          }),
+                          "levelsUnlocked is 5", {true, true, false}));
+    // Only JSON booleans count, as the game writes them: anything else reads as false.
+    cases.push_back(bytes("flags stored as the text \"false\"",
+                          changed([](json& r) { r["levelsPassed"] = packs(11, "false"); }),
+                          "levelsPassed[0][0] is \"false\"", {true, true, false}));
+    cases.push_back(bytes("flags stored as numbers", changed([](json& r) { r["levelsUnlocked"] = packs(11, 1); }),
+                          "levelsUnlocked[0][0] is 1", {true, false, true}));
+    cases.push_back(bytes("a flag stored as null", changed([](json& r) { r["levelsPassed"][2][0] = nullptr; }),
+                          "levelsPassed[2][0] is null", {true, true, false}));
+    cases.push_back(bytes("a mute flag stored as an object",
+                          changed([](json& r) { r["mmute"] = {{"a", json::array({1})}}; }),
+                          "mmute is an object of 1 key", {false, true, true}));
+    cases.push_back(bytes("a mute flag stored as text", changed([](json& r) { r["smute"] = "yes"; }),
+                          "smute is \"yes\"", KEPT));
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const auto& old : keptAside()) std::filesystem::remove(old);
-        writeBytes(c.bytes);
+        for (const auto& old : keptAside()) fs::remove_all(old);
+        fs::remove(recordPath());
+        c.make(recordPath());
         test_support::LogCapture log;
         {
             Cookies cookies;
-            EXPECT_EQ(cookies.isLevelUnlocked(1, 1), c.pack1Level1Unlocked);
-            EXPECT_EQ(cookies.isLevelPassed(2, 0), c.pack2Level0Passed);
+            EXPECT_EQ(cookies.mmuted, c.after.mmuted);
+            EXPECT_FALSE(cookies.smuted);
+            EXPECT_EQ(cookies.isLevelUnlocked(1, 1), c.after.pack1Level1Unlocked);
+            EXPECT_EQ(cookies.isLevelPassed(2, 0), c.after.pack2Level0Passed);
+            EXPECT_EQ(cookies.levelsUnlocked.size(), 11u);
+            EXPECT_EQ(cookies.levelsPassed.size(), 11u);
             for (std::size_t pack = 0; pack < cookies.levelsPassed.size(); ++pack) {
                 EXPECT_LE(cookies.levelsPassed[pack].size(),
                           static_cast<std::size_t>(LevelMan::LEVELPACK_TOTAL_LEVELS[pack]));
             }
-            EXPECT_EQ(cookies.levelsPassed.size(), 11u);
+            EXPECT_EQ(cookies.saveProblem(), "");
         }
         const auto aside = keptAside();
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(readBytes(aside[0]), c.bytes);
+        c.checkAside(aside[0]);
         EXPECT_EQ(log.count(c.logged), 1u);
         EXPECT_EQ(log.count("The old file is kept as " + aside[0].string()), 1u);
-        // The repaired record took the name at once, and loads clean.
-        EXPECT_EQ(onDisk()["init"], true);
-        EXPECT_EQ(onDisk()["levelsUnlocked"].size(), 11u);
+        // The repaired record took the name at once, as the game writes one.
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(recordPath())));
+        json saved = onDisk();
+        EXPECT_EQ(saved["init"], true);
+        EXPECT_TRUE(saved["mmute"].is_boolean());
+        EXPECT_TRUE(saved["smute"].is_boolean());
+        for (const char* table : {"levelsUnlocked", "levelsPassed"}) {
+            ASSERT_EQ(saved[table].size(), 11u) << table;
+            for (const json& row : saved[table])
+                for (const json& flag : row) EXPECT_TRUE(flag.is_boolean()) << table;
+        }
+        // ...and loads clean.
         log.clear();
         { Cookies again; }
         EXPECT_EQ(keptAside().size(), 1u);
@@ -317,8 +446,13 @@ TEST_F(CookiesTest, AnUnreadableRecordIsNeverWrittenOver) {
     EXPECT_NE(cookies.saveProblem().find("cannot be read (Input/output error)"), std::string::npos);
     EXPECT_EQ(readBytes(recordPath()), bytes);
     EXPECT_TRUE(keptAside().empty());
-    ASSERT_EQ(log.lines().size(), 1u);  // said once
-    EXPECT_NE(log.lines()[0].find("will not write over"), std::string::npos);
+    // Said once on the debug log, and as a warning at the start and at exit.
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[0].rfind("[platform] Local store \"lumiva_1\" exists but cannot be read", 0), 0u);
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(log.lines()[i].rfind("lumiva: warning: progress is not saved in this run: Local store", 0), 0u);
+        EXPECT_NE(log.lines()[i].find("will not write over"), std::string::npos);
+    }
 }
 
 // Another copy of the game holds the folder: this one reads the progress and
@@ -335,14 +469,147 @@ TEST_F(CookiesTest, ASecondCopyOnTheSameFolderPlaysWithoutSaving) {
     platform::SharedObject::setDevice(std::make_shared<platform::DiskRecordDevice>());
     test_support::LogCapture log;
     Cookies second;
+    // The player is told at the start, not only on the debug log...
+    EXPECT_EQ(log.count("lumiva: warning: progress is not saved in this run"), 1u);
     EXPECT_TRUE(second.isLevelPassed(0, 0));
     second.setLevelPassed(0, 1);
     second.saveCookies();
     platform::NativeApplication::nativeApplication().dispatchExiting();
+    // ...and again at exit.
+    EXPECT_EQ(log.count("lumiva: warning: progress is not saved in this run"), 2u);
     EXPECT_NE(second.saveProblem().find("another copy of the game"), std::string::npos);
     EXPECT_EQ(readBytes(recordPath()), bytes);
-    EXPECT_EQ(log.count("another copy of the game is using"), 1u);
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count("another copy of the game is using"), 3u);  // the debug line and both warnings
+    EXPECT_EQ(log.lines().size(), 3u);
+}
+
+// A copy that can save says nothing of the kind.
+TEST_F(CookiesTest, ACopyThatSavesGivesNoWarning) {
+    test_support::LogCapture log;
+    Cookies cookies;
+    platform::NativeApplication::nativeApplication().dispatchExiting();
+    EXPECT_EQ(log.count("warning"), 0u);
+}
+
+// Whatever the game reads it can save: the record is written compact, so a
+// compact record at the bound still fits with the progress. When the progress
+// grows past the bound beside keys the game does not know, the file is kept
+// aside and the progress is saved without them.
+TEST_F(CookiesTest, ARecordReadAtTheBoundCanBeSaved) {
+    struct Case {
+        const char* label;
+        bool withPassed;   // false: "levelsPassed" missing, so the first save adds it
+        bool keepsTheKey;  // "note" is still there after the save
+    };
+    const Case kCases[] = {
+        {"compact, one byte under the bound, one extra key", true, true},
+        {"the progress outgrows the bound beside an extra key", false, false},
+    };
+    const std::size_t bound = platform::SharedObject::MAX_RECORD_BYTES;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& old : keptAside()) std::filesystem::remove(old);
+        json record = {{"init", true}, {"mmute", false}, {"smute", true}, {"levelsUnlocked", packs(11, true)},
+                       {"note", ""}};
+        if (c.withPassed) record["levelsPassed"] = packs(11, false);
+        record["note"] = std::string(bound - 1 - record.dump().size(), 'n');
+        const std::string bytes = record.dump();
+        ASSERT_EQ(bytes.size(), bound - 1);
+        writeBytes(bytes);
+        test_support::LogCapture log;
+        {
+            Cookies cookies;
+            EXPECT_TRUE(cookies.smuted);
+            EXPECT_TRUE(keptAside().empty());  // read as it is
+            cookies.setLevelPassed(0, 2);
+            cookies.saveCookies();
+            EXPECT_EQ(cookies.saveProblem(), "");
+            platform::NativeApplication::nativeApplication().dispatchExiting();
+            EXPECT_EQ(cookies.saveProblem(), "");
+        }
+        EXPECT_EQ(log.count("not saved"), 0u);
+        json saved = onDisk();
+        EXPECT_EQ(saved["levelsPassed"][0][2], true);
+        EXPECT_EQ(saved["smute"], true);
+        EXPECT_LE(std::filesystem::file_size(recordPath()), bound);
+        EXPECT_EQ(saved.contains("note"), c.keepsTheKey);
+        const auto aside = keptAside();
+        if (c.keepsTheKey) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(saved["note"], record["note"]);
+        } else {
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(readBytes(aside[0]), bytes);
+            EXPECT_EQ(log.count("holds keys the game does not read (\"note\")"), 1u);
+            EXPECT_EQ(log.count("The old file is kept as " + aside[0].string()), 1u);
+        }
+        // The next start reads what was saved, with nothing to repair.
+        log.clear();
+        {
+            Cookies again;
+            EXPECT_TRUE(again.isLevelPassed(0, 2));
+        }
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(keptAside().size(), aside.size());
+    }
+}
+
+// A record that is a symbolic link (to a synchronised folder, say) stays one:
+// the save goes to the link's target, replaced there in one step.
+TEST_F(CookiesTest, ARecordThatIsALinkIsSavedThroughToItsTarget) {
+    namespace fs = std::filesystem;
+    const fs::path elsewhere = platform.storeDirectory() / "elsewhere";
+    const fs::path target = elsewhere / "progress.json";
+    struct Case {
+        const char* label;
+        fs::path linkText;   // what the record's link says
+        bool targetExists;   // false: a link made before the first start
+        bool throughASecondLink;
+    };
+    const Case kCases[] = {
+        {"absolute link", target, true, false},
+        {"relative link", fs::path("elsewhere") / "progress.json", true, false},
+        {"chain of two links", "second-link.json", true, true},
+        {"link to a file not made yet", target, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(elsewhere);
+        fs::remove(recordPath());
+        fs::remove(platform.storeDirectory() / "second-link.json");
+        fs::create_directories(elsewhere);
+        if (c.targetExists) {
+            json record = {{"init", true}, {"mmute", true}, {"levelsUnlocked", packs(11, true)},
+                           {"levelsPassed", packs(11, false)}};
+            std::ofstream(target) << record.dump(1, '\t');
+        }
+        if (c.throughASecondLink) fs::create_symlink(target, platform.storeDirectory() / "second-link.json");
+        fs::create_symlink(c.linkText, recordPath());
+        test_support::LogCapture log;
+        {
+            Cookies cookies;
+            EXPECT_EQ(cookies.mmuted, c.targetExists);
+            cookies.setLevelPassed(1, 4);
+            cookies.saveCookies();
+            EXPECT_EQ(cookies.saveProblem(), "");
+        }
+        ASSERT_TRUE(fs::is_symlink(recordPath()));
+        EXPECT_EQ(fs::read_symlink(recordPath()), c.linkText);
+        const json saved = json::parse(readBytes(target));
+        EXPECT_EQ(saved["levelsPassed"][1][4], true);
+        EXPECT_EQ(saved["mmute"], c.targetExists);
+        EXPECT_TRUE(keptAside().empty());
+        EXPECT_TRUE(log.lines().empty());
+        // Nothing of the write is left beside the link or the target.
+        for (const fs::path& folder : {platform.storeDirectory(), elsewhere}) {
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        }
+        {
+            Cookies again;
+            EXPECT_TRUE(again.isLevelPassed(1, 4));
+        }
+    }
 }
 
 TEST_F(CookiesTest, ASaveThatReachesTheDeviceHasNoProblem) {

@@ -60,9 +60,10 @@ TEST(SpaceInit, GridAndDiagonalFollowTheSize) {
         std::uint32_t w, h, wc, hc, diag;
     };
     constexpr Case kCases[] = {
-        {640, 480, 11, 8, 800}, {1024, 768, 17, 13, 1280}, {1136, 640, 18, 11, 1303}, {2560, 1080, 41, 17, 2778},
-        // Narrower than 4:3: the diagonal of the 4:3 area fitted to the width
-        // (63 x 47; 768 x 576), the unit the limits have on a 4:3 stage.
+        // The diagonal of the 4:3 design area, the unit the limits have on a
+        // 4:3 stage: the stage's own there; 853 x 640 and 1440 x 1080 on the
+        // wide stages; fitted to the width (63 x 47; 768 x 576) on narrower ones.
+        {640, 480, 11, 8, 800}, {1024, 768, 17, 13, 1280}, {1136, 640, 18, 11, 1066}, {2560, 1080, 41, 17, 1800},
         {63, 64, 1, 2, 78}, {768, 1024, 13, 17, 960},
     };
     for (const Case& c : kCases) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -141,99 +142,9 @@ TEST_F(SharedObjectTest, UnwritableFolderMakesFlushFailWithoutThrowing) {
     EXPECT_EQ(log.count("not saved"), 1U);
 }
 
-TEST_F(SharedObjectTest, CorruptRecordIsMovedAsideAndTreatedAsEmpty) {
-    struct Case { const char* label; std::string bytes; };
-    const Case cases[] = {
-        {"truncated", R"({"init": true, "levelsUnlocked": [[true, fa)"},
-        {"garbage", std::string("\x00\x01\x02 not json", 12)},
-        {"empty file", ""},
-        {"array instead of object", "[1, 2, 3]"},
-        // Kept as an unknown key, it would overflow the stack at every save.
-        {"nested 80000 deep under a key",
-         R"({"init": true, "extra": )" + std::string(80000, '[') + std::string(80000, ']') + "}"},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        log.clear();
-        const std::string name = "corrupt" + std::to_string(n++);
-        writeFile(dir() / (name + ".json"), c.bytes);
-        auto record = SharedObject::getLocal(name);
-        EXPECT_TRUE(record->data().root().isObject());
-        EXPECT_EQ(record->data().root().size(), 0U);
-        EXPECT_FALSE(fs::exists(record->path()));
-        ASSERT_EQ(filesStartingWith(name + ".json.corrupt-"), 1);
-        EXPECT_EQ(log.count("starting empty"), 1U);
-        // Nothing is lost: the moved file holds the old bytes.
-        for (const auto& entry : fs::directory_iterator(dir())) {
-            if (entry.path().filename().string().rfind(name + ".json.corrupt-", 0) == 0) {
-                EXPECT_EQ(readFile(entry.path()), c.bytes);
-            }
-        }
-        record->data().set("fresh", JsonDocument(true));
-        EXPECT_TRUE(record->flush());
-    }
-}
-
-// What is not a record file, or too large for one, is moved aside by what it
-// is, without being read to its end: a FIFO with no writer must not block the
-// start, a link to /dev/zero must not be read for ever.
-TEST_F(SharedObjectTest, WhatIsNotASmallRegularFileIsKeptAsideUnread) {
-    struct Case {
-        const char* label;
-        const char* logged;
-        std::function<void(const fs::path&)> make;
-        std::function<void(const fs::path&)> check;  // on the file kept aside
-    };
-    const std::uintmax_t huge = SharedObject::MAX_RECORD_BYTES + 1;
-    const Case cases[] = {
-        {"FIFO", "is a FIFO, not a record file",
-         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         [](const fs::path& p) { EXPECT_TRUE(fs::is_fifo(p)); }},
-        {"link to a device", "is a device, not a record file",
-         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-         [](const fs::path& p) {
-             ASSERT_TRUE(fs::is_symlink(p));
-             EXPECT_EQ(fs::read_symlink(p), fs::path("/dev/zero"));
-         }},
-        {"folder", "is a folder, not a record file",
-         [](const fs::path& p) {
-             fs::create_directory(p);
-             std::ofstream(p / "inside") << "kept";
-         },
-         [this](const fs::path& p) { EXPECT_EQ(readFile(p / "inside"), "kept"); }},
-        {"over the size limit", "is too large",
-         [&](const fs::path& p) {
-             std::ofstream(p) << R"({"init": true})";
-             fs::resize_file(p, huge);  // a sparse tail of zero bytes
-         },
-         [&](const fs::path& p) {
-             EXPECT_EQ(fs::file_size(p), huge);
-             EXPECT_EQ(readFile(p).substr(0, 14), R"({"init": true})");
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        log.clear();
-        const fs::path path = dir() / "lumiva_1.json";
-        c.make(path);
-        auto record = SharedObject::getLocal("lumiva_1");
-        EXPECT_EQ(record->data().root().size(), 0U);
-        EXPECT_TRUE(record->writable());
-        EXPECT_EQ(log.count(c.logged), 1U);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
-        const std::vector<fs::path> aside = pathsStartingWith("lumiva_1.json.corrupt-");
-        ASSERT_EQ(aside.size(), 1U);
-        c.check(aside[0]);
-        // The fresh record takes the name.
-        record->data().set("init", JsonDocument(true));
-        EXPECT_TRUE(record->flush());
-        EXPECT_TRUE(fs::is_regular_file(path));
-        record.reset();
-        fs::remove(path);
-        fs::remove_all(aside[0]);
-    }
-}
+// The records a hostile device may hold (damaged, not a regular file, over
+// the size bound) are in one table with the save record's: CookiesTest,
+// HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved.
 
 // A record that is there but cannot be read is no damaged record: it stays
 // untouched, the run starts empty and never writes over it, and says so once.
@@ -314,6 +225,111 @@ TEST_F(SharedObjectTest, KeepAsideMovesTheFileOrTurnsReadOnly) {
     EXPECT_FALSE(record->flush());
     EXPECT_EQ(readFile(dir() / "lumiva_1.json"), bytes);
     EXPECT_EQ(log.count("Could not move"), 1U);
+}
+
+// A file kept aside never replaces one kept before, whatever the clock says
+// or whoever else wrote in the folder: a taken name gets "-2", "-3"...
+TEST_F(SharedObjectTest, AFileKeptAsideNeverReplacesAnEarlierOne) {
+    const std::string bytes = R"({"init": tr)";
+    writeFile(dir() / "lumiva_1.json", bytes);
+    auto device = std::make_shared<test_support::FaultyRecordDevice>();
+    device->namesTaken = 2;
+    SharedObject::setDevice(device);
+    auto record = SharedObject::getLocal("lumiva_1");
+    EXPECT_TRUE(record->writable());
+    std::vector<fs::path> aside = pathsStartingWith("lumiva_1.json.corrupt-");
+    ASSERT_EQ(aside.size(), 3U);
+    std::sort(aside.begin(), aside.end(), [](const fs::path& a, const fs::path& b) {
+        return a.string().size() != b.string().size() ? a.string().size() < b.string().size() : a < b;
+    });
+    const std::string earlier = test_support::FaultyRecordDevice::EARLIER_COPY;
+    EXPECT_EQ(readFile(aside[0]), earlier + "1");
+    EXPECT_EQ(readFile(aside[1]), earlier + "2");
+    EXPECT_EQ(readFile(aside[2]), bytes);
+    EXPECT_EQ(aside[1].string(), aside[0].string() + "-2");
+    EXPECT_EQ(aside[2].string(), aside[0].string() + "-3");
+    EXPECT_EQ(log.count("The old file is kept as " + aside[2].string()), 1U);
+}
+
+// The disk's rename refuses to replace anything at the new name, be it a
+// file, a link or a folder, and moves whatever is at the old one.
+TEST_F(SharedObjectTest, DiskRenameNeverReplaces) {
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"file", [this](const fs::path& p) { writeFile(p, "there first"); }},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere", p); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    platform::DiskRecordDevice device;
+    const fs::path from = dir() / "from";
+    const fs::path to = dir() / "to";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(from, "moving");
+        c.make(to);
+        const auto before = fs::symlink_status(to).type();
+        const platform::RecordDevice::RenameResult taken = device.rename(from, to);
+        EXPECT_EQ(taken.status, platform::RecordDevice::RenameStatus::Taken);
+        EXPECT_EQ(readFile(from), "moving");
+        EXPECT_EQ(fs::symlink_status(to).type(), before);
+        fs::remove_all(to);
+        const platform::RecordDevice::RenameResult moved = device.rename(from, to);
+        EXPECT_EQ(moved.status, platform::RecordDevice::RenameStatus::Renamed);
+        EXPECT_EQ(readFile(to), "moving");
+        EXPECT_FALSE(fs::exists(from));
+        fs::remove(to);
+    }
+    const platform::RecordDevice::RenameResult missing = device.rename(from, to);
+    EXPECT_EQ(missing.status, platform::RecordDevice::RenameStatus::Failed);
+    EXPECT_FALSE(missing.detail.empty());
+}
+
+// A record opened while its folder could not be locked takes the lock before
+// it deletes or moves its file, as before it writes one: when another copy of
+// the game holds the folder by then, the file stays as it is.
+TEST_F(SharedObjectTest, ClearAndKeepAsideTakeTheFolderLock) {
+    struct Case {
+        const char* label;
+        std::function<void(SharedObject&)> act;
+    };
+    const Case cases[] = {
+        {"clear", [](SharedObject& r) { r.clear(); }},
+        {"keepAside", [](SharedObject& r) { (void)r.keepAside("is dropped"); }},
+        {"flush", [](SharedObject& r) { (void)r.flush(); }},
+    };
+    const fs::path path = dir() / "lumiva_1.json";
+    const std::string bytes = R"({"init": true, "copy": 1})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const fs::path& old : pathsStartingWith("lumiva_1.json.corrupt-")) fs::remove(old);
+        writeFile(dir() / "lumiva_1.json", bytes);
+        auto unlocked = std::make_shared<test_support::FaultyRecordDevice>();
+        unlocked->lockFailures = 1;
+        SharedObject::setDevice(unlocked);
+        auto record = SharedObject::getLocal("lumiva_1");
+        EXPECT_TRUE(record->writable());
+        // Another copy of the game starts on the folder meanwhile.
+        SharedObject::setDevice(std::make_shared<platform::DiskRecordDevice>());
+        auto other = SharedObject::getLocal("lumiva_1");
+        ASSERT_TRUE(other->writable());
+        log.clear();
+        c.act(*record);
+        EXPECT_FALSE(record->writable());
+        EXPECT_EQ(log.count("another copy of the game is using"), 1U);
+        EXPECT_EQ(readFile(path), bytes);
+        EXPECT_EQ(filesStartingWith("lumiva_1.json.corrupt-"), 0);
+        // Once the other copy has ended, a fresh record locks and acts.
+        record.reset();
+        other.reset();
+        SharedObject::setDevice(nullptr);
+        auto later = SharedObject::getLocal("lumiva_1");
+        c.act(*later);
+        EXPECT_TRUE(later->writable());
+        EXPECT_FALSE(fs::exists(path) && readFile(path) == bytes);
+    }
 }
 
 TEST_F(SharedObjectTest, RecordTooLargeToReadBackIsNotWritten) {

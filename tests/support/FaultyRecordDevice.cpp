@@ -1,5 +1,7 @@
 #include "support/FaultyRecordDevice.h"
 
+#include <fstream>
+
 namespace test_support {
 
 platform::RegularFile::Result FaultyRecordDevice::read(const std::filesystem::path& file, std::size_t maxBytes) {
@@ -12,8 +14,29 @@ platform::RegularFile::Result FaultyRecordDevice::read(const std::filesystem::pa
     return result;
 }
 
-std::string FaultyRecordDevice::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return renameError.empty() ? DiskRecordDevice::rename(from, to) : renameError;
+platform::RecordDevice::RenameResult FaultyRecordDevice::rename(const std::filesystem::path& from,
+                                                                const std::filesystem::path& to) {
+    if (!renameError.empty()) {
+        RenameResult failed;
+        failed.detail = renameError;
+        return failed;
+    }
+    if (namesTaken > 0) {
+        --namesTaken;
+        std::ofstream(to, std::ios::binary) << EARLIER_COPY << ++mNamesTakenSoFar;
+    }
+    return DiskRecordDevice::rename(from, to);
+}
+
+platform::RecordDevice::LockResult FaultyRecordDevice::lockFolder(const std::filesystem::path& folder) {
+    if (lockFailures > 0) {
+        --lockFailures;
+        LockResult result;
+        result.status = LockStatus::NoFolder;
+        result.detail = "cannot create " + folder.string() + ": Input/output error";
+        return result;
+    }
+    return DiskRecordDevice::lockFolder(folder);
 }
 
 }  // namespace test_support

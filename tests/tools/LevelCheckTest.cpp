@@ -306,6 +306,14 @@ TEST_F(LevelFiles, ProvesAWinnableLevelAndRefusesOneThatWinsAtItsStart) {
     out.str("");
     EXPECT_FALSE(level_runner::proveLevel(proof, out));
     EXPECT_NE(out.str().find("WON BY ITSELF"), std::string::npos) << out.str();
+    // On every stage, each with its own seeds, each line naming its stage.
+    proof.stages = {{1024, 768, 1}, {1136, 640, 10001}};
+    out.str("");
+    EXPECT_FALSE(level_runner::proveLevel(proof, out));
+    EXPECT_NE(out.str().find("1024x768: scrambled start, seed 2: WON BY ITSELF"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("1136x640: scrambled start, seed 10002: WON BY ITSELF"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("1136x640: solution, seed 2: won"), std::string::npos) << out.str();
+    proof.stages = {level_runner::PROOF_STAGES.front()};
 
     // A fixed level without its sidecar solution cannot be proved.
     proof.levelPath = write("level3.json", goodLevel());

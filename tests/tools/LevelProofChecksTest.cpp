@@ -419,9 +419,10 @@ TEST_F(ProofFiles, TheScreenCheckFindsElementsUnderTheBarAndOffTheScreen) {
          "element 0 (Emitter): its drawn bar lies under the bar's menu button on 1024x768 in the solution"},
         {"colour icon in the top-right corner", colourUnderNext,
          "element 0 (Emitter): its colour icon (parameter handle) lies under the bar's next-level button"},
+        // Each stage scrambles with seeds of its own.
         {"emitter beyond the left edge", emitterAt(-0.01, 0.5),
-         "element 0 (Emitter): its drawn bar reaches off the screen on 768x1024 in the solution and in 3 of 3 starts "
-         "(seeds 1, 2, 3); on 1024x768"},
+         "element 0 (Emitter): its drawn bar reaches off the screen on 1024x768 in the solution and in 3 of 3 starts "
+         "(seeds 1, 2, 3); on 768x1024 in the solution and in 3 of 3 starts (seeds 40001, 40002, 40003)"},
         // Not on 768 x 1024: there the area, fitted to the width, has 224 px
         // of room above and below it.
         {"turn handle over the bottom", turnedDown,
@@ -437,7 +438,7 @@ TEST_F(ProofFiles, TheScreenCheckFindsElementsUnderTheBarAndOffTheScreen) {
             EXPECT_TRUE(level_runner::checkScreen(screen).empty());
             continue;
         }
-        screen.stages = level_runner::SCREEN_STAGES;
+        screen.stages = level_runner::PROOF_STAGES;
         std::string all;
         for (const std::string& line : level_runner::checkScreen(screen)) all += line + "\n";
         EXPECT_NE(all.find(c.found), std::string::npos) << all;
@@ -472,6 +473,7 @@ TEST_F(ProofFiles, TheReportListsTheLevelsFailingEachCheck) {
     (void)write("level16.json", flashingLevel());
     level_runner::ReportOptions options;
     options.levelsDir = mDir.string();
+    options.stages = {{1024, 768, 1}, {1136, 640, 10001}};
     options.startSeeds = 2;
     options.startSteps = 600;
     options.windows = false;
@@ -480,17 +482,20 @@ TEST_F(ProofFiles, TheReportListsTheLevelsFailingEachCheck) {
     std::ostringstream progress;
     level_runner::writeReport(options, out, progress);
     const std::string text = out.str();
-    for (const char* line : {"starts won by themselves, level[seeds] (1): 20[1,2]",
-                             "starts that started the countdown without winning, level(starts) (1): 16(2)",
+    for (const char* line : {"starts won by themselves, level[seeds] (1): 20[1,2,10001,10002]",
+                             "starts that started the countdown without winning, level[seeds] (1): 16[1,2,10001,10002]",
                              "copies in place (0 pairs",
                              "copies turned, mirrored or shifted up to 50 px (1 pairs, 1 of four or more elements): 18/19",
                              "levels whose every lock is a tap setting (1): 16"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
-    // The pack lines: pack 0 with one level, pack 1 with three.
+    // The pack lines (on any stage): pack 0 with one level, pack 1 with
+    // three; the stage lines: the level and its two starts on each.
     EXPECT_NE(text.find("\n0    1      0 (0)      1"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n1    3      1 (2)      0"), std::string::npos) << text;
-    EXPECT_NE(progress.str().find("level 20: 2 starts won by themselves"), std::string::npos) << progress.str();
+    EXPECT_NE(text.find("\n1    3      1 (4)      0"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1024x768   2       1 (2)      1 (2)"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1136x640   2       1 (2)      1 (2)"), std::string::npos) << text;
+    EXPECT_NE(progress.str().find("level 20: 4 starts won by themselves"), std::string::npos) << progress.str();
 }
 
 }  // namespace

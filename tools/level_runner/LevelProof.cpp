@@ -6,7 +6,9 @@
 #include "LevelRun.h"
 #include "ScreenCheck.h"
 #include "SeedRuns.h"
+#include "TouchProof.h"
 
+#include "game/DesignArea.h"
 #include "game/levelpacks/LevelMan.h"
 
 #include <nlohmann/json.hpp>
@@ -24,43 +26,72 @@ namespace {
 // Level 0 introduces the game: the receiver lights up by itself.
 constexpr int INTRODUCTION_LEVEL = 0;
 
-// The player's side of a level: values a finger can hit, a layout of its own.
-bool proveDesign(const ProofOptions& options, std::ostream& out) {
+// The most photons a run on `stage` may keep alive at once: the budget of the
+// design area, grown with the stage's width over the area's, since on a wider
+// stage photons that leave the area fly on across its side margins.
+unsigned photonBudget(const ProofStage& stage) {
+    const double areaWidth = game::DesignArea::of(stage.width, stage.height).width;
+    return static_cast<unsigned>(PHOTON_BUDGET * std::max(1.0, stage.width / areaWidth));
+}
+
+// The lines about one stage begin with its name when the proof has several.
+std::string stageLabel(const ProofOptions& options, const ProofStage& stage) {
+    return options.stages.size() > 1 ? stage.name() + ": " : "";
+}
+
+// Every value within a finger's error, also all of them a little off at
+// once, on one stage.
+bool proveWindows(const ProofOptions& options, const ProofStage& stage, bool first, std::ostream& out) {
+    const std::string label = stageLabel(options, stage);
+    const int windowSeeds = !first && options.shapeWindowSeeds > 0 ? options.shapeWindowSeeds : options.windowSeeds;
     bool proved = true;
     if (options.requireWindows) {
         RobustOptions robust;
         robust.levelPath = options.levelPath;
-        robust.seeds = options.windowSeeds;
+        robust.width = stage.width;
+        robust.height = stage.height;
+        robust.seeds = windowSeeds;
         robust.jobs = options.jobs;
         const WindowMinimum minimum;
         robust.angleLimit = minimum.angle;
         robust.positionLimit = minimum.position;
         robust.sizeLimit = minimum.size;
         const std::vector<std::string> narrow = windowsBelow(measureRobustness(robust), minimum);
-        for (const std::string& n : narrow) out << "problem: " << n << "\n";
+        for (const std::string& n : narrow) out << label << "problem: " << n << "\n";
         if (narrow.empty()) {
-            out << "every adjustable value wins within a finger's error on " << robust.seeds << " seeds\n";
+            out << label << "every adjustable value wins within a finger's error on " << robust.seeds << " seeds\n";
         }
         proved = proved && narrow.empty();
     }
     if (options.combinedWindows) {
         RobustOptions robust;
         robust.levelPath = options.levelPath;
-        robust.seeds = options.combinedSeeds > 0 ? options.combinedSeeds : options.windowSeeds;
+        robust.width = stage.width;
+        robust.height = stage.height;
+        robust.seeds = options.combinedSeeds > 0 && first ? options.combinedSeeds : windowSeeds;
         robust.jobs = options.jobs;
         const CombinedReport combined = measureCombined(robust, WindowMinimum(), options.combinedCap);
+        out << label;
         printCombined(combined, robust.seeds, out);
         for (const CombinedReport::Loss& loss : combined.losses) {
-            out << "problem: with every adjustable value off by half the least window at once (signs "
+            out << label << "problem: with every adjustable value off by half the least window at once (signs "
                 << loss.pattern << "), the level loses on " << loss.lostSeeds << " of " << robust.seeds
                 << " seeds\n";
             proved = false;
         }
     }
+    return proved;
+}
+
+// The player's side of a level that holds on every stage at once: the bar
+// and the screen's edges, and a layout of its own.
+bool proveLayout(const ProofOptions& options, std::ostream& out) {
+    bool proved = true;
     if (options.screen) {
         ScreenOptions screen;
         screen.levelPath = options.levelPath;
         screen.seeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
+        screen.stages = options.stages;
         const std::vector<std::string> covered = checkScreen(screen);
         for (const std::string& c : covered) out << "problem: " << c << "\n";
         if (covered.empty()) {
@@ -78,32 +109,36 @@ bool proveDesign(const ProofOptions& options, std::ostream& out) {
     return proved;
 }
 
-// The start runs, seed 1 first: a line for each start that wins or (when that
-// fails the proof) starts the countdown by itself, and one for all; true when
-// none did.
-bool reportStarts(const std::vector<RunResult>& begun, const ProofOptions& options, std::ostream& out) {
+// The start runs of one stage, its first seed first: a line for each start
+// that wins or (when that fails the proof) starts the countdown by itself,
+// and one for all; true when none did.
+bool reportStarts(const std::vector<RunResult>& begun, const ProofStage& stage, int steps,
+                  const ProofOptions& options, std::ostream& out) {
+    const std::string label = stageLabel(options, stage);
     int wins = 0;
     int countdowns = 0;
     unsigned peak = 0;
     bool scrambled = false;
     for (std::size_t k = 0; k < begun.size(); ++k) {
         const RunResult& r = begun[k];
+        const std::size_t seed = static_cast<std::size_t>(stage.firstSeed) + k;
         peak = std::max(peak, r.peakPhotons);
         scrambled = scrambled || r.scrambled;
         const char* kind = r.scrambled ? "scrambled start" : "start as written";
         if (r.won) {
             ++wins;
-            out << kind << ", seed " << k + 1 << ": WON BY ITSELF at step " << r.wonAtStep << "\n";
+            out << label << kind << ", seed " << seed << ": WON BY ITSELF at step " << r.wonAtStep << "\n";
         } else if (r.firstReadyStep > 0) {
             ++countdowns;
-            out << kind << ", seed " << k + 1 << ": " << (options.countdownFails ? "THE COUNTDOWN STARTS" : "the countdown starts")
-                << " by itself at step " << r.firstReadyStep << " (all receivers ready for at most "
-                << r.longestReadyRun << " steps)\n";
+            out << label << kind << ", seed " << seed << ": "
+                << (options.countdownFails ? "THE COUNTDOWN STARTS" : "the countdown starts") << " by itself at step "
+                << r.firstReadyStep << " (all receivers ready for at most " << r.longestReadyRun << " steps)\n";
         }
     }
-    out << (scrambled ? "scrambled start" : "start as written") << ", seeds 1 to " << begun.size() << ", "
-        << options.startSteps << " steps: " << wins << " won by itself, the countdown started by itself in "
-        << countdowns << " more, at most " << peak << " photons\n";
+    out << label << (scrambled ? "scrambled start" : "start as written") << ", seeds " << stage.firstSeed << " to "
+        << stage.firstSeed + static_cast<int>(begun.size()) - 1 << ", " << steps << " steps: " << wins
+        << " won by itself, the countdown started by itself in " << countdowns << " more, at most " << peak
+        << " photons\n";
     return wins == 0 && (!options.countdownFails || countdowns == 0);
 }
 
@@ -136,43 +171,62 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
         return false;
     }
 
-    unsigned peak = 0;
-    run.steps = options.winSteps;
-    run.scramble = false;
-    const std::vector<RunResult> solved = runSeeds(run, 1, options.seeds, options.jobs);
-    for (std::size_t k = 0; k < solved.size(); ++k) {
-        const RunResult& won = solved[k];
-        peak = std::max(peak, won.peakPhotons);
-        out << "solution, seed " << k + 1 << ": ";
-        if (won.won) {
-            out << "won at step " << won.wonAtStep;
+    for (std::size_t s = 0; s < options.stages.size(); ++s) {
+        const ProofStage& stage = options.stages[s];
+        const std::string label = stageLabel(options, stage);
+        unsigned peak = 0;
+        run.width = stage.width;
+        run.height = stage.height;
+        run.steps = options.winSteps;
+        run.scramble = false;
+        const std::vector<RunResult> solved = runSeeds(run, 1, options.seeds, options.jobs);
+        for (std::size_t k = 0; k < solved.size(); ++k) {
+            const RunResult& won = solved[k];
+            peak = std::max(peak, won.peakPhotons);
+            out << label << "solution, seed " << k + 1 << ": ";
+            if (won.won) {
+                out << "won at step " << won.wonAtStep;
+            } else {
+                out << "NOT WON in " << won.stepsRun << " steps (longest all-ready run " << won.longestReadyRun << ")";
+                proved = false;
+            }
+            out << ", at most " << won.peakPhotons << " photons\n";
+        }
+
+        // The introduction is only watched: the player adjusts nothing there.
+        if (id == INTRODUCTION_LEVEL) {
+            out << label << "level " << id << " is the introduction; its start is its solution\n";
         } else {
-            out << "NOT WON in " << won.stepsRun << " steps (longest all-ready run " << won.longestReadyRun << ")";
+            RunOptions start = run;
+            start.solutionPath.clear();
+            start.scramble = true;
+            start.steps = s > 0 && options.shapeStartSteps > 0 ? options.shapeStartSteps : options.startSteps;
+            const int designSeeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
+            const int count = s > 0 && options.shapeSeeds > 0 ? options.shapeSeeds : designSeeds;
+            const std::vector<RunResult> begun = runSeeds(start, stage.firstSeed, count, options.jobs);
+            for (const RunResult& r : begun) peak = std::max(peak, r.peakPhotons);
+            if (!reportStarts(begun, stage, start.steps, options, out)) proved = false;
+        }
+
+        if (!proveWindows(options, stage, s == 0, out)) proved = false;
+        if (peak > photonBudget(stage)) {
+            out << label << "problem: up to " << peak << " photons alive at once; the budget is "
+                << photonBudget(stage) << " (lower the flux or shorten the paths)\n";
             proved = false;
         }
-        out << ", at most " << won.peakPhotons << " photons\n";
+        if (options.byTouch) {
+            std::ostringstream touched;
+            const bool won = proveByTouch(options.levelPath, stage, options.winSteps, touched);
+            std::istringstream lines(touched.str());
+            for (std::string line; std::getline(lines, line);) out << label << line << "\n";
+            if (!won) {
+                out << label << "NOT PROVED by touch: " << options.levelPath << "\n";
+                proved = false;
+            }
+        }
     }
 
-    // The introduction is only watched: the player adjusts nothing there.
-    if (id == INTRODUCTION_LEVEL) {
-        out << "level " << id << " is the introduction; its start is its solution\n";
-    } else {
-        RunOptions start = run;
-        start.solutionPath.clear();
-        start.scramble = true;
-        start.steps = options.startSteps;
-        const int startSeeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
-        const std::vector<RunResult> begun = runSeeds(start, 1, startSeeds, options.jobs);
-        for (const RunResult& r : begun) peak = std::max(peak, r.peakPhotons);
-        if (!reportStarts(begun, options, out)) proved = false;
-    }
-
-    if (!proveDesign(options, out)) proved = false;
-    if (peak > PHOTON_BUDGET) {
-        out << "problem: up to " << peak << " photons alive at once; the budget is " << PHOTON_BUDGET
-            << " (lower the flux or shorten the paths)\n";
-        proved = false;
-    }
+    if (!proveLayout(options, out)) proved = false;
     out << (proved ? "proved" : "NOT PROVED") << ": " << options.levelPath << "\n";
     return proved;
 }

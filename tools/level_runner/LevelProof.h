@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ProofStages.h"
+
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace level_runner {
 
@@ -13,8 +16,17 @@ struct ProofOptions {
     // The start must not win within this many steps: 20 s of play by
     // default; 3600 (60 s) is as long as a player watches a level untouched.
     int startSteps = 1200;
-    // Seeds 1..startSeeds for the scrambled start (0: as many as `seeds`).
+    // The stages the level is played and laid out on; the first is the
+    // design stage (the command line proves on all of PROOF_STAGES).
+    std::vector<ProofStage> stages = {PROOF_STAGES.front()};
+    // Scrambled starts on the first stage, from its first seed (0: as many
+    // as `seeds`), and on each further stage (0: as many as on the first).
     int startSeeds = 0;
+    int shapeSeeds = 0;
+    // The steps of a start on each further stage (0: startSteps). A start
+    // that wins by itself does so within seconds of play; the full minute
+    // looks for the rare flash of a countdown.
+    int shapeStartSteps = 0;
     // A start whose receivers are all ready for a single step fails too: the
     // in-game bar would start its win countdown (and show its clock) by itself.
     bool countdownFails = false;
@@ -24,6 +36,9 @@ struct ProofOptions {
     // error (see LevelRobust.h), for windowSeeds seeds.
     bool requireWindows = false;
     int windowSeeds = 2;
+    // The seeds the windows and the combined patterns take on the further
+    // stages (0: as on the first).
+    int shapeWindowSeeds = 0;
     // Every pattern of all adjustable values off at once by half the least
     // window (see measureCombined) must win, for combinedSeeds seeds (0: as
     // many as windowSeeds); above combinedCap patterns a fixed sample.
@@ -35,12 +50,15 @@ struct ProofOptions {
     std::string against;
     bool wideCopies = false;
     // No emitter or handle under the in-game bar's buttons or off the screen,
-    // on every stage of SCREEN_STAGES, in the solution and in the starts of
-    // the start seeds (see ScreenCheck.h).
+    // on every stage, in the solution and in the starts of the start seeds
+    // (see ScreenCheck.h).
     bool screen = false;
+    // The start of each stage's first seed played to the solution through
+    // the handles (see TouchProof.h); it draws through the game's views.
+    bool byTouch = false;
 };
 
-// Proves one level document, as CI does for every level:
+// Proves one level document, as CI does for every level, on every stage:
 //   1. the document passes checkDocument;
 //   2. with its solution it is won for every seed: the document values for a
 //      scrambled level, the sidecar solutions/levelN.json next to the
@@ -50,11 +68,14 @@ struct ProofOptions {
 //   3. its start (scrambled for every seed, or as written on a fixed level)
 //      is not won within startSteps, and when asked its countdown never
 //      starts; level 0, the introduction the player only watches, is exempt;
-//   4. no run keeps more than PHOTON_BUDGET photons alive at once;
+//   4. no run keeps more than PHOTON_BUDGET photons alive at once (on a
+//      stage wider than 4:3, that much more as the stage is wider than the
+//      design area);
 //   5. when asked: every adjustable value wins within a finger's error of
 //      the solution, also all of them a little off at once; the layout
 //      copies no other level's; emitters and handles stay clear of the bar
-//      and on the screen.
+//      and on the screen; the solution is reached through the handles.
+// With more than one stage, each line about one stage begins with its name.
 // Prints one line per finding and per run to `out`; true when everything
 // holds. InputError when the document cannot be read or built at all.
 [[nodiscard]] bool proveLevel(const ProofOptions& options, std::ostream& out);

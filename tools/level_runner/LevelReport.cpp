@@ -44,17 +44,48 @@ struct LevelFigures {
     Layout layout;
     bool continuous = false;  // a turn, move or size lock
     long long states = 1;     // the tap settings' value counts multiplied
-    // Starts.
-    std::vector<int> winSeeds;
-    std::vector<int> countdownSeeds;  // started the countdown without winning
-    // Windows.
-    bool measured = false;
-    bool solutionWins = true;
-    double narrowest[3] = {INF, INF, INF};  // angle (rad), position (px), size (share)
-    std::vector<std::string> narrow;        // under a finger's error
-    CombinedReport combined;
-    // Screen.
-    std::vector<std::string> screen;
+    // Per stage of the report.
+    struct Stage {
+        // Starts.
+        std::vector<int> winSeeds;
+        std::vector<int> countdownSeeds;  // started the countdown without winning
+        // Windows.
+        bool measured = false;
+        bool solutionWins = true;
+        double narrowest[3] = {INF, INF, INF};  // angle (rad), position (4:3 px), size (share)
+        std::vector<std::string> narrow;        // under a finger's error
+        CombinedReport combined;
+        // Screen.
+        std::vector<std::string> screen;
+    };
+    std::vector<Stage> stages;  // as the report's stages
+
+    // Over all stages.
+    [[nodiscard]] std::vector<int> winSeeds() const { return gather(&Stage::winSeeds); }
+    [[nodiscard]] std::vector<int> countdownSeeds() const { return gather(&Stage::countdownSeeds); }
+    [[nodiscard]] std::vector<std::string> narrow() const { return gather(&Stage::narrow); }
+    [[nodiscard]] std::vector<std::string> screen() const { return gather(&Stage::screen); }
+    [[nodiscard]] double narrowest(int kind) const {
+        double least = INF;
+        for (const Stage& s : stages) least = std::min(least, s.narrowest[kind]);
+        return least;
+    }
+    [[nodiscard]] int combinedLosses() const {
+        int losses = 0;
+        for (const Stage& s : stages) losses += static_cast<int>(s.combined.losses.size());
+        return losses;
+    }
+    [[nodiscard]] bool solutionLost() const {
+        return std::any_of(stages.begin(), stages.end(), [](const Stage& s) { return s.measured && !s.solutionWins; });
+    }
+
+private:
+    template <typename T>
+    [[nodiscard]] std::vector<T> gather(std::vector<T> Stage::*member) const {
+        std::vector<T> all;
+        for (const Stage& s : stages) all.insert(all.end(), (s.*member).begin(), (s.*member).end());
+        return all;
+    }
 };
 
 // The values a tap setting steps through.
@@ -106,22 +137,31 @@ std::string windowText(double v, int kind) {
     return text.str();
 }
 
-void measureLevel(const ReportOptions& options, LevelFigures& level) {
-    const json document = readDocumentFile(level.path, "level document");
-    level.layout = layoutOf(document);
-    countStates(document, level);
+int stageSeeds(const ReportOptions& options, std::size_t stage) {
+    return stage > 0 && options.shapeSeeds > 0 ? options.shapeSeeds : options.startSeeds;
+}
 
+int stageWindowSeeds(const ReportOptions& options, std::size_t stage) {
+    return stage > 0 && options.shapeWindowSeeds > 0 ? options.shapeWindowSeeds : options.windowSeeds;
+}
+
+void measureStage(const ReportOptions& options, std::size_t index, LevelFigures& level) {
+    const ProofStage& stage = options.stages[index];
+    LevelFigures::Stage& figures = level.stages[index];
     if (level.id != INTRODUCTION_LEVEL) {
         RunOptions start;
         start.levelPath = level.path;
+        start.width = stage.width;
+        start.height = stage.height;
         start.scramble = true;
         start.steps = options.startSteps;
-        const std::vector<RunResult> runs = runSeeds(start, 1, options.startSeeds, options.jobs);
+        const std::vector<RunResult> runs = runSeeds(start, stage.firstSeed, stageSeeds(options, index), options.jobs);
         for (std::size_t k = 0; k < runs.size(); ++k) {
+            const int seed = stage.firstSeed + static_cast<int>(k);
             if (runs[k].won) {
-                level.winSeeds.push_back(static_cast<int>(k) + 1);
+                figures.winSeeds.push_back(seed);
             } else if (runs[k].firstReadyStep > 0) {
-                level.countdownSeeds.push_back(static_cast<int>(k) + 1);
+                figures.countdownSeeds.push_back(seed);
             }
         }
     }
@@ -129,23 +169,34 @@ void measureLevel(const ReportOptions& options, LevelFigures& level) {
     if (options.windows) {
         RobustOptions robust;
         robust.levelPath = level.path;
-        robust.seeds = options.windowSeeds;
+        robust.width = stage.width;
+        robust.height = stage.height;
+        robust.seeds = stageWindowSeeds(options, index);
         robust.jobs = options.jobs;
         const RobustReport report = measureRobustness(robust);
-        level.measured = true;
-        level.solutionWins = report.solutionWins;
+        figures.measured = true;
+        figures.solutionWins = report.solutionWins;
         for (const ValueWindow& w : report.windows) {
-            double& least = level.narrowest[static_cast<int>(w.kind)];
+            double& least = figures.narrowest[static_cast<int>(w.kind)];
             least = std::min(least, w.narrowest());
         }
-        level.narrow = windowsBelow(report, WindowMinimum());
-        if (report.solutionWins) level.combined = measureCombined(robust, WindowMinimum());
+        figures.narrow = windowsBelow(report, WindowMinimum());
+        if (report.solutionWins) figures.combined = measureCombined(robust, WindowMinimum());
     }
 
     ScreenOptions screen;
     screen.levelPath = level.path;
-    screen.seeds = options.startSeeds;
-    level.screen = checkScreen(screen);
+    screen.seeds = stageSeeds(options, index);
+    screen.stages = {stage};
+    figures.screen = checkScreen(screen);
+}
+
+void measureLevel(const ReportOptions& options, LevelFigures& level) {
+    const json document = readDocumentFile(level.path, "level document");
+    level.layout = layoutOf(document);
+    countStates(document, level);
+    level.stages.resize(options.stages.size());
+    for (std::size_t index = 0; index < options.stages.size(); ++index) measureStage(options, index, level);
 }
 
 struct CopyPair {
@@ -204,13 +255,13 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     std::sort(levels.begin(), levels.end(), [](const LevelFigures& a, const LevelFigures& b) { return a.id < b.id; });
     for (LevelFigures& level : levels) {
         measureLevel(options, level);
-        progress << "level " << level.id << ": " << level.winSeeds.size() << " starts won by themselves, "
-                 << level.countdownSeeds.size() << " more started the countdown";
-        if (level.measured) {
-            progress << ", " << level.narrow.size() << " narrow windows, " << level.combined.losses.size()
+        progress << "level " << level.id << ": " << level.winSeeds().size() << " starts won by themselves, "
+                 << level.countdownSeeds().size() << " more started the countdown";
+        if (options.windows) {
+            progress << ", " << level.narrow().size() << " narrow windows, " << level.combinedLosses()
                      << " losing patterns";
         }
-        progress << ", " << level.screen.size() << " screen findings\n" << std::flush;
+        progress << ", " << level.screen().size() << " screen findings\n" << std::flush;
     }
     const std::vector<CopyPair> inPlace = copyPairs(levels, 0);
     const std::vector<CopyPair> wide = copyPairs(levels, 1);
@@ -218,12 +269,16 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     const std::vector<CopyPair> tutorial = copyPairs(levels, 3);
 
     out << "Level figures of " << levels.size() << " levels in " << options.levelsDir << "\n";
-    out << "starts: " << options.startSeeds << " seeds x " << options.startSteps << " steps per level (level "
-        << INTRODUCTION_LEVEL << ", the introduction, exempt)";
-    if (options.windows) out << "; windows and combined patterns on " << options.windowSeeds << " seeds";
+    out << "stages:";
+    for (const ProofStage& stage : options.stages) out << " " << stage.name();
+    out << "\nstarts: " << options.startSeeds << " seeds (" << stageSeeds(options, 1) << " on each other stage) x "
+        << options.startSteps << " steps per level (level " << INTRODUCTION_LEVEL << ", the introduction, exempt)";
+    if (options.windows) {
+        out << "; windows and combined patterns on " << options.windowSeeds << " seeds (" << stageWindowSeeds(options, 1)
+            << " on each other stage)";
+    }
     out << "; copies: in place, and turned or mirrored with shifts up to " << COPY_SHIFT << " px (" << WIDER_SHIFT
-        << " px in brackets); screen: " << SCREEN_STAGES.size() << " stages, solution and "
-        << options.startSeeds << " starts\n\n";
+        << " px in brackets); screen: the solution and the starts on every stage\n\n";
 
     // Per pack.
     std::map<int, std::vector<const LevelFigures*>> packs;
@@ -255,17 +310,17 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
         int combined = 0;
         int screen = 0;
         for (const LevelFigures* l : members) {
-            winLevels += !l->winSeeds.empty();
-            winRuns += static_cast<int>(l->winSeeds.size());
-            countdownLevels += !l->countdownSeeds.empty();
+            winLevels += !l->winSeeds().empty();
+            winRuns += static_cast<int>(l->winSeeds().size());
+            countdownLevels += !l->countdownSeeds().empty();
             locks += l->layout.locks;
             allTap += l->layout.locks > 0 && !l->continuous;
             thin += !l->continuous && l->states <= THIN_STATES;
             small += static_cast<int>(l->layout.elements.size()) <= FEW_ELEMENTS;
-            for (int k = 0; k < 3; ++k) least[k] = std::min(least[k], l->narrowest[k]);
-            narrow += !l->narrow.empty();
-            combined += !l->combined.losses.empty();
-            screen += !l->screen.empty();
+            for (int k = 0; k < 3; ++k) least[k] = std::min(least[k], l->narrowest(k));
+            narrow += !l->narrow().empty();
+            combined += l->combinedLosses() > 0;
+            screen += !l->screen().empty();
         }
         int copies = 0;
         int copiesWider = 0;
@@ -294,7 +349,50 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     if (options.windows) out << " on " << options.windowSeeds << " seeds";
     out << "; narrow: levels with a window under a finger's error; combined: levels losing some pattern of all "
            "values off by half the least window; copies: pairs touching the pack; screen: levels with an "
-           "emitter or handle under the bar or off the screen\n\n";
+           "emitter or handle under the bar or off the screen; all on any stage\n\n";
+
+    // Per stage.
+    out << std::left << std::setw(11) << "stage" << std::setw(8) << "starts" << std::setw(11) << "self-wins"
+        << std::setw(11) << "countdown";
+    if (options.windows) {
+        out << std::setw(10) << "angle" << std::setw(9) << "position" << std::setw(7) << "size" << std::setw(8)
+            << "narrow" << std::setw(9) << "combined";
+    }
+    out << std::setw(7) << "screen" << "\n";
+    for (std::size_t index = 0; index < options.stages.size(); ++index) {
+        int winLevels = 0;
+        int winRuns = 0;
+        int countdownLevels = 0;
+        int countdownRuns = 0;
+        double least[3] = {INF, INF, INF};
+        int narrow = 0;
+        int combined = 0;
+        int screen = 0;
+        for (const LevelFigures& l : levels) {
+            const LevelFigures::Stage& s = l.stages[index];
+            winLevels += !s.winSeeds.empty();
+            winRuns += static_cast<int>(s.winSeeds.size());
+            countdownLevels += !s.countdownSeeds.empty();
+            countdownRuns += static_cast<int>(s.countdownSeeds.size());
+            for (int k = 0; k < 3; ++k) least[k] = std::min(least[k], s.narrowest[k]);
+            narrow += !s.narrow.empty();
+            combined += !s.combined.losses.empty();
+            screen += !s.screen.empty();
+        }
+        std::ostringstream wins;
+        wins << winLevels << " (" << winRuns << ")";
+        std::ostringstream countdowns;
+        countdowns << countdownLevels << " (" << countdownRuns << ")";
+        out << std::setw(11) << options.stages[index].name() << std::setw(8) << stageSeeds(options, index)
+            << std::setw(11) << wins.str() << std::setw(11) << countdowns.str();
+        if (options.windows) {
+            out << std::setw(10) << windowText(least[0], 0) << std::setw(9) << windowText(least[1], 1)
+                << std::setw(7) << windowText(least[2], 2) << std::setw(8) << narrow << std::setw(9) << combined;
+        }
+        out << std::setw(7) << screen << "\n";
+    }
+    out << std::right << "\nper stage: self-wins and countdown are levels (runs in brackets); positions in pixels "
+           "of the 4:3 design stage (the same share of the field on every stage)\n\n";
 
     // The levels failing each check.
     const auto list = [&out](const char* title, const std::vector<std::string>& entries) {
@@ -312,23 +410,25 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     std::vector<std::string> screen;
     std::vector<std::string> lost;
     for (const LevelFigures& l : levels) {
-        if (!l.winSeeds.empty()) wins.push_back(name(l) + "[" + seedsText(l.winSeeds) + "]");
-        if (!l.countdownSeeds.empty()) {
-            countdowns.push_back(name(l) + "(" + std::to_string(l.countdownSeeds.size()) + ")");
+        if (!l.winSeeds().empty()) wins.push_back(name(l) + "[" + seedsText(l.winSeeds()) + "]");
+        if (!l.countdownSeeds().empty()) {
+            countdowns.push_back(name(l) + "[" + seedsText(l.countdownSeeds()) + "]");
         }
         if (!l.continuous && l.states <= THIN_STATES) thin.push_back(name(l) + "(" + std::to_string(l.states) + ")");
         if (static_cast<int>(l.layout.elements.size()) <= FEW_ELEMENTS) small.push_back(name(l));
         if (l.layout.locks > 0 && !l.continuous) allTap.push_back(name(l));
-        if (!l.narrow.empty()) narrow.push_back(name(l));
-        if (!l.combined.losses.empty()) {
-            combined.push_back(name(l) + "(" + std::to_string(l.combined.losses.size()) + "/" +
-                               std::to_string(l.combined.tried) + ")");
+        if (!l.narrow().empty()) narrow.push_back(name(l));
+        for (std::size_t index = 0; index < options.stages.size(); ++index) {
+            const CombinedReport& c = l.stages[index].combined;
+            if (c.losses.empty()) continue;
+            combined.push_back(name(l) + "(" + options.stages[index].name() + " " + std::to_string(c.losses.size()) +
+                               "/" + std::to_string(c.tried) + ")");
         }
-        if (!l.screen.empty()) screen.push_back(name(l));
-        if (l.measured && !l.solutionWins) lost.push_back(name(l));
+        if (!l.screen().empty()) screen.push_back(name(l));
+        if (l.solutionLost()) lost.push_back(name(l));
     }
     list("starts won by themselves, level[seeds]", wins);
-    list("starts that started the countdown without winning, level(starts)", countdowns);
+    list("starts that started the countdown without winning, level[seeds]", countdowns);
     list("thin levels, level(states)", thin);
     list("levels with at most three elements", small);
     list("levels whose every lock is a tap setting", allTap);
@@ -338,17 +438,12 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
         list("all values off by half the least window lose, level(patterns lost/tried)", combined);
     }
     list("emitters or handles under the bar or off the screen", screen);
-    for (const ScreenStage& stage : SCREEN_STAGES) {
-        std::ostringstream label;
-        label << stage.width << "x" << stage.height;
+    for (std::size_t index = 0; index < options.stages.size(); ++index) {
         std::vector<std::string> onStage;
         for (const LevelFigures& l : levels) {
-            const bool found = std::any_of(l.screen.begin(), l.screen.end(), [&label](const std::string& line) {
-                return line.find(" on " + label.str() + " ") != std::string::npos;
-            });
-            if (found) onStage.push_back(name(l));
+            if (!l.stages[index].screen.empty()) onStage.push_back(name(l));
         }
-        list(("  of them on " + label.str()).c_str(), onStage);
+        list(("  of them on " + options.stages[index].name()).c_str(), onStage);
     }
     const auto pairList = [&out](const char* title, const std::vector<CopyPair>& pairs) {
         int big = 0;
@@ -365,15 +460,20 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     // The findings themselves, per level.
     out << "\nfindings per level:\n";
     for (const LevelFigures& l : levels) {
-        for (const std::string& n : l.narrow) out << "level " << l.id << ": window: " << n << "\n";
-        for (const CombinedReport::Loss& loss : l.combined.losses) {
-            out << "level " << l.id << ": all values off at once, signs " << loss.pattern << " (";
-            for (std::size_t k = 0; k < l.combined.valueNames.size(); ++k) {
-                out << (k ? ", " : "") << l.combined.valueNames[k];
+        for (std::size_t index = 0; index < options.stages.size(); ++index) {
+            const LevelFigures::Stage& s = l.stages[index];
+            const std::string where = "level " + std::to_string(l.id) + " on " + options.stages[index].name() + ": ";
+            const int seeds = stageWindowSeeds(options, index);
+            for (const std::string& n : s.narrow) out << where << "window: " << n << "\n";
+            for (const CombinedReport::Loss& loss : s.combined.losses) {
+                out << where << "all values off at once, signs " << loss.pattern << " (";
+                for (std::size_t k = 0; k < s.combined.valueNames.size(); ++k) {
+                    out << (k ? ", " : "") << s.combined.valueNames[k];
+                }
+                out << "): lost on " << loss.lostSeeds << " of " << seeds << " seeds\n";
             }
-            out << "): lost on " << loss.lostSeeds << " of " << options.windowSeeds << " seeds\n";
+            for (const std::string& line : s.screen) out << where << "screen: " << line << "\n";
         }
-        for (const std::string& s : l.screen) out << "level " << l.id << ": screen: " << s << "\n";
     }
 }
 

@@ -157,6 +157,8 @@ public:
     Measurer(const RobustOptions& options, json solution)
         : mOptions(options), mSolution(std::move(solution)) {
         mRun.levelPath = options.levelPath;
+        mRun.width = options.width;
+        mRun.height = options.height;
         mRun.quiet = true;
         mRun.scramble = false;
     }

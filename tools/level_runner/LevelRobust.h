@@ -31,6 +31,11 @@ struct ValueWindow {
 
 struct RobustOptions {
     std::string levelPath;
+    // The stage the runs play on. The changes are reckoned on the 4:3 design
+    // stage (radians, its pixels, shares of the radius) and written in design
+    // units, so on any stage they are the same share of the field.
+    unsigned width = 1024;
+    unsigned height = 768;
     // Every tested value must win for seeds 1..seeds: the window reported is
     // the one that holds on all of them.
     int seeds = 8;

@@ -121,7 +121,7 @@ private:
 
 // Builds the document on a w x h stage as the game does, scrambled with
 // `seed` when asked, and hands the world to the inspector.
-void layOut(const std::string& text, const ScreenStage& stage, bool scramble, int seed, Inspector& inspector,
+void layOut(const std::string& text, const ProofStage& stage, bool scramble, int seed, Inspector& inspector,
             const std::string& label) {
     platform::Clock::reset(platform::ClockMode::Virtual);
     platform::TimerQueue::clear();
@@ -138,9 +138,7 @@ void layOut(const std::string& text, const ScreenStage& stage, bool scramble, in
         platform::TimerQueue::clear();
         throw InputError(label + ": " + e.what());
     }
-    std::ostringstream name;
-    name << stage.width << "x" << stage.height;
-    inspector.inspect(space, name.str(), seed);
+    inspector.inspect(space, stage.name(), seed);
     space.reset();
     platform::TimerQueue::clear();
 }
@@ -165,7 +163,7 @@ std::string statesText(const States& states, int seeds, bool scrambled) {
 // One line per element, part and place: on which stages, in which states.
 // The states of both densities are joined; a finding of dense screens only
 // says so.
-std::vector<std::string> describe(const std::map<FindingKey, States>& findings, const std::vector<ScreenStage>& stages,
+std::vector<std::string> describe(const std::map<FindingKey, States>& findings, const std::vector<ProofStage>& stages,
                                   int seeds, bool scrambled) {
     // (element, part, where) -> stage -> density -> states
     std::map<std::tuple<int, std::string, std::string>, std::map<std::string, std::map<std::string, States>>> grouped;
@@ -185,10 +183,8 @@ std::vector<std::string> describe(const std::map<FindingKey, States>& findings, 
         if (where == "next") text << " lies under the bar's next-level button (where the countdown clock shows too)";
         if (where == "edge") text << (part.empty() ? " reaches off the screen" : " is cut by the screen's edge");
         bool first = true;
-        for (const ScreenStage& stage : stages) {
-            std::ostringstream name;
-            name << stage.width << "x" << stage.height;
-            const auto found = byStage.find(name.str());
+        for (const ProofStage& stage : stages) {
+            const auto found = byStage.find(stage.name());
             if (found == byStage.end()) continue;
             States joined;
             for (const auto& [density, states] : found->second) {
@@ -197,7 +193,7 @@ std::vector<std::string> describe(const std::map<FindingKey, States>& findings, 
             }
             std::sort(joined.seeds.begin(), joined.seeds.end());
             joined.seeds.erase(std::unique(joined.seeds.begin(), joined.seeds.end()), joined.seeds.end());
-            text << (first ? " on " : "; on ") << name.str();
+            text << (first ? " on " : "; on ") << stage.name();
             if (found->second.size() == 1) text << " (" << found->second.begin()->first << " only)";
             text << " " << statesText(joined, seeds, scrambled);
             first = false;
@@ -248,11 +244,11 @@ std::vector<std::string> checkScreen(const ScreenOptions& options) {
 
     std::map<FindingKey, States> findings;
     Inspector inspector(findings);
-    for (const ScreenStage& stage : options.stages) {
+    for (const ProofStage& stage : options.stages) {
         layOut(solvedText, stage, false, 0, inspector, options.levelPath);
         const int starts = scrambled ? options.seeds : 1;
-        for (int seed = 1; seed <= starts; ++seed) {
-            layOut(startText, stage, scrambled, seed, inspector, options.levelPath);
+        for (int k = 0; k < starts; ++k) {
+            layOut(startText, stage, scrambled, stage.firstSeed + k, inspector, options.levelPath);
         }
     }
     return describe(findings, options.stages, options.seeds, scrambled);

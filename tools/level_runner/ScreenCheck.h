@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProofStages.h"
+
 #include "platform/geom/Point.h"
 
 #include <string>
@@ -7,20 +9,12 @@
 
 namespace level_runner {
 
-// A stage the screen check lays a level out on, in pixels.
-struct ScreenStage {
-    unsigned width = 0;
-    unsigned height = 0;
-};
-
-// From a 3:4 portrait tablet over the 4:3 design stage and a 16:9 phone to a
-// 21:9 wide screen.
-inline const std::vector<ScreenStage> SCREEN_STAGES = {{768, 1024}, {1024, 768}, {1136, 640}, {2560, 1080}};
-
 struct ScreenOptions {
     std::string levelPath;
-    int seeds = 20;  // scrambled starts 1..seeds, besides the solution
-    std::vector<ScreenStage> stages = SCREEN_STAGES;
+    // Scrambled starts per stage besides the solution: the stage's own seeds
+    // from its first on.
+    int seeds = 20;
+    std::vector<ProofStage> stages = PROOF_STAGES;
 };
 
 // Whether a player can see and reach the level on every stage: laid out by

@@ -37,9 +37,12 @@ std::vector<TouchLine> planSolutionTouches(const RunOptions& start, const RunOpt
     return plan.touches;
 }
 
-bool proveByTouch(const std::string& levelPath, std::uint64_t seed, int steps, std::ostream& out) {
+bool proveByTouch(const std::string& levelPath, const ProofStage& stage, int steps, std::ostream& out) {
+    const std::uint64_t seed = static_cast<std::uint64_t>(stage.firstSeed);
     RunOptions start;
     start.levelPath = levelPath;
+    start.width = stage.width;
+    start.height = stage.height;
     start.seed = seed;
     start.scramble = true;
     start.quiet = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelRun.h"
+#include "ProofStages.h"
 #include "TouchScript.h"
 
 #include <iosfwd>
@@ -18,11 +19,12 @@ namespace level_runner {
 [[nodiscard]] std::vector<TouchLine> planSolutionTouches(const RunOptions& start, const RunOptions& solved,
                                                          std::vector<std::string>& problems);
 
-// The touch check of the level proof: the level scrambled with `seed` (as
-// written for a fixed level), its solution touches planned, written out as a
-// script, read back and replayed through the handles on a fresh run, which
-// must win within `steps`. Prints its findings to `out`.
-[[nodiscard]] bool proveByTouch(const std::string& levelPath, std::uint64_t seed, int steps, std::ostream& out);
+// The touch check of the level proof on one stage: the level scrambled with
+// the stage's first seed (as written for a fixed level), its solution
+// touches planned, written out as a script, read back and replayed through
+// the handles on a fresh run, which must win within `steps`. Prints its
+// findings to `out`.
+[[nodiscard]] bool proveByTouch(const std::string& levelPath, const ProofStage& stage, int steps, std::ostream& out);
 
 // The solved level of a document: its own values, with the sidecar solution
 // (or `solutionPath`) applied over them.

@@ -45,8 +45,6 @@ double cross(platform::Point o, platform::Point a, platform::Point b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-std::string stageName(TutorialStage s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
 // What the probe found lies under an area, by area name.
 struct Findings {
     std::vector<std::string> lines;
@@ -153,7 +151,7 @@ private:
     Findings mFound;
 };
 
-std::vector<std::string> probe(RunOptions run, TutorialStage stage, LevelView& view,
+std::vector<std::string> probe(RunOptions run, const ProofStage& stage, LevelView& view,
                                const std::vector<TutorialArea>& areas, State state) {
     run.width = stage.width;
     run.height = stage.height;
@@ -235,14 +233,14 @@ std::vector<std::string> findUnderTutorial(const RunOptions& level) {
     written.solutionValues = nullptr;
     const RunOptions solved = solvedLevel(level);
     const bool sameAsWritten = solved.solutionPath.empty() && solved.solutionValues == nullptr;
-    for (const TutorialStage& stage : TUTORIAL_STAGES) {
+    for (const ProofStage& stage : PROOF_STAGES) {
         const std::vector<TutorialArea> areas = tutorialAreas(id, stage.width, stage.height);
         // One engine for both runs on this stage; the handles are shown and
         // nobody touches them.
         TouchRun noTouches;
         LevelView view(static_cast<int>(stage.width), static_cast<int>(stage.height), "", &noTouches);
         const auto report = [&](const std::vector<std::string>& found, const char* state) {
-            for (const std::string& f : found) problems.push_back("at " + stageName(stage) + ", " + state + ": " + f);
+            for (const std::string& f : found) problems.push_back("at " + stage.name() + ", " + state + ": " + f);
         };
         if (!sameAsWritten) report(probe(written, stage, view, areas, State::Start), "as written");
         report(probe(solved, stage, view, areas, State::Solution), "solved");

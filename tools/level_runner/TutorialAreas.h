@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelRun.h"
+#include "ProofStages.h"
 
 #include "platform/geom/Point.h"
 
@@ -27,17 +28,6 @@ struct TutorialArea {
     bool pointing = false;
 };
 
-struct TutorialStage {
-    unsigned width;
-    unsigned height;
-};
-// The stages the check plays, the shapes the level proof plays: 4:3 (the
-// design stage), 16:9 (a wide phone and a desktop screen), 21:9, and 3:4 and
-// 9:16 held upright, where the design area is fitted to the width and the
-// tutorial stands on the stage's bottom edge (TutorialLayout::frame).
-constexpr std::array<TutorialStage, 6> TUTORIAL_STAGES = {
-    {{1024, 768}, {1136, 640}, {1920, 1080}, {2560, 1080}, {768, 1024}, {600, 1024}}};
-
 // The areas on a level of the first pack (absolute id 0 to 17) on a stage of
 // that size; none for any other level.
 [[nodiscard]] std::vector<TutorialArea> tutorialAreas(int level, double width, double height);
@@ -49,12 +39,12 @@ constexpr std::array<TutorialStage, 6> TUTORIAL_STAGES = {
 // the document as written (the start of a fixed level, and of the others but
 // for their locked values) and its solution (`level.solutionPath`, else the
 // sidecar, over the document) are played through the game's views and
-// handles on each tutorial stage, and every element and handle of either,
-// every beam of the solution and every beam of the start under the pointing
-// arm, that lies under an area is named: a player reads the help while the
-// start shows, and plays on under it. A straight element counts as wide as
-// its view draws it (game::BarWidth). Empty for other levels. InputError as
-// runLevel.
+// handles on each of the level proof's stages (PROOF_STAGES, landscape and
+// upright), and every element and handle of either, every beam of the
+// solution and every beam of the start under the pointing arm, that lies
+// under an area is named: a player reads the help while the start shows,
+// and plays on under it. A straight element counts as wide as its view
+// draws it (game::BarWidth). Empty for other levels. InputError as runLevel.
 [[nodiscard]] std::vector<std::string> findUnderTutorial(const RunOptions& level);
 
 }  // namespace level_runner

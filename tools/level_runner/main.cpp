@@ -6,9 +6,11 @@
 //   level_runner --check LEVEL.json [--solution S.json] [--against DIR [--wide-copies]]
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
 //                        [--wide-copies] [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]
-//                        [--combined-seeds K] [--screen] [--jobs J]
-//   level_runner --robust LEVEL.json [--seeds K] [--jobs J]
-//   level_runner --report DIR [--start-seeds K] [--start-steps N] [--window-seeds K] [--no-windows] [--jobs J]
+//                        [--combined-seeds K] [--screen] [--shape-seeds K] [--shape-start-steps N]
+//                        [--shape-window-seeds K] [--jobs J]
+//   level_runner --robust LEVEL.json [--seeds K] [--stage WxH] [--jobs J]
+//   level_runner --report DIR [--start-seeds K] [--shape-seeds K] [--start-steps N] [--window-seeds K]
+//                        [--shape-window-seeds K] [--no-windows] [--jobs J]
 //
 // --scramble starts the level as the game does (scrambled within its locks
 // unless levelN.json is one of the fixed levels; --draws D scrambles it from
@@ -27,10 +29,14 @@
 // --jobs J runs its seeds in J worker processes. --robust measures how far each
 // adjustable value of the solution may be off and still win on every one of
 // the seeds (8 by default), and whether all of them a little off at once still
-// win (LevelRobust.h). --report prints the figures of every level in DIR per
-// pack and the levels failing each check (LevelReport.h; by default 100
-// starts of 3600 steps and windows on 8 seeds). --prove also plays the level scrambled with seed 1 to its solution through
-// the handles (see TouchProof.h).
+// win (LevelRobust.h); with --stage on that stage. --report prints the
+// figures of every level in DIR per pack and per stage shape, and the levels
+// failing each check (LevelReport.h; by default 100 starts of 3600 steps and
+// windows on 8 seeds). --prove and --report play every stage of
+// PROOF_STAGES (ProofStages.h): 4:3, 16:9, 21:9 and upright 3:4 and 9:16,
+// --shape-seeds and --shape-window-seeds setting the depth on all but the
+// 4:3 design stage; --prove also plays the start of each stage's first seed
+// to its solution through the handles (see TouchProof.h).
 //
 // --touches plays the level as the level select launches it (views and
 // handles shown) and feeds the touch script (see TouchScript.h) through the
@@ -82,9 +88,11 @@ constexpr const char* USAGE =
     "       level_runner --check LEVEL.json [--solution S.json] [--against DIR [--wide-copies]]\n"
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
     "                          [--wide-copies] [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]\n"
-    "                          [--combined-seeds K] [--screen] [--jobs J]\n"
-    "       level_runner --robust LEVEL.json [--seeds K] [--jobs J]\n"
-    "       level_runner --report DIR [--start-seeds K] [--start-steps N] [--window-seeds K] [--no-windows] [--jobs J]\n"
+    "                          [--combined-seeds K] [--screen] [--shape-seeds K] [--shape-start-steps N]\n"
+    "                          [--shape-window-seeds K] [--jobs J]\n"
+    "       level_runner --robust LEVEL.json [--seeds K] [--stage WxH] [--jobs J]\n"
+    "       level_runner --report DIR [--start-seeds K] [--shape-seeds K] [--start-steps N] [--window-seeds K]\n"
+    "                          [--shape-window-seeds K] [--no-windows] [--jobs J]\n"
     "limits: --steps 1 to 10000000 (46 hours of play); --draws 1 to 1000000000; a touch script up to 64 MB\n"
     "        with at most 60000 touches in one step; --png, --view and --solution-touches into existing folders\n";
 
@@ -99,6 +107,9 @@ enum class Mode { Run, Check, Prove, Robust, Report };
 struct DesignOptions {
     std::string against;
     int startSeeds = 0;
+    int shapeSeeds = 0;        // --shape-seeds: starts on each stage but the design stage
+    int shapeWindowSeeds = 0;  // --shape-window-seeds: window seeds there
+    int shapeStartSteps = 0;   // --shape-start-steps: the steps of a start there
     bool requireWindows = false;
     level_runner::ProofOptions proof;  // the proof's further checks and depths (see LevelProof.h)
     bool proofOptionGiven = false;     // one of them was given
@@ -228,6 +239,20 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             if (!value(v) || !parseWhole(v, design.startSeeds) || design.startSeeds < 1 || design.startSeeds > 200) {
                 return "--start-seeds needs 1 to 200";
             }
+        } else if (arg == "--shape-seeds") {
+            if (!value(v) || !parseWhole(v, design.shapeSeeds) || design.shapeSeeds < 1 || design.shapeSeeds > 200) {
+                return "--shape-seeds needs 1 to 200";
+            }
+        } else if (arg == "--shape-window-seeds") {
+            if (!value(v) || !parseWhole(v, design.shapeWindowSeeds) || design.shapeWindowSeeds < 1 ||
+                design.shapeWindowSeeds > 100) {
+                return "--shape-window-seeds needs 1 to 100";
+            }
+        } else if (arg == "--shape-start-steps") {
+            if (!value(v) || !parseWhole(v, design.shapeStartSteps) || design.shapeStartSteps < 1 ||
+                design.shapeStartSteps > 36000) {
+                return "--shape-start-steps needs 1 to 36000";
+            }
         } else if (arg == "--require-windows") {
             design.requireWindows = true;
         } else if (arg == "--wide-copies") {
@@ -254,9 +279,9 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
     if (mode != Mode::Run && !viewPath.empty()) {
         return "--view draws a run; it does not go with --check, --prove or --robust";
     }
-    if (mode != Mode::Run && (options.width != level_runner::DESIGN_WIDTH ||
-                              options.height != level_runner::DESIGN_HEIGHT)) {
-        return "--check, --prove and --robust work on the design stage 1024x768";
+    if (mode != Mode::Run && mode != Mode::Robust &&
+        (options.width != level_runner::DESIGN_WIDTH || options.height != level_runner::DESIGN_HEIGHT)) {
+        return "--check, --prove and --report play every stage they need themselves; --stage goes with a run or --robust";
     }
     for (const std::string& problem : {outputProblem("--png", options.pngPath), outputProblem("--view", viewPath),
                                        outputProblem("--solution-touches", solutionTouchesPath)}) {
@@ -270,13 +295,18 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         if (design.requireWindows || design.proof.countdownFails || design.proof.combinedWindows ||
             design.proof.combinedSeeds > 0 || design.proof.screen || design.proof.wideCopies ||
             !design.against.empty()) {
-            return "--report takes --start-seeds, --start-steps, --window-seeds, --no-windows and --jobs";
+            return "--report takes --start-seeds, --shape-seeds, --start-steps, --window-seeds, --shape-window-seeds, "
+                   "--no-windows and --jobs";
         }
     } else {
         if (design.noWindows) return "--no-windows goes with --report";
         if ((design.startSeeds > 0 || design.requireWindows) && mode != Mode::Prove) {
             return "--start-seeds and --require-windows go with --prove";
         }
+        if ((design.shapeSeeds > 0 || design.shapeWindowSeeds > 0) && mode != Mode::Prove) {
+            return "--shape-seeds and --shape-window-seeds go with --prove or --report";
+        }
+        if (design.shapeStartSteps > 0 && mode != Mode::Prove) return "--shape-start-steps goes with --prove";
         if (design.proofOptionGiven && mode != Mode::Prove) return std::string(PROOF_OPTIONS) + " go with --prove";
         if (design.jobsGiven && mode != Mode::Prove && mode != Mode::Robust) {
             return "--jobs goes with --prove, --robust or --report";
@@ -359,6 +389,8 @@ int main(int argc, char** argv) {
             level_runner::ReportOptions report;
             report.levelsDir = options.levelPath;
             if (design.startSeeds > 0) report.startSeeds = design.startSeeds;
+            if (design.shapeSeeds > 0) report.shapeSeeds = design.shapeSeeds;
+            if (design.shapeWindowSeeds > 0) report.shapeWindowSeeds = design.shapeWindowSeeds;
             if (design.startStepsGiven) report.startSteps = design.proof.startSteps;
             if (design.windowSeedsGiven) report.windowSeeds = design.proof.windowSeeds;
             report.jobs = design.proof.jobs;
@@ -369,6 +401,8 @@ int main(int argc, char** argv) {
         if (mode == Mode::Robust) {
             level_runner::RobustOptions robust;
             robust.levelPath = options.levelPath;
+            robust.width = options.width;
+            robust.height = options.height;
             if (seeds > 0) robust.seeds = seeds;
             robust.jobs = design.proof.jobs;
             const level_runner::RobustReport report = level_runner::measureRobustness(robust);
@@ -385,15 +419,14 @@ int main(int argc, char** argv) {
             proof.levelPath = options.levelPath;
             if (seeds > 0) proof.seeds = seeds;
             proof.startSeeds = design.startSeeds;
+            proof.shapeSeeds = design.shapeSeeds;
+            proof.shapeWindowSeeds = design.shapeWindowSeeds;
+            proof.shapeStartSteps = design.shapeStartSteps;
             proof.requireWindows = design.requireWindows;
             proof.against = design.against;
-            bool proved = level_runner::proveLevel(proof, std::cout);
-            // One more check: seed 1 solved through the handles.
-            if (!level_runner::proveByTouch(options.levelPath, 1, proof.winSteps, std::cout)) {
-                std::cout << "NOT PROVED by touch: " << options.levelPath << "\n";
-                proved = false;
-            }
-            return proved ? EXIT_WON : EXIT_NOT_WON;
+            proof.stages = level_runner::PROOF_STAGES;
+            proof.byTouch = true;
+            return level_runner::proveLevel(proof, std::cout) ? EXIT_WON : EXIT_NOT_WON;
         }
         if (!solutionTouchesPath.empty()) {
             std::vector<std::string> problems;

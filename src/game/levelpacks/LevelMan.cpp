@@ -262,7 +262,7 @@ PlannedElement planElement(JsonValue entry, std::size_t index, const DesignArea&
     return plan;
 }
 
-std::shared_ptr<AbstractOpt> build(const PlannedElement& plan, const Space& space, const DesignArea& area) {
+std::shared_ptr<AbstractOpt> build(const PlannedElement& plan, const DesignArea& area) {
     std::shared_ptr<AbstractOpt> element = plan.type->make(plan.arguments);
     if (plan.parameterLocked) {
         element->parameterLocked = true;
@@ -281,10 +281,10 @@ std::shared_ptr<AbstractOpt> build(const PlannedElement& plan, const Space& spac
     if (plan.positionLocked) {
         element->positionLocked = true;
         element->lockedPositionRadius = plan.lockedPositionRadius;
-        // Across the whole world's width (the documents' rule), down the
-        // design area like the element itself: on a stage at least 4:3 wide
-        // the area is the world's height.
-        element->lockedPositionCenter = platform::Point(space.w * plan.lockedPositionX, area.stageY(plan.lockedPositionY));
+        // In the design area, like the element itself: on a wider stage the
+        // circle stays on the field the elements are laid out in, not
+        // stretched across the whole world (on 4:3 the two are one).
+        element->lockedPositionCenter = platform::Point(area.lockX(plan.lockedPositionX), area.stageY(plan.lockedPositionY));
     }
     if (plan.diameterLocked) {
         element->diameterLocked = true;
@@ -430,7 +430,7 @@ void LevelMan::loadFromObject(JsonValue data) {
     }
 
     try {
-        for (const PlannedElement& plan : plans) space.addOpticPart(build(plan, space, area));
+        for (const PlannedElement& plan : plans) space.addOpticPart(build(plan, area));
     } catch (...) {
         space.reset();
         throw;

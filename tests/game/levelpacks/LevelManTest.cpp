@@ -125,17 +125,19 @@ TEST_F(WideStageTest, CentresTheDesignAreaOnAWideStage) {
     EXPECT_DOUBLE_EQ(optics[0]->y(), 320);
     EXPECT_DOUBLE_EQ(optics[0]->radius(), 1066 * 0.05);  // D = int(sqrt(853^2 + 640^2))
     EXPECT_DOUBLE_EQ(optics[1]->x(), 141.5);
-    // The lock centre is a share of the whole world, not of the design area.
+    // The lock circles lie in the design area with their elements.
     EXPECT_DOUBLE_EQ(optics[0]->lockedPositionCenter.x, 568);
+    EXPECT_DOUBLE_EQ(optics[2]->lockedPositionCenter.x, 141.5 + 853 * 0.75);
 }
 
 // Where the design area lands on stages from 3:4 portrait to 21:9: on a
 // stage at least 4:3 wide it keeps the full height and is centred across
 // (1024 x 768 and 1136 x 640 exactly as ever); a narrower one fits it to the
-// width and centres it down, and the limits' unit (Space::diag) and the
-// size correction follow the area. locks.json: a lens at (0.5, 0.5) of
+// width and centres it down. On every stage the limits (their unit
+// Space::diag, the lock circles' centres) and the size correction follow
+// the area. locks.json: a lens at (0.5, 0.5) of
 // radius 0.05 locked around (0.5, 0.5), a mirror at (0, 0.25), a receiver at
-// (0.75, 0.75).
+// (0.75, 0.75) locked around (0.75, 0.75).
 TEST_F(LevelManTest, MapsTheDesignAreaOntoEveryStage) {
     struct Case {
         std::uint32_t width, height;
@@ -147,8 +149,8 @@ TEST_F(LevelManTest, MapsTheDesignAreaOntoEveryStage) {
     };
     const Case cases[] = {
         {1024, 768, 512, 384, 64, 0, 192, 768, 576, 1280, 768},               // 4:3: W 1024, D 1280
-        {1136, 640, 568, 320, 53.3, 141.5, 160, 781.25, 480, 1303, 640},      // 16:9: W 853, D 1066
-        {2560, 1080, 1280, 540, 90, 560, 270, 1640, 810, 2778, 1080},         // 21:9: W 1440, D 1800
+        {1136, 640, 568, 320, 53.3, 141.5, 160, 781.25, 480, 1066, 640},      // 16:9: W 853, D 1066
+        {2560, 1080, 1280, 540, 90, 560, 270, 1640, 810, 1800, 1080},         // 21:9: W 1440, D 1800
         {1023, 768, 511.5, 383.5, 63.9, 0, 191.75, 767.25, 575.25, 1278, 767},  // a pixel short of 4:3: fitted
         {768, 1024, 384, 512, 48, 0, 368, 576, 656, 960, 576},               // 3:4: 768 x 576 from y 224
         {600, 800, 300, 400, 37.5, 0, 287.5, 450, 512.5, 750, 450},           // 600 x 450 from y 175
@@ -166,9 +168,11 @@ TEST_F(LevelManTest, MapsTheDesignAreaOntoEveryStage) {
         EXPECT_NEAR(optics[1]->y(), c.mirrorY, 1e-9);
         EXPECT_NEAR(optics[2]->x(), c.receiverX, 1e-9);
         EXPECT_NEAR(optics[2]->y(), c.receiverY, 1e-9);
-        // The lock circle is centred on the lens's own place.
+        // The lock circles are centred on their elements' own places.
         EXPECT_NEAR(optics[0]->lockedPositionCenter.x, c.lensX, 1e-9);
         EXPECT_NEAR(optics[0]->lockedPositionCenter.y, c.lensY, 1e-9);
+        EXPECT_NEAR(optics[2]->lockedPositionCenter.x, c.receiverX, 1e-9);
+        EXPECT_NEAR(optics[2]->lockedPositionCenter.y, c.receiverY, 1e-9);
         EXPECT_EQ(space().diag, c.diag);
         EXPECT_DOUBLE_EQ(space().screenSizeCorrectionFactor, 600 / c.areaHeight);
         // Every place of the area is on the stage.
