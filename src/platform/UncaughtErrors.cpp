@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 std::size_t sCount = 0;
+std::string sFirst;  // the first report's log line since the last reset
 
 }  // namespace
 
@@ -24,6 +25,7 @@ void UncaughtErrors::reportCurrent(std::string_view where) noexcept {
         } catch (...) {
             message += "unknown exception";
         }
+        if (sFirst.empty()) sFirst = message;
         Log::write(message);
     } catch (...) {
         // Logging itself failed (out of memory, a throwing sink): nothing
@@ -33,6 +35,11 @@ void UncaughtErrors::reportCurrent(std::string_view where) noexcept {
 
 std::size_t UncaughtErrors::count() { return sCount; }
 
-void UncaughtErrors::resetCount() { sCount = 0; }
+const std::string& UncaughtErrors::first() { return sFirst; }
+
+void UncaughtErrors::resetCount() {
+    sCount = 0;
+    sFirst.clear();
+}
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -8,7 +9,8 @@ namespace platform {
 
 // Errors that escape a listener, a timer callback or a frame handler do not end
 // the program: they are written to the debug log and the loop that called the
-// handler goes on with the next one.
+// handler goes on with the next one. They are counted, and the first line is
+// kept, so that a headless run can end with a failure that names it.
 class UncaughtErrors {
 public:
     UncaughtErrors() = delete;
@@ -31,6 +33,10 @@ public:
 
     // How many errors were reported since start or the last resetCount().
     [[nodiscard]] static std::size_t count();
+    // The log line of the first of them ("Uncaught error in <where>: <what>"),
+    // empty while there is none.
+    [[nodiscard]] static const std::string& first();
+    // Forgets the count and the first line.
     static void resetCount();
 };
 

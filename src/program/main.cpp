@@ -4,8 +4,10 @@
 // fed by a touch script, writing the frames asked for as PNG pictures.
 //
 // Exit codes: 0 done; 2 a command line refused before anything runs (the
-// option, its file or folder); 1 a headless run that failed on the way or
-// whose exit save did not reach the device (it still ends with the exit save).
+// option, its file or folder); 1 a headless run that failed on the way, that
+// logged an uncaught error (one that escaped a listener, timer or frame
+// handler) or whose exit save did not reach the device (it still ends with
+// the exit save).
 #include "Cookies.h"
 #include "EngineRoot.h"
 #include "Main.h"
@@ -16,18 +18,21 @@
 #include "platform/EventInjector.h"
 #include "platform/ImageEncoder.h"
 #include "platform/Input.h"
+#include "platform/NativeEvent.h"
 #include "platform/NativeOverlay.h"
 #include "platform/NativeStage.h"
 #include "platform/Random.h"
 #include "platform/RegularFile.h"
 #include "platform/SharedObject.h"
 #include "platform/TouchScript.h"
+#include "platform/UncaughtErrors.h"
 #include "platform/gpu/Context3D.h"
 #include "program/LaunchOptions.h"
 
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -69,9 +74,23 @@ platform::TouchScript prepareHeadless(const LaunchOptions& options) {
     return script;
 }
 
+// The tests' way to make an error escape a listener in a headless run:
+// LUMIVA_THROW_AT_FRAME=N makes the stage's "enterFrame" of frame N (counted
+// from 0, as the touch script counts) throw. Unset, or not a frame number:
+// nothing.
+std::optional<std::uint64_t> plannedErrorFrame() {
+    const char* value = std::getenv("LUMIVA_THROW_AT_FRAME");
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long frame = std::strtoull(value, &end, 10);
+    if (*end != '\0' || *value == '-') return std::nullopt;
+    return frame;
+}
+
 int runHeadless(const LaunchOptions& options, platform::TouchScript script) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::UncaughtErrors::resetCount();
     platform::Clock::reset(platform::ClockMode::Virtual);
     platform::Random::seed(options.seed);
     platform::Capabilities::setScreenDPI(platform::Capabilities::DEFAULT_SCREEN_DPI);
@@ -95,6 +114,12 @@ int runHeadless(const LaunchOptions& options, platform::TouchScript script) {
         picture = readBackBuffer(*context);
         captured = true;
     });
+    platform::NativeListenerPtr plannedError;
+    if (const std::optional<std::uint64_t> at = plannedErrorFrame()) {
+        plannedError = stage.addEventListener(platform::NativeEvent::ENTER_FRAME, [&frame, at](platform::NativeEvent&) {
+            if (frame == *at) throw std::runtime_error("the error planned at frame " + std::to_string(*at));
+        });
+    }
     std::string failure;
     std::string saveProblem;
     {
@@ -128,11 +153,19 @@ int runHeadless(const LaunchOptions& options, platform::TouchScript script) {
         platform::EventInjector::pushQuit();
         stage.step();
         stage.removeBeforePresent(capture);
+        if (plannedError) stage.removeEventListener(platform::NativeEvent::ENTER_FRAME, plannedError);
         if (game::Cookies::INSTANCE != nullptr) saveProblem = game::Cookies::INSTANCE->saveProblem();
     }
+    // Errors that escaped a handler were logged and the frames went on, as
+    // in a window; a scripted run that met one has still failed.
+    const std::size_t uncaught = platform::UncaughtErrors::count();
     if (!failure.empty()) std::cerr << "lumiva: the run stopped at " << failure << '\n';
     if (!saveProblem.empty()) std::cerr << "lumiva: the exit save failed: " << saveProblem << '\n';
-    return failure.empty() && saveProblem.empty() ? 0 : 1;
+    if (uncaught > 0) {
+        std::cerr << "lumiva: " << uncaught << (uncaught == 1 ? " uncaught error was" : " uncaught errors were")
+                  << " logged, the first: " << platform::UncaughtErrors::first() << '\n';
+    }
+    return failure.empty() && saveProblem.empty() && uncaught == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-# A headless run of LUMIVA that fails on the way or at its exit save ends
-# with exit 1 and a clear line, and (when it can) still saves the record at
-# exit. WORK is a scratch folder.
+# A headless run of LUMIVA that fails on the way, logs an uncaught error or
+# fails at its exit save ends with exit 1 and a clear line, and (when it can)
+# still saves the record at exit. WORK is a scratch folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
 
@@ -32,4 +32,22 @@ expect_exit_1("lumiva: the run stopped at frame 2: cannot write the picture"
 file(READ ${WORK}/data/lumiva_1.json record)
 if(NOT record MATCHES "\"smute\"")
     message(FATAL_ERROR "the record was not saved at exit:\n${record}")
+endif()
+
+# An error that escapes a listener is logged and the frames go on to the end
+# and the exit save, but the run fails, naming the first such error. The
+# program makes one in frame 3's "enterFrame" when LUMIVA_THROW_AT_FRAME says so.
+file(REMOVE_RECURSE ${WORK}/thrown)
+file(MAKE_DIRECTORY ${WORK}/thrown)
+file(WRITE ${WORK}/thrown/lumiva_1.json "{\"init\": true}")
+set(ENV{LUMIVA_THROW_AT_FRAME} 3)
+expect_exit_1("lumiva: 1 uncaught error was logged, the first: Uncaught error in listener of \"enterFrame\": the error planned at frame 3"
+              --frames 6 --data-dir ${WORK}/thrown --shot 5:${WORK}/thrown/last.png)
+unset(ENV{LUMIVA_THROW_AT_FRAME})
+if(NOT EXISTS ${WORK}/thrown/last.png)
+    message(FATAL_ERROR "the frames did not go on after the uncaught error: no picture of frame 5")
+endif()
+file(READ ${WORK}/thrown/lumiva_1.json record)
+if(NOT record MATCHES "\"smute\"")
+    message(FATAL_ERROR "the record was not saved at exit after the uncaught error:\n${record}")
 endif()

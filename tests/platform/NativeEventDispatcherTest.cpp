@@ -161,8 +161,12 @@ TEST(NativeEventDispatcher, ThrowingListenerIsLoggedAndTheNextOneRuns) {
     EXPECT_NO_THROW(target.dispatchEvent(event));
     EXPECT_EQ(recorder.calls, std::vector<std::string>{"next"});
     EXPECT_EQ(platform::UncaughtErrors::count(), 2U);
+    EXPECT_EQ(platform::UncaughtErrors::first(), "Uncaught error in listener of \"ping\": boom");
     EXPECT_EQ(log.count("boom"), 1U);
     EXPECT_EQ(log.count("unknown exception"), 1U);
+    platform::UncaughtErrors::resetCount();
+    EXPECT_EQ(platform::UncaughtErrors::count(), 0U);
+    EXPECT_EQ(platform::UncaughtErrors::first(), "");
 }
 
 TEST(NativeEventDispatcher, PreventDefaultOnlyForCancelableEvents) {

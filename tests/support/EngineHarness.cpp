@@ -23,7 +23,9 @@ EngineHarness::EngineHarness(const Options& options) : mWasStrict(platform::Cont
     const platform::Rectangle* viewPort = options.viewPort ? &*options.viewPort : nullptr;
     mEngine = std::make_shared<engine::Engine>(engine::RootClass::of<engine::Sprite>("Sprite"), &mPlatform->stage(),
                                                viewPort);
+    mReadBack = options.readBack;
     mCapture = mPlatform->stage().addBeforePresent([this] {
+        if (!mReadBack) return;
         if (platform::Context3D* context = mEngine->context(); context && !context->isDisposed()) {
             mLastFrame = readBackBuffer(*context);
             ++mFramesCaptured;
@@ -49,6 +51,7 @@ engine::Sprite* EngineHarness::root() {
 }
 
 const platform::BitmapData& EngineHarness::renderFrame() {
+    if (!mReadBack) throw std::logic_error("renderFrame: this harness reads no frames back");
     const int before = mFramesCaptured;
     mPlatform->step();
     if (mFramesCaptured == before) throw std::runtime_error("the engine presented no frame");

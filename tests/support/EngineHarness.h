@@ -40,6 +40,9 @@ public:
         bool multitouchEnabled = false;
         bool supportsCursor = true;
         std::uint64_t seed = 1;  // the platform's random generator
+        // Read every presented frame back into lastFrame(). Off for tests
+        // that only step large stages: a read-back costs more than the frame.
+        bool readBack = true;
     };
 
     EngineHarness();
@@ -67,6 +70,7 @@ private:
     platform::NativeStage::BeforePresentPtr mCapture;
     platform::BitmapData mLastFrame{0, 0};
     int mFramesCaptured = 0;
+    bool mReadBack = true;
     bool mWasStrict;
 };
 

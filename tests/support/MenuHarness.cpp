@@ -36,6 +36,7 @@ ViewHarness::Options viewOptions(const MenuHarness::Options& options) {
     result.width = options.width;
     result.height = options.height;
     result.seed = options.seed;
+    result.readBack = options.readBack;
     return result;
 }
 

@@ -59,6 +59,7 @@ public:
         int height = 192;
         std::uint64_t seed = 1;
         std::string language = "_en";
+        bool readBack = true;  // as EngineHarness::Options
     };
 
     MenuHarness();

@@ -20,6 +20,7 @@ EngineHarness::Options engineOptions(const ViewHarness::Options& options) {
     result.seed = options.seed;
     result.multitouchEnabled = options.multitouchEnabled;
     result.supportsCursor = options.supportsCursor;
+    result.readBack = options.readBack;
     return result;
 }
 

@@ -38,6 +38,7 @@ public:
         // whether the device has a mouse cursor (false plays a phone).
         bool multitouchEnabled = false;
         bool supportsCursor = true;
+        bool readBack = true;  // as EngineHarness::Options
     };
 
     ViewHarness();

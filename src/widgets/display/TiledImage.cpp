@@ -32,9 +32,7 @@ TiledImage::TiledImage(std::shared_ptr<engine::Texture> texture, double textureS
     : _originalImageWidth(NaN), _originalImageHeight(NaN), _width(NaN), _height(NaN), _textureScale(textureScale) {
     setTexture(std::move(texture));
     initializeWidthAndHeight();
-    _batch = std::make_shared<engine::QuadBatch>();
-    _batch->setTouchable(false);
-    addChild(_batch);
+    _batches.push_back(makeBatch());
 
     mFlattenListener = engine::makeListener([this] { flattenHandler(); });
     addEventListener(engine::Event::FLATTEN, mFlattenListener);
@@ -195,20 +193,39 @@ void TiledImage::validate() {
     _isInvalid = false;
 }
 
+std::shared_ptr<engine::QuadBatch> TiledImage::makeBatch() {
+    auto batch = std::make_shared<engine::QuadBatch>();
+    batch->setTouchable(false);
+    addChild(batch);
+    return batch;
+}
+
+void TiledImage::prepareBatches(std::size_t count) {
+    while (_batches.size() > count) {
+        _batches.back()->removeFromParent(true);
+        _batches.pop_back();
+    }
+    while (_batches.size() < count) _batches.push_back(makeBatch());
+    for (const auto& batch : _batches) {
+        batch->setBatchable(!_useSeparateBatch);
+        batch->reset();
+    }
+}
+
 void TiledImage::rebuildTiles() {
     const double tileWidth = _originalImageWidth * _textureScale;
     const double tileHeight = _originalImageHeight * _textureScale;
     const std::int32_t columns = engine::toInt32(std::ceil(_width / tileWidth));
     const std::int32_t rows = engine::toInt32(std::ceil(_height / tileHeight));
     const std::int64_t count = columns > 0 && rows > 0 ? static_cast<std::int64_t>(columns) * rows : 0;
-    // Checked before the batch is touched: its earlier tiles stay.
-    if (count > engine::QuadBatch::MAX_NUM_QUADS) {
+    // Checked before the batches are touched: their earlier tiles stay.
+    if (count > MAX_NUM_TILES) {
         throw engine::RangeError("Tiled image needs " + std::to_string(count) + " tiles, more than the " +
-                                 std::to_string(engine::QuadBatch::MAX_NUM_QUADS) + " a quad batch holds");
+                                 std::to_string(MAX_NUM_TILES) + " it draws (" + std::to_string(MAX_NUM_BATCHES) +
+                                 " quad batches of " + std::to_string(engine::QuadBatch::MAX_NUM_QUADS) + ")");
     }
-
-    _batch->setBatchable(!_useSeparateBatch);
-    _batch->reset();
+    constexpr std::int64_t perBatch = engine::QuadBatch::MAX_NUM_QUADS;
+    prepareBatches(static_cast<std::size_t>(std::max<std::int64_t>(1, (count + perBatch - 1) / perBatch)));
     _image->setScaleX(_textureScale);
     _image->setScaleY(_textureScale);
 
@@ -235,7 +252,7 @@ void TiledImage::rebuildTiles() {
         sHelperPoint.x = 0.0;
         _image->setTexCoords(2, sHelperPoint);
 
-        _batch->addImage(*_image, 1.0, nullptr);
+        _batches[static_cast<std::size_t>(i / perBatch)]->addImage(*_image, 1.0, nullptr);
 
         if (nextX >= _width) {
             x = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/display/QuadBatch.h"
 #include "engine/display/Sprite.h"
 #include "engine/events/EventListener.h"
 #include "platform/geom/Matrix.h"
@@ -11,10 +12,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class Image;
-class QuadBatch;
 class Texture;
 }  // namespace engine
 
@@ -25,8 +26,12 @@ class ValidationQueue;
 // Fills a rectangle of any size with copies of one texture laid edge to
 // edge from the top-left corner, row by row; the copies in the last column
 // and row are cut at the edge (their texture coordinates shortened), not
-// squeezed. Its only child is a quad batch with one quad per tile, stamped
-// from one reused image, so the whole area costs one draw call.
+// squeezed. Its children are quad batches with one quad per tile, stamped
+// from one reused image, filled in order and each up to the MAX_NUM_QUADS it
+// holds: an area of up to 8192 tiles (a 64-point tile covers 7680 x 4320)
+// costs one draw call, a larger one a draw call per further 8192 tiles (eight
+// for the grid on a 16384 x 16384 stage). Only the first batch stays when the
+// area shrinks again.
 //
 // Changes only mark the image invalid; the tiles are rebuilt at most once per
 // frame by the engine's validation queue (or at once by a flattening
@@ -67,12 +72,23 @@ public:
     [[nodiscard]] std::int32_t depth() const override { return _depth; }
     virtual void setSize(double width, double height);
     // Rebuilds the tiles when invalid and on the stage with a queue.
-    // RangeError when the area would need more tiles than a quad batch holds;
-    // the earlier tiles stay then, and the next change tries again.
+    // RangeError when the area would need more than MAX_NUM_TILES tiles; the
+    // earlier tiles stay then, and the next change tries again.
     void validate() override;
 
+    // The most batches, and so tiles, one image draws: 32 batches of 8192,
+    // four times what the grid needs on the largest stage the game opens
+    // (16384 x 16384 in 64-point tiles). Beyond it the area is refused
+    // rather than filled with millions of quads.
+    static constexpr int MAX_NUM_BATCHES = 32;
+    static constexpr std::int64_t MAX_NUM_TILES =
+        static_cast<std::int64_t>(MAX_NUM_BATCHES) * engine::QuadBatch::MAX_NUM_QUADS;
+
     [[nodiscard]] bool isInvalid() const { return _isInvalid; }
-    [[nodiscard]] const std::shared_ptr<engine::QuadBatch>& batch() const { return _batch; }
+    // The first batch: tiles 0 to 8191.
+    [[nodiscard]] const std::shared_ptr<engine::QuadBatch>& batch() const { return _batches.front(); }
+    // Every batch in use, in drawing order; never empty.
+    [[nodiscard]] const std::vector<std::shared_ptr<engine::QuadBatch>>& batches() const { return _batches; }
 
 protected:
     virtual void invalidate();
@@ -82,11 +98,14 @@ private:
     void flattenHandler();
     void addedToStageHandler();
     void rebuildTiles();
+    // Adds or removes batches until there are `count`, all reset.
+    void prepareBatches(std::size_t count);
+    [[nodiscard]] std::shared_ptr<engine::QuadBatch> makeBatch();
 
     bool _propertiesChanged = true;
     bool _layoutChanged = true;
     platform::Rectangle _hitArea;
-    std::shared_ptr<engine::QuadBatch> _batch;
+    std::vector<std::shared_ptr<engine::QuadBatch>> _batches;  // children, first always there
     std::shared_ptr<engine::Image> _image;
     double _originalImageWidth;
     double _originalImageHeight;

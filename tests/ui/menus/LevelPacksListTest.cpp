@@ -72,39 +72,41 @@ TEST(LevelPacksList, AlphaBand) {
     }
 }
 
-// Drags clamp the list between its start (4 text-button heights) and the
-// point where its bottom lies 4 heights above the stage's bottom; the arrow
-// shows only while more than 2 heights are hidden below; a button dragged
-// into an edge band is invisible and untouchable, and back again when
-// dragged back.
+// Drags clamp the list between its resting place and its lowest; the arrow
+// shows only while more than 2 text-button heights of the list lie below
+// the lowest place; a button dragged into an edge band is invisible and
+// untouchable, and back again when dragged back.
 TEST(LevelPacksList, DragClampArrowAndFading) {
     MenuHarness h;
     auto list = shownList(h);
     const double bh = game::ReferenceSizes::current().textButtonHeight;
-    const double H = h.engine().stage().stageHeight();
     const auto& container = list->buttonContainer();
-    const int lower = static_cast<int>(H - 4 * bh - container->height());
-    ASSERT_LT(lower + 2 * bh, 4 * bh);  // the list is longer than the stage
-    EXPECT_DOUBLE_EQ(container->y(), 4 * bh);
+    const double rest = container->y();
     EXPECT_TRUE(list->downScrollIndicator()->visible());
     const auto& first = list->buttons()[0];
     EXPECT_TRUE(first->touchable());
-    const double firstAlpha = first->alpha();
-    EXPECT_GT(firstAlpha, 0.5);
+    EXPECT_EQ(first->alpha(), 1.0);
 
+    h.drag(128, 20, 128, 180);  // down: the list stays where it rests
+    EXPECT_DOUBLE_EQ(container->y(), rest);
     h.drag(128, 150, 128, -400);
-    EXPECT_DOUBLE_EQ(container->y(), lower);
+    const double lowest = container->y();
+    EXPECT_LT(lowest + 2 * bh, rest);  // the list is longer than the stage
+    h.drag(128, 150, 128, 100);
+    EXPECT_DOUBLE_EQ(container->y(), lowest);
     EXPECT_FALSE(list->downScrollIndicator()->visible());
     EXPECT_EQ(first->alpha(), 0.0);
     EXPECT_FALSE(first->touchable());
-    EXPECT_GT(list->buttons().back()->alpha(), 0.0);
+    EXPECT_EQ(list->buttons().back()->alpha(), 1.0);
 
-    h.drag(128, 20, 128, 180);  // partly back
-    EXPECT_GT(container->y(), lower);
-    h.drag(128, 20, 128, 600);
-    EXPECT_DOUBLE_EQ(container->y(), 4 * bh);
+    h.drag(128, 20, 128, 20 + 2 * bh - 1);  // back, less than 2 heights
+    EXPECT_FALSE(list->downScrollIndicator()->visible());
+    h.drag(128, 20, 128, 22);
     EXPECT_TRUE(list->downScrollIndicator()->visible());
-    EXPECT_EQ(first->alpha(), firstAlpha);
+    h.drag(128, 20, 128, 600);
+    EXPECT_DOUBLE_EQ(container->y(), rest);
+    EXPECT_TRUE(list->downScrollIndicator()->visible());
+    EXPECT_EQ(first->alpha(), 1.0);
     EXPECT_TRUE(first->touchable());
 
     // The scroll position survives a visit elsewhere.
@@ -114,6 +116,80 @@ TEST(LevelPacksList, DragClampArrowAndFading) {
     h.stepMs(1200);
     list->show();
     EXPECT_DOUBLE_EQ(container->y(), kept);
+}
+
+TEST(LevelPacksList, OpaqueBand) {
+    struct Case {
+        int m, top, bottom;
+    };
+    // alphaAt is 1 while |v - m/2| <= m/2 * (1 - 1/2.25) / 1.3 = 0.2137 m.
+    for (const Case& c : {Case{1000, 287, 713}, Case{721, 207, 514}, Case{225, 65, 160}, Case{997, 286, 711}}) {
+        SCOPED_TRACE(c.m);
+        const LevelPacksList::Band band = LevelPacksList::opaqueBand(c.m);
+        EXPECT_EQ(band.top, c.top);
+        EXPECT_EQ(band.bottom, c.bottom);
+        EXPECT_EQ(LevelPacksList::alphaAt(band.top, c.m), 1.0);
+        EXPECT_LT(LevelPacksList::alphaAt(band.top - 1, c.m), 1.0);
+        EXPECT_EQ(LevelPacksList::alphaAt(band.bottom, c.m), 1.0);
+        EXPECT_LT(LevelPacksList::alphaAt(band.bottom + 1, c.m), 1.0);
+    }
+}
+
+// From 9:16 portrait to 21:9: the first pack rests at full opacity, and a
+// drag through the whole range brings every pack, one after another, to full
+// opacity inside the stage and above BACK. On a dense 4:3 screen, where the
+// first pack is opaque at 4 text-button heights, the list rests there.
+TEST(LevelPacksList, EveryPackComesIntoFullViewOnEveryStage) {
+    struct Case {
+        int width, height;
+        double dpi;
+    };
+    const Case cases[] = {{600, 1024, 132}, {540, 960, 132},  {480, 800, 132},   {720, 1280, 132},
+                          {1080, 1920, 132}, {640, 1024, 132}, {700, 1024, 132},  {768, 1024, 132},
+                          {1024, 768, 132}, {1136, 640, 132},  {1920, 1080, 132}, {2560, 1080, 132},
+                          {1080, 1920, 264}, {1024, 768, 264}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.dpi << " dpi");
+        MenuHarness::Options options;
+        options.width = c.width;
+        options.height = c.height;
+        options.readBack = false;  // nothing here reads pixels
+        MenuHarness h(options);
+        game::ReferenceSizes::setCurrent(game::ReferenceSizes::forStage(c.width, c.height, c.dpi));
+        auto list = shownList(h);
+        const double bh = game::ReferenceSizes::current().textButtonHeight;
+        const auto& buttons = list->buttons();
+        const auto& container = list->buttonContainer();
+        EXPECT_EQ(buttons[0]->alpha(), 1.0);
+        EXPECT_TRUE(buttons[0]->touchable());
+        if (c.dpi > 200 && c.width * 3 >= c.height * 4) {
+            EXPECT_DOUBLE_EQ(container->y(), 4 * bh);
+        }
+        const double rest = container->y();
+        h.drag(10, c.height * 0.3, 10, c.height * 0.9);
+        EXPECT_DOUBLE_EQ(container->y(), rest);
+
+        const double backTop = list->backButton()->getBounds(&h.engine().stage()).y;
+        std::vector<bool> inFullView(buttons.size(), false);
+        // Less than the opaque band's height (about 6 text-button heights),
+        // so no pack can pass it unseen.
+        const double stepY = bh;
+        for (int drags = 0; drags < 1000; ++drags) {
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                const platform::Rectangle b = buttons[i]->getBounds(&h.engine().stage());
+                if (buttons[i]->alpha() == 1.0 && buttons[i]->touchable() && b.x >= 0 && b.right() <= c.width &&
+                    b.y >= 0 && b.bottom() <= backTop)
+                    inFullView[i] = true;
+            }
+            const double before = container->y();
+            h.drag(10, c.height * 0.5, 10, c.height * 0.5 - stepY, 1);
+            if (container->y() == before) break;
+        }
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            SCOPED_TRACE(buttons[i]->text());
+            EXPECT_TRUE(inFullView[i]);
+        }
+    }
 }
 
 TEST(LevelPacksList, DragNeverOpensTapOpensAfter700ms) {

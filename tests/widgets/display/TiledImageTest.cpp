@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace widgets {
@@ -200,7 +201,71 @@ TEST_F(TiledImageTest, BadValuesAreRefused) {
     EXPECT_THROW(TiledImage(nullptr), engine::ArgumentError);
 }
 
-// More tiles than a quad batch holds: a clear error, the earlier tiles stay,
+// An area of more tiles than one quad batch holds is drawn by several, each
+// filled up to what it holds, the tiles in order across them; the grid of
+// the largest stages (64-point tiles) among them. Shrunk again, the image
+// keeps only its first batch.
+TEST_F(TiledImageTest, LargeAreasSpreadTheirTilesOverSeveralBatches) {
+    struct Case {
+        double width, height;
+        std::vector<int> quadsPerBatch;
+    };
+    const Case cases[] = {
+        {7680, 4320, {8160}},                                                  // 120 x 68
+        {8192, 4096, {8192}},                                                  // 128 x 64: one full batch
+        {8192, 4097, {8192, 128}},                                             // one more row
+        {8192, 4320, {8192, 512}},                                             // 128 x 68
+        {16384, 16384, {8192, 8192, 8192, 8192, 8192, 8192, 8192, 8192}},      // 256 x 256
+    };
+    auto image = onStage(std::make_shared<TiledImage>(texture(64, 64)));
+    const auto queue = ValidationQueue::forEngine(&harness.engine());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        image->setSize(c.width, c.height);
+        queue->advanceTime(0);
+        const auto& batches = image->batches();
+        ASSERT_EQ(batches.size(), c.quadsPerBatch.size());
+        EXPECT_EQ(image->numChildren(), static_cast<int>(batches.size()));
+        const int columns = static_cast<int>(std::ceil(c.width / 64));
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            SCOPED_TRACE(b);
+            EXPECT_EQ(image->getChildAt(static_cast<int>(b)).get(), batches[b].get());
+            EXPECT_EQ(batches[b]->numQuads(), c.quadsPerBatch[b]);
+            // The batch's first tile is tile b * 8192 of the row-major order.
+            const int first = static_cast<int>(b) * engine::QuadBatch::MAX_NUM_QUADS;
+            const platform::Rectangle r = batches[b]->getQuadBounds(0);
+            EXPECT_DOUBLE_EQ(r.x, (first % columns) * 64.0);
+            EXPECT_DOUBLE_EQ(r.y, (first / columns) * 64.0);
+        }
+        // The last tile ends at the area's corner.
+        const engine::QuadBatch& last = *batches.back();
+        const platform::Rectangle end = last.getQuadBounds(last.numQuads() - 1);
+        EXPECT_DOUBLE_EQ(end.right(), c.width);
+        EXPECT_DOUBLE_EQ(end.bottom(), c.height);
+    }
+    image->setSize(100, 50);
+    queue->advanceTime(0);
+    EXPECT_EQ(image->batches().size(), 1u);
+    EXPECT_EQ(image->numChildren(), 1);
+    EXPECT_EQ(image->batch()->numQuads(), 2);
+}
+
+// A large area draws the tiles of every batch: moved up so that its 64th
+// tile row (the first batch's last) and 65th (the second's first) lie in
+// view, both show.
+TEST_F(TiledImageTest, DrawsTheTilesOfEveryBatch) {
+    auto image = std::make_shared<TiledImage>(texture(64, 64, 0xFF00FF00));
+    image->setSize(8192, 4320);
+    image->setY(-4096 + 32);
+    harness.root()->addChild(image);
+    harness.step();
+    ASSERT_EQ(image->batches().size(), 2u);
+    const platform::BitmapData& frame = harness.renderFrame();
+    EXPECT_TRUE(pixelNear(frame, 10, 10, 0xFF00FF00));
+    EXPECT_TRUE(pixelNear(frame, 120, 50, 0xFF00FF00));
+}
+
+// More tiles than the image draws: a clear error, the earlier tiles stay,
 // and a later sane size is validated again.
 TEST_F(TiledImageTest, TooManyTilesGiveAClearErrorAndLoseNothing) {
     auto image = onStage(std::make_shared<TiledImage>(texture(1, 1)));
@@ -208,13 +273,15 @@ TEST_F(TiledImageTest, TooManyTilesGiveAClearErrorAndLoseNothing) {
     harness.step();
     ASSERT_EQ(image->batch()->numQuads(), 200);
     const auto queue = ValidationQueue::forEngine(&harness.engine());
-    image->setSize(100, 100);  // 10000 tiles
+    image->setSize(1000, 1000);  // a million tiles
     try {
         queue->advanceTime(0);
         FAIL() << "no error";
     } catch (const engine::RangeError& e) {
-        EXPECT_STREQ(e.what(), "Tiled image needs 10000 tiles, more than the 8192 a quad batch holds");
+        EXPECT_STREQ(e.what(),
+                     "Tiled image needs 1000000 tiles, more than the 262144 it draws (32 quad batches of 8192)");
     }
+    EXPECT_EQ(image->batches().size(), 1u);
     EXPECT_EQ(image->batch()->numQuads(), 200);
     image->setSize(30, 10);
     harness.step();

@@ -27,7 +27,7 @@ namespace ui {
 
 namespace {
 
-constexpr double TOP_IN_BUTTONS = 4;     // the list's top, in text-button heights
+constexpr double TOP_IN_BUTTONS = 4;     // the list's top at least, in text-button heights
 constexpr double PITCH_IN_BUTTONS = 1.75;
 constexpr double ARROW_IN_BUTTONS = 0.6;
 constexpr double ARROW_PULSE = 0.6;      // of its scale
@@ -73,6 +73,31 @@ double LevelPacksList::alphaAt(int v, int m) {
     return std::min(1.0, 1.5 * std::sqrt(base));
 }
 
+LevelPacksList::Band LevelPacksList::opaqueBand(int m) {
+    if (m <= 0) return {};
+    // alphaAt rises up to the middle row and falls after it: search each
+    // side for the last row that is still opaque.
+    const int middle = m / 2;
+    int lo = 0;
+    int hi = middle;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (alphaAt(mid, m) >= 1.0) hi = mid;
+        else lo = mid + 1;
+    }
+    Band band;
+    band.top = lo;
+    lo = middle;
+    hi = m;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (alphaAt(mid, m) >= 1.0) lo = mid;
+        else hi = mid - 1;
+    }
+    band.bottom = lo;
+    return band;
+}
+
 void LevelPacksList::onAdded() {
     const double h = game::ReferenceSizes::current().textButtonHeight;
     const double W = stage()->stageWidth();
@@ -86,7 +111,7 @@ void LevelPacksList::onAdded() {
 
     mButtonContainer = std::make_shared<engine::Sprite>();
     addChild(mButtonContainer);
-    mButtonContainer->setY(TOP_IN_BUTTONS * h);
+    mButtonContainer->setY(highestY());
     mButtons.clear();
     mTitleListener = engine::makeListener([this](engine::TouchEvent& event) { onTitleTouch(event); });
     for (int n = 0; n < game::LevelPacks::TOTAL_LEVEL_PACKS; ++n) {
@@ -128,8 +153,18 @@ void LevelPacksList::onAdded() {
     hideImmidiately();
 }
 
+int LevelPacksList::fadeSpan() const { return static_cast<int>(mStageHeight - mButtonHeight); }
+
+double LevelPacksList::highestY() const {
+    return std::max(TOP_IN_BUTTONS * mButtonHeight, static_cast<double>(opaqueBand(fadeSpan()).top));
+}
+
 int LevelPacksList::lowestY() const {
-    return static_cast<int>(mStageHeight - TOP_IN_BUTTONS * mButtonHeight - mButtonContainer->height());
+    const int bottomClear =
+        static_cast<int>(mStageHeight - TOP_IN_BUTTONS * mButtonHeight - mButtonContainer->height());
+    if (mButtons.empty()) return bottomClear;
+    const int lastPackOpaque = static_cast<int>(std::floor(opaqueBand(fadeSpan()).bottom - mButtons.back()->y()));
+    return std::min(bottomClear, lastPackOpaque);
 }
 
 void LevelPacksList::onTouch(engine::TouchEvent& event) {
@@ -138,8 +173,9 @@ void LevelPacksList::onTouch(engine::TouchEvent& event) {
         moved = true;
         mButtonContainer->setY(mButtonContainer->y() + dy);
         const int lower = lowestY();
+        const double upper = highestY();
         if (mButtonContainer->y() < lower) mButtonContainer->setY(lower);
-        if (mButtonContainer->y() > TOP_IN_BUTTONS * mButtonHeight) mButtonContainer->setY(TOP_IN_BUTTONS * mButtonHeight);
+        if (mButtonContainer->y() > upper) mButtonContainer->setY(upper);
         mDownScrollIndicator->setVisible(mButtonContainer->y() > lower + HIDDEN_BELOW_IN_BUTTONS * mButtonHeight);
         updateAlphas();
     }
@@ -147,7 +183,7 @@ void LevelPacksList::onTouch(engine::TouchEvent& event) {
 }
 
 void LevelPacksList::updateAlphas() {
-    const int m = static_cast<int>(mStageHeight - mButtonHeight);
+    const int m = fadeSpan();
     for (const auto& button : mButtons) {
         const int v = static_cast<int>(button->localToGlobal(platform::Point(0, 0)).y);
         const double alpha = alphaAt(v, m);

@@ -26,6 +26,13 @@ class LevelPackButton;
 // Buttons fade out towards the top and bottom edges and stop taking touches
 // where they are invisible; a pulsing arrow says more packs lie below.
 //
+// The list rests 4 text-button heights down, or lower where the fading would
+// dim the first pack there (where the buttons are small against the stage's
+// height: at 200 dpi and below, and on portrait stages), so the first pack
+// rests at full opacity. It can be dragged up until its bottom lies 4 heights above
+// the stage's bottom, and further where that is needed to bring the last
+// pack to full opacity: every pack can be brought into full view.
+//
 // A touch that ends on a pack without having moved opens it: "click", the
 // screen leaves and, 700 ms later, the level manager makes the pack current
 // (which opens the level select screen). BACK returns to the title menu.
@@ -59,6 +66,13 @@ public:
     // stage height less one text-button height: 1 in the middle, fading out
     // between 0.427 and 0.769 of the half-band, 0 beyond.
     [[nodiscard]] static double alphaAt(int v, int m);
+    // The stage rows (pack button origins) at which alphaAt(v, m) is 1: top
+    // to bottom, both included. About 0.286 m to 0.714 m.
+    struct Band {
+        int top = 0;
+        int bottom = 0;
+    };
+    [[nodiscard]] static Band opaqueBand(int m);
 
     [[nodiscard]] const std::vector<std::shared_ptr<LevelPackButton>>& buttons() const { return mButtons; }
     [[nodiscard]] const std::shared_ptr<LevelPackButton>& backButton() const { return mBackButton; }
@@ -74,8 +88,14 @@ private:
     void updateAlphas();
     void changeLevelPack(int index);
     void setTriangleVisible(bool visible);
+    // m of alphaAt: the stage height less one text-button height, points.
+    [[nodiscard]] int fadeSpan() const;
+    // The container's resting and highest y: 4 text-button heights, or the
+    // top of the opaque band when that lies lower.
+    [[nodiscard]] double highestY() const;
     // The lowest y of the container: its bottom 4 text-button heights above
-    // the stage's bottom edge.
+    // the stage's bottom edge, or lower where the last pack only reaches the
+    // opaque band there.
     [[nodiscard]] int lowestY() const;
 
     std::shared_ptr<engine::Quad> mScrollQuad;
