@@ -169,6 +169,8 @@ struct LevelView::Parts {
     bool done = false;  // every gesture planned
     std::vector<std::string> problems;
 
+    // Disposes the layers of the last run (views, handles, photon renderer).
+    void dropLayers();
     void plan(game::Space& space);
     bool planGesture(game::Space& space);
     std::optional<platform::Point> reachable(const std::shared_ptr<game::UIButton>& button);
@@ -214,16 +216,20 @@ LevelView::LevelView(int width, int height, std::string pngPath, TouchRun* touch
     }
 }
 
-LevelView::~LevelView() {
+void LevelView::Parts::dropLayers() {
     game::GameServices::setPhotonRenderer(nullptr);
+    if (controllers) controllers->removeFromParent(true);
+    if (optics) optics->removeFromParent(true);
+    if (renderer) renderer->removeFromParent(true);
+    controllers.reset();
+    optics.reset();
+    renderer.reset();
+}
+
+LevelView::~LevelView() {
     if (mParts->engine) {
         if (mParts->gameStep) mParts->engine->stage()->removeEventListener(engine::Event::ENTER_FRAME, mParts->gameStep);
-        if (mParts->controllers) mParts->controllers->dispose();
-        if (mParts->optics) mParts->optics->dispose();
-        if (mParts->renderer) mParts->renderer->dispose();
-        mParts->controllers.reset();
-        mParts->optics.reset();
-        mParts->renderer.reset();
+        mParts->dropLayers();
         game::AtlasTextures::dispose();
         mParts->engine->dispose();
         mParts->engine.reset();
@@ -245,6 +251,16 @@ void LevelView::begin(game::Space& space) {
     // frame advances the juggler by one virtual frame, not by a negative,
     // machine-dependent span, and animated views draw the same every run.
     mParts->engine->start();
+    // A view plays runs in turn, each on its own world: the last run's
+    // layers go first.
+    mParts->dropLayers();
+    mParts->step = 0;
+    mParts->element = 0;
+    mParts->handle = Handle::Move;
+    mParts->tapsLeft = -1;
+    mParts->nextGestureStep = 1;
+    mParts->done = false;
+    mParts->problems.clear();
     auto* root = dynamic_cast<engine::Sprite*>(mParts->engine->root().get());
     if (mParts->drawing) {
         mParts->renderer = std::make_shared<game::SpaceRenderer>();

@@ -46,8 +46,11 @@ struct ElementTarget {
 // game step and the juggler).
 //
 // Make it before runLevel (it starts the platform and waits for the GPU
-// context). InputError when the engine cannot start, OutputError when the
-// picture cannot be written.
+// context). It may play several runs in turn on its stage (starting the
+// engine and building the atlases is most of a short run's time): each
+// begin() drops the last run's layers and starts its frames, gestures and
+// planner afresh. InputError when the engine cannot start, OutputError when
+// the picture cannot be written.
 class LevelView : public RunView {
 public:
     LevelView(int width, int height, std::string pngPath, TouchRun* touches = nullptr);

@@ -8,7 +8,7 @@
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/controllers/OpticController.h"
-#include "game/graphics/optics/EmitterBody.h"
+#include "game/graphics/optics/BarWidth.h"
 #include "game/levelpacks/LevelMan.h"
 #include "game/math.h"
 #include "game/optics/AbstractOpt.h"
@@ -85,7 +85,7 @@ public:
                 const auto* segment = dynamic_cast<const game::AbstractSegmOpt*>(&e);
                 if (e.toString() == "Emitter" && segment) {
                     // The bar as the emitter's view draws it.
-                    const double half = game::EmitterBody::BAR_THICKNESS * sizes.textButtonHeight / 2;
+                    const double half = game::BarWidth::halfWidth(e, sizes.textButtonHeight);
                     if (distanceToSegment(menu, segment->A, segment->B) < reach + half) note("", "menu");
                     if (distanceToSegment(next, segment->A, segment->B) < reach + half) note("", "next");
                     const double left = std::min(segment->A.x, segment->B.x) - half;

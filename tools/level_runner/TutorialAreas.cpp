@@ -10,6 +10,7 @@
 #include "game/graphics/controllers/Controllers.h"
 #include "game/graphics/controllers/OpticController.h"
 #include "game/graphics/controllers/UIButton.h"
+#include "game/graphics/optics/BarWidth.h"
 #include "game/optics/AbstractOpt.h"
 #include "game/optics/AbstractSegmOpt.h"
 
@@ -25,25 +26,24 @@ namespace {
 
 using game::TutorialLayout;
 
-constexpr int START_STEPS = 60;        // the handles have popped in
-constexpr int SOLUTION_STEPS = 600;    // 10 s of play; a won run stops at its win
-constexpr int BEAM_WARMUP_STEPS = 90;  // the light has crossed the stage
+constexpr int START_STEPS = 60;         // the handles have popped in
+constexpr int SOLUTION_STEPS = 600;     // 10 s of play; a won run stops at its win
+constexpr int BEAM_WARMUP_STEPS = 90;   // the light has crossed the stage
+constexpr int BEAM_SAMPLE_STEPS = 120;  // then a start's beams are sampled this long
 // A photon is drawn as a dot with a glowing trail about this far either side
 // of its path (pixels).
 constexpr double BEAM_HALF_WIDTH = 4;
 // A beam under an area keeps at least this many photons in it per frame on
 // average; a stray photon crossing it now and then does not.
 constexpr double BEAM_PHOTONS = 0.5;
-// Half the thickness of a straight element's bar as its view draws it (pixels).
-constexpr double BAR_HALF_WIDTH = 8;
 
-TutorialArea area(std::string name, const TutorialLayout::Quad& q) { return {std::move(name), q}; }
+TutorialArea area(std::string name, const TutorialLayout::Quad& q, bool pointing = false) {
+    return {std::move(name), q, pointing};
+}
 
 double cross(platform::Point o, platform::Point a, platform::Point b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
-
-std::string stageName(TutorialStage s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 // What the probe found lies under an area, by area name.
 struct Findings {
@@ -54,30 +54,31 @@ struct Findings {
     }
 };
 
-// A run of the level through the game's views and handles (no picture, no
-// touches) that looks at what lies under the areas: the elements and
-// handles once the run ends, and with `beams` the photons of every step
-// after the warm-up.
+// Which state of the level a probe plays.
+enum class State { Start, Solution };
+
+// A run of the level through the game's views and handles (`view`: no
+// picture, no touches) that looks at what lies under the areas: the elements
+// and handles once the run ends, and the photons of every step after the
+// warm-up (of the start, only under the pointing arm).
 class AreaProbe : public RunView {
 public:
-    AreaProbe(TutorialStage stage, const std::vector<TutorialArea>& areas, bool beams)
-        : mView(static_cast<int>(stage.width), static_cast<int>(stage.height), "", &mTouches),
-          mAreas(areas),
-          mBeams(beams),
-          mPhotonsUnder(areas.size(), 0) {}
+    AreaProbe(LevelView& view, const std::vector<TutorialArea>& areas, State state)
+        : mView(view), mAreas(areas), mState(state), mPhotonsUnder(areas.size(), 0) {}
 
     void begin(game::Space& space) override { mView.begin(space); }
 
     void step(game::Space& space) override {
         mView.step(space);
-        if (!mBeams || ++mSteps <= BEAM_WARMUP_STEPS) return;
+        if (++mSteps <= BEAM_WARMUP_STEPS) return;
         ++mSampled;
         const game::PhotonList& photons = space.photons();
         for (std::uint32_t i = 0; i < photons.size(); ++i) {
             const platform::Point at(photons[i].x, photons[i].y);
             if (std::isnan(at.x) || std::isnan(at.y)) continue;
             for (std::size_t a = 0; a < mAreas.size(); ++a)
-                if (reaches(mAreas[a], at, BEAM_HALF_WIDTH)) ++mPhotonsUnder[a];
+                if ((mState == State::Solution || mAreas[a].pointing) && reaches(mAreas[a], at, BEAM_HALF_WIDTH))
+                    ++mPhotonsUnder[a];
         }
     }
 
@@ -123,42 +124,46 @@ public:
     }
 
 private:
-    // The element's body: a straight element's bar, or a disc of its radius.
+    // The element's body: a straight element's bar as its view draws it, or
+    // a disc of its radius.
     static bool covers(const TutorialArea& a, const game::AbstractOpt& e) {
         if (const auto* segment = dynamic_cast<const game::AbstractSegmOpt*>(&e)) {
+            const double halfWidth = game::BarWidth::halfWidth(e, game::ReferenceSizes::current().textButtonHeight);
             const double length = std::hypot(segment->B.x - segment->A.x, segment->B.y - segment->A.y);
             const int samples = std::max(1, static_cast<int>(length / 2));
             for (int k = 0; k <= samples; ++k) {
                 const double t = static_cast<double>(k) / samples;
                 const platform::Point p(segment->A.x + t * (segment->B.x - segment->A.x),
                                         segment->A.y + t * (segment->B.y - segment->A.y));
-                if (reaches(a, p, BAR_HALF_WIDTH)) return true;
+                if (reaches(a, p, halfWidth)) return true;
             }
             return false;
         }
         return reaches(a, {e.x(), e.y()}, e.radius());
     }
 
-    TouchRun mTouches;  // none: the handles are shown, nobody touches them
-    LevelView mView;
+    LevelView& mView;
     const std::vector<TutorialArea>& mAreas;
-    bool mBeams;
+    State mState;
     int mSteps = 0;
     int mSampled = 0;
     std::vector<long> mPhotonsUnder;  // photon-steps under each area
     Findings mFound;
 };
 
-std::vector<std::string> probe(RunOptions run, TutorialStage stage, const std::vector<TutorialArea>& areas,
-                               bool beams, int steps) {
+std::vector<std::string> probe(RunOptions run, const ProofStage& stage, LevelView& view,
+                               const std::vector<TutorialArea>& areas, State state) {
     run.width = stage.width;
     run.height = stage.height;
-    run.steps = steps;
+    const bool pointing = std::any_of(areas.begin(), areas.end(), [](const TutorialArea& a) { return a.pointing; });
+    run.steps = state == State::Solution ? SOLUTION_STEPS
+                : pointing              ? BEAM_WARMUP_STEPS + BEAM_SAMPLE_STEPS
+                                        : START_STEPS;
     run.scramble = false;
     run.quiet = true;
     run.pngPath.clear();
     std::ostringstream ignored;
-    AreaProbe probe(stage, areas, beams);
+    AreaProbe probe(view, areas, state);
     (void)runLevel(run, ignored, &probe);
     return probe.findings();
 }
@@ -171,21 +176,21 @@ std::vector<TutorialArea> tutorialAreas(int level, double width, double height) 
     const auto professor = [&](int pose) {
         areas.push_back(area("the professor", TutorialLayout::guideBody(1, width, height)));
         areas.push_back(area(pose == 0 ? "the professor's hand" : "the professor's pointing hand",
-                             TutorialLayout::guideHand(pose, width, height)));
+                             TutorialLayout::guideHand(pose, width, height), pose != 0));
     };
     const auto sofia = [&] { areas.push_back(area("Sofia", TutorialLayout::guideBody(2, width, height))); };
     const auto box = [&](int speaker, int margin, const char* name) {
         areas.push_back(area(name, TutorialLayout::speechBox(speaker, width, height, margin)));
     };
-    const int margin = TutorialLayout::marginBottom(height);
+    const int margin = TutorialLayout::marginBottom(width, height);
     if (level == 0) {
         // The dialogue: the professor (his hand resting, then pointing),
         // Sofia, the box on both sides above the buttons, and at last Sofia's
         // box lowered to the usual margin.
-        const int raised = TutorialLayout::firstLevelMarginBottom(height);
+        const int raised = TutorialLayout::firstLevelMarginBottom(width, height);
         professor(0);
         areas.push_back(area("the professor's pointing hand",
-                             TutorialLayout::guideHand(TutorialLayout::HAND_POSES[0], width, height)));
+                             TutorialLayout::guideHand(TutorialLayout::HAND_POSES[0], width, height), true));
         sofia();
         box(1, raised, "the speech box");
         box(2, raised, "the speech box (Sofia's side)");
@@ -228,13 +233,17 @@ std::vector<std::string> findUnderTutorial(const RunOptions& level) {
     written.solutionValues = nullptr;
     const RunOptions solved = solvedLevel(level);
     const bool sameAsWritten = solved.solutionPath.empty() && solved.solutionValues == nullptr;
-    for (const TutorialStage& stage : TUTORIAL_STAGES) {
+    for (const ProofStage& stage : PROOF_STAGES) {
         const std::vector<TutorialArea> areas = tutorialAreas(id, stage.width, stage.height);
+        // One engine for both runs on this stage; the handles are shown and
+        // nobody touches them.
+        TouchRun noTouches;
+        LevelView view(static_cast<int>(stage.width), static_cast<int>(stage.height), "", &noTouches);
         const auto report = [&](const std::vector<std::string>& found, const char* state) {
-            for (const std::string& f : found) problems.push_back("at " + stageName(stage) + ", " + state + ": " + f);
+            for (const std::string& f : found) problems.push_back("at " + stage.name() + ", " + state + ": " + f);
         };
-        if (!sameAsWritten) report(probe(written, stage, areas, false, START_STEPS), "as written");
-        report(probe(solved, stage, areas, true, SOLUTION_STEPS), "solved");
+        if (!sameAsWritten) report(probe(written, stage, view, areas, State::Start), "as written");
+        report(probe(solved, stage, view, areas, State::Solution), "solved");
     }
     return problems;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelRun.h"
+#include "ProofStages.h"
 
 #include "platform/geom/Point.h"
 
@@ -20,14 +21,12 @@ namespace level_runner {
 struct TutorialArea {
     std::string name;                        // "the speech box", "the professor", ...
     std::array<platform::Point, 4> corners;  // a convex quad, in order around it, stage points
+    // The professor's pointing arm: a beam of the start along it would read
+    // as the light's path. Elsewhere a beam of the start may pass behind a
+    // guide on its way off the stage (the lesson shows where the light goes
+    // wrong); the solution's beams keep clear of every area.
+    bool pointing = false;
 };
-
-struct TutorialStage {
-    unsigned width;
-    unsigned height;
-};
-// The stages the check plays: the design stage and a wide phone.
-constexpr std::array<TutorialStage, 2> TUTORIAL_STAGES = {{{1024, 768}, {1136, 640}}};
 
 // The areas on a level of the first pack (absolute id 0 to 17) on a stage of
 // that size; none for any other level.
@@ -37,11 +36,15 @@ constexpr std::array<TutorialStage, 2> TUTORIAL_STAGES = {{{1024, 768}, {1136, 6
 [[nodiscard]] bool reaches(const TutorialArea& area, platform::Point centre, double radius);
 
 // The check of a level of the first pack (from its file name, levelN.json):
-// the document as written (the start of a fixed level) and its solution
-// (`level.solutionPath`, else the sidecar, over the document) are played
-// through the game's views and handles on each tutorial stage, and every
-// element and handle of both, and every beam of the solution, that lies
-// under an area is named. Empty for other levels. InputError as runLevel.
+// the document as written (the start of a fixed level, and of the others but
+// for their locked values) and its solution (`level.solutionPath`, else the
+// sidecar, over the document) are played through the game's views and
+// handles on each of the level proof's stages (PROOF_STAGES, landscape and
+// upright), and every element and handle of either, every beam of the
+// solution and every beam of the start under the pointing arm, that lies
+// under an area is named: a player reads the help while the start shows,
+// and plays on under it. A straight element counts as wide as its view
+// draws it (game::BarWidth). Empty for other levels. InputError as runLevel.
 [[nodiscard]] std::vector<std::string> findUnderTutorial(const RunOptions& level);
 
 }  // namespace level_runner

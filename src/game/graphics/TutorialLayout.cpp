@@ -1,5 +1,7 @@
 #include "game/graphics/TutorialLayout.h"
 
+#include "game/DesignArea.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -42,10 +44,10 @@ Extent guideExtent(int id) {
 // Picture pixels of guide `id` to stage points, the guide at rest.
 Quad onStage(int id, const Quad& corners, double W, double H) {
     const Extent e = guideExtent(id);
-    const double scale = TutorialLayout::guideScale(id, e.bottom - e.top, H);
+    const double scale = TutorialLayout::guideScale(id, e.bottom - e.top, W, H);
     const TutorialLayout::Guide& g = TutorialLayout::guide(id);
     const double x = TutorialLayout::shownX(id, (e.right - e.left) * scale, W, H);
-    const double y = TutorialLayout::feetY(H);
+    const double y = TutorialLayout::feetY(W, H);
     Quad result;
     for (std::size_t i = 0; i < corners.size(); ++i)
         result[i] = {x + (corners[i].x - g.pivotX) * scale, y + (corners[i].y - g.pivotY) * scale};
@@ -54,34 +56,61 @@ Quad onStage(int id, const Quad& corners, double W, double H) {
 
 }  // namespace
 
+TutorialLayout::Frame TutorialLayout::frame(double W, double H) {
+    if (DesignArea::fitsToWidth(W, H)) {
+        const double height = DesignArea::of(W, H).height;
+        return {0.0, H - height, W, height};
+    }
+    if (W * WIDEST_FRAME_HEIGHT <= H * WIDEST_FRAME_WIDTH) return {0.0, 0.0, W, H};
+    const double width = H * WIDEST_FRAME_WIDTH / WIDEST_FRAME_HEIGHT;
+    return {(W - width) / 2, 0.0, width, H};
+}
+
+double TutorialLayout::acrossFrame(double share, double W, double H) {
+    const Frame f = frame(W, H);
+    return f.left + f.width * share;
+}
+
 const TutorialLayout::Guide& TutorialLayout::guide(int id) { return id == 1 ? PROFESSOR : SOFIA; }
 
-double TutorialLayout::guideScale(int id, double pictureHeight, double H) {
-    return H * guide(id).heightShare / pictureHeight;
+double TutorialLayout::guideScale(int id, double pictureHeight, double W, double H) {
+    return frame(W, H).height * guide(id).heightShare / pictureHeight;
 }
 
-bool TutorialLayout::wideScreen(double W, double H) { return H / W < WIDE_RATIO; }
-
-int TutorialLayout::shownX(int id, double stageWidth, double W, double H) {
-    const double side = wideScreen(W, H) ? W * WIDE_SIDE_SHARE : 0.0;
-    if (id == 1) return static_cast<int>(W - stageWidth * PROFESSOR.shownWidths - side);
-    return static_cast<int>(stageWidth * SOFIA.shownWidths + side);
+bool TutorialLayout::wideScreen(double W, double H) {
+    const Frame f = frame(W, H);
+    return f.height / f.width < WIDE_RATIO;
 }
 
-int TutorialLayout::hiddenX(int id, double stageWidth, double W) {
-    if (id == 1) return static_cast<int>(W + stageWidth * PROFESSOR.hiddenWidths);
-    return static_cast<int>(-stageWidth * SOFIA.hiddenWidths);
+int TutorialLayout::shownX(int id, double guideWidth, double W, double H) {
+    const Frame f = frame(W, H);
+    const double side = wideScreen(W, H) ? f.width * WIDE_SIDE_SHARE : 0.0;
+    if (id == 1) return static_cast<int>(f.left + f.width - guideWidth * PROFESSOR.shownWidths - side);
+    return static_cast<int>(f.left + guideWidth * SOFIA.shownWidths + side);
 }
 
-double TutorialLayout::feetY(double H) { return H * FEET_Y_SHARE; }
-
-int TutorialLayout::boxX(int characterID, double W) {
-    return static_cast<int>(W * (characterID == 1 ? BOX_X_SHARE_RIGHT_SPEAKS : BOX_X_SHARE_LEFT_SPEAKS));
+int TutorialLayout::hiddenX(int id, double guideWidth, double W) {
+    if (id == 1) return static_cast<int>(W + guideWidth * PROFESSOR.hiddenWidths);
+    return static_cast<int>(-guideWidth * SOFIA.hiddenWidths);
 }
 
-int TutorialLayout::marginBottom(double H) { return static_cast<int>(H * MARGIN_SHARE); }
+double TutorialLayout::feetY(double W, double H) {
+    const Frame f = frame(W, H);
+    return f.top + f.height * FEET_Y_SHARE;
+}
 
-int TutorialLayout::firstLevelMarginBottom(double H) { return static_cast<int>(H * FIRST_LEVEL_MARGIN_SHARE); }
+double TutorialLayout::boxWidth(double W, double H) { return frame(W, H).width * BOX_WIDTH_SHARE; }
+
+int TutorialLayout::boxX(int characterID, double W, double H) {
+    return static_cast<int>(
+        acrossFrame(characterID == 1 ? BOX_X_SHARE_RIGHT_SPEAKS : BOX_X_SHARE_LEFT_SPEAKS, W, H));
+}
+
+int TutorialLayout::marginBottom(double W, double H) { return static_cast<int>(frame(W, H).height * MARGIN_SHARE); }
+
+int TutorialLayout::firstLevelMarginBottom(double W, double H) {
+    return static_cast<int>(frame(W, H).height * FIRST_LEVEL_MARGIN_SHARE);
+}
 
 TutorialLayout::Quad TutorialLayout::guideBody(int id, double W, double H) {
     return onStage(id, pictureCorners(0, 0, id == 1 ? PROFESSOR_PICTURE : SOFIA_PICTURE), W, H);
@@ -95,9 +124,9 @@ TutorialLayout::Quad TutorialLayout::guideHand(int pose, double W, double H) {
 }
 
 TutorialLayout::Quad TutorialLayout::speechBox(int characterID, double W, double H, int margin) {
-    const double scale = W * BOX_WIDTH_SHARE / BOX_PICTURE.width;
+    const double scale = boxWidth(W, H) / BOX_PICTURE.width;
     const double halfWidth = BOX_PICTURE.width / 2 * scale;
-    const double x = boxX(characterID, W);
+    const double x = boxX(characterID, W, H);
     const double bottom = H - margin;
     const double top = bottom - BOX_PICTURE.height * scale;
     return {{{x - halfWidth, top}, {x + halfWidth, top}, {x + halfWidth, bottom}, {x - halfWidth, bottom}}};

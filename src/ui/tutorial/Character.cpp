@@ -19,9 +19,10 @@ namespace {
 
 using game::TutorialLayout;
 
-double engineStageHeight() {
+// The engine's stage, or null before there is one.
+const engine::Stage* engineStage() {
     engine::Engine* e = engine::Engine::current();
-    return e != nullptr && e->stage() ? e->stage()->stageHeight() : 0.0;
+    return e != nullptr && e->stage() ? e->stage().get() : nullptr;
 }
 
 }  // namespace
@@ -30,7 +31,9 @@ Character::Character(int characterId) : id(characterId) {
     setTouchable(false);
     charImage = std::make_shared<engine::Image>(game::AtlasTextures::requireTexture("char" + std::to_string(id)));
     addChild(charImage);
-    const double stageHeight = engineStageHeight();
+    const engine::Stage* stage = engineStage();
+    const double stageWidth = stage != nullptr ? stage->stageWidth() : 0.0;
+    const double stageHeight = stage != nullptr ? stage->stageHeight() : 0.0;
     if (id == 1) {
         charHand1 = std::make_shared<engine::Image>(game::AtlasTextures::requireTexture("hand1"));
         addChildAt(charHand1, 0);
@@ -41,7 +44,7 @@ Character::Character(int characterId) : id(characterId) {
         setHandAngle(0);
     }
     const TutorialLayout::Guide& guide = TutorialLayout::guide(id);
-    setScaleY(TutorialLayout::guideScale(id, height(), stageHeight));
+    setScaleY(TutorialLayout::guideScale(id, height(), stageWidth, stageHeight));
     setScaleX(scaleY());
     setPivotX(guide.pivotX);
     setPivotY(guide.pivotY);
@@ -66,7 +69,7 @@ void Character::onAdded() {
     const double h = stage()->stageHeight();
     hiddenX = TutorialLayout::hiddenX(id, width(), w);
     shownX = TutorialLayout::shownX(id, width(), w, h);  // a wide screen keeps the guides off the edges
-    setY(TutorialLayout::feetY(h));
+    setY(TutorialLayout::feetY(w, h));
     setX(hiddenX);
 }
 

@@ -12,12 +12,13 @@ class Tween;
 
 namespace ui {
 
-// One of the tutorial's two guides: a picture scaled to most of the stage
-// height, waiting outside the right edge (id 1, the one with hands) or the
-// left edge (id 2). show() slides it in (0.7 s) leaning and springing
-// upright; hide() slides it back out (0.5 s) leaning away. Never touchable.
-// Its layout is taken from the engine's stage when it is built and when it
-// reaches the stage.
+// One of the tutorial's two guides: a picture scaled to most of the height
+// of the tutorial's frame (TutorialLayout::frame: the stage height, or on a
+// portrait stage the design area's), waiting outside the right edge (id 1,
+// the one with hands) or the left edge (id 2). show() slides it in (0.7 s)
+// leaning and springing upright; hide() slides it back out (0.5 s) leaning
+// away. Never touchable. Its layout is taken from the engine's stage when it
+// is built and when it reaches the stage.
 class Character : public engine::Sprite {
 public:
     explicit Character(int id);

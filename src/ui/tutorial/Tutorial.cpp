@@ -56,6 +56,8 @@ void Tutorial::onAdded() {
     tutTextField->hideImmidiately();
 }
 
+double Tutorial::stageWidth() const { return stage() != nullptr ? stage()->stageWidth() : 0.0; }
+
 double Tutorial::stageHeight() const { return stage() != nullptr ? stage()->stageHeight() : 0.0; }
 
 int Tutorial::currentLevel() {
@@ -83,7 +85,7 @@ void Tutorial::showHelp(int level, int /*unused*/) {
     if (id >= 0 && id < LEVELS) speaker.setHandAngle(handAngles[static_cast<std::size_t>(id)]);
     other.hide();
     setText(textID(level));
-    tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageHeight()));
+    tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageWidth(), stageHeight()));
     tutTextField->show();
     setTouchable(false);
     skipTutorialButton->hide();
@@ -99,12 +101,13 @@ void Tutorial::startFirstLevel() {
     rightCharacter->hideImmidiately();
     rightCharacter->show();
     setText("GREETINGS_1");
-    tutTextField->setMarginBottom(game::TutorialLayout::firstLevelMarginBottom(stageHeight()));
+    tutTextField->setMarginBottom(game::TutorialLayout::firstLevelMarginBottom(stageWidth(), stageHeight()));
     tutTextField->show();
-    const double w = stage() != nullptr ? stage()->stageWidth() : 0.0;
-    skipTutorialButton->setX(w * 0.34);
+    const double w = stageWidth();
+    const double h = stageHeight();
+    skipTutorialButton->setX(game::TutorialLayout::acrossFrame(game::TutorialLayout::SKIP_X_SHARE, w, h));
     skipTutorialButton->show();
-    continueButton->setX(w * 0.72);
+    continueButton->setX(game::TutorialLayout::acrossFrame(game::TutorialLayout::PROCEED_X_SHARE, w, h));
     continueButton->show();
     continueButton->blink();
     firstLevelPhase = 0;
@@ -149,7 +152,7 @@ void Tutorial::onContinueClick(engine::TouchEvent& event) {
             tutTextField->setCharacterID(2);
             toggleCounting(true);
             setText("TUT_BASICS_1");
-            tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageHeight()));
+            tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageWidth(), stageHeight()));
             setNextLevelMarker(true);
             break;
         case 3: hide(); break;
@@ -196,7 +199,7 @@ void Tutorial::watchForBrokenReceiver() {
 void Tutorial::onSkipTutClick(engine::TouchEvent& event) {
     if (!event.getTouch(this, engine::TouchPhase::ENDED)) return;
     if (game::Cookies::INSTANCE != nullptr) game::Cookies::INSTANCE->skipTutorial = true;
-    tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageHeight()));
+    tutTextField->setMarginBottom(game::TutorialLayout::marginBottom(stageWidth(), stageHeight()));
     if (currentLevel() == 0 && game::Space::INSTANCE != nullptr) game::Space::INSTANCE->ignite();
     hide();
 }

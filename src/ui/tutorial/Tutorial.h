@@ -79,6 +79,7 @@ private:
     static void toggleCounting(bool on);
     static void setNextLevelMarker(bool visible);
     [[nodiscard]] static int currentLevel();
+    [[nodiscard]] double stageWidth() const;
     [[nodiscard]] double stageHeight() const;
 
     int firstLevelPhase = 0;

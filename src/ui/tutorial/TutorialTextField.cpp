@@ -41,10 +41,10 @@ void TutorialTextField::onAdded() {
     bg->setPivotY(bg->height());
     bg->setPivotX(bg->width() / 2);
     addChild(bg);
-    setWidth(w * TutorialLayout::BOX_WIDTH_SHARE);
+    setWidth(TutorialLayout::boxWidth(w, h));
     setScaleY(scaleX());
     setCharacterID(1);
-    setMarginBottom(TutorialLayout::marginBottom(h));
+    setMarginBottom(TutorialLayout::marginBottom(w, h));
     setY(h - _marginBottom);
     tf = std::make_shared<engine::TextField>(static_cast<int>(bg->width() * TutorialLayout::TEXT_WIDTH_SHARE),
                                              static_cast<int>(bg->height() * TutorialLayout::TEXT_HEIGHT_SHARE), "",
@@ -70,7 +70,7 @@ void TutorialTextField::moveTo(double toY, double seconds, std::string_view tran
 
 void TutorialTextField::setCharacterID(int value) {
     if (_stage == nullptr) return;
-    targetX = TutorialLayout::boxX(value, _stage->stageWidth());
+    targetX = TutorialLayout::boxX(value, _stage->stageWidth(), _stage->stageHeight());
     bg->setScaleX(value == 1 ? 1 : -1);
     moveTo(_stage->stageHeight() - _marginBottom, 0.7, engine::Transitions::EASE_OUT);
 }

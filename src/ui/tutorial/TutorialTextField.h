@@ -15,12 +15,12 @@ class Tween;
 namespace ui {
 
 // The tutorial's speech box: a background picture with a text in the font
-// "gothic", 65% of the stage wide, anchored at its bottom centre (x is the
-// box's centre, y its bottom edge). It rises from below the stage to
-// marginBottom above the bottom edge, on the side opposite the speaker
-// (centre at 34% of the width while character 1 speaks, 65% with the
-// background mirrored while character 2 speaks). Never touchable. Built when
-// it reaches the stage.
+// "gothic", 65% of the tutorial's frame wide (TutorialLayout::frame),
+// anchored at its bottom centre (x is the box's centre, y its bottom edge).
+// It rises from below the stage to marginBottom above the bottom edge, on the
+// side opposite the speaker (centre at 34% of the frame's width while
+// character 1 speaks, 65% with the background mirrored while character 2
+// speaks). Never touchable. Built when it reaches the stage.
 class TutorialTextField : public engine::Sprite {
 public:
     TutorialTextField();

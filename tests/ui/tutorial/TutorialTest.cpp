@@ -111,9 +111,13 @@ TEST_F(WideTutorialTest, WideScreenKeepsTheGuidesOffTheEdges) {
     made = {right, left};
     menus.root().addChild(right);
     menus.root().addChild(left);
-    const double side = 500 * 0.06;  // H/W = 0.5 < 0.6
-    EXPECT_EQ(right->getShownX(), static_cast<int>(500 - right->width() * 0.67 - side));
-    EXPECT_EQ(left->getShownX(), static_cast<int>(left->width() * 0.56 + side));
+    // A 2:1 stage is wider than 16:9: the guides stand in its centred 16:9
+    // part, which is still wide (H/W = 0.5625 < 0.6).
+    const double frameWidth = 250 * 16.0 / 9;
+    const double frameLeft = (500 - frameWidth) / 2;
+    const double side = frameWidth * 0.06;
+    EXPECT_EQ(right->getShownX(), static_cast<int>(frameLeft + frameWidth - right->width() * 0.67 - side));
+    EXPECT_EQ(left->getShownX(), static_cast<int>(frameLeft + left->width() * 0.56 + side));
 }
 
 TEST_F(TutorialTest, SpeechBoxSidesAndMargins) {
@@ -203,9 +207,9 @@ TEST_F(TutorialTest, ShowingAgainSoonAfterHideStaysOnScreen) {
 
 // The level tools keep the first pack's levels clear of the guides and the
 // speech box by TutorialLayout's numbers and picture sizes: where it says the
-// pictures stand must be where the tutorial draws them, on a stage of the
-// design stage's shape and on a wide phone's (1024x768 and 1136x640 at half
-// size, to draw fewer pixels).
+// pictures stand must be where the tutorial draws them, on every stage shape
+// the tools check (1024x768, 1136x640, 1920x1080, 2560x1080, 768x1024 and
+// 600x1024 at half size, to draw fewer pixels).
 TEST(TutorialLayoutTest, PicturesStandWhereTheLayoutSays) {
     using game::TutorialLayout;
     struct Stage {
@@ -228,7 +232,8 @@ TEST(TutorialLayoutTest, PicturesStandWhereTheLayoutSays) {
         EXPECT_NEAR(drawn.width, expected.width, 0.01);
         EXPECT_NEAR(drawn.height, expected.height, 0.01);
     };
-    for (const Stage& s : {Stage{512, 384}, Stage{568, 320}}) {
+    for (const Stage& s :
+         {Stage{512, 384}, Stage{568, 320}, Stage{960, 540}, Stage{1280, 540}, Stage{384, 512}, Stage{300, 512}}) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
         test_support::MenuHarness menus(test_support::MenuHarness::Options{s.width, s.height, 1, "_en"});
         auto professor = std::make_shared<ui::Character>(1);
@@ -252,7 +257,7 @@ TEST(TutorialLayoutTest, PicturesStandWhereTheLayoutSays) {
             const auto& hand = pose == 0 ? professor->hand1() : professor->hand2();
             expectAt(*hand, boundsOf(TutorialLayout::guideHand(pose, s.width, s.height)));
         }
-        EXPECT_EQ(leftBox->marginBottom(), TutorialLayout::marginBottom(s.height));
+        EXPECT_EQ(leftBox->marginBottom(), TutorialLayout::marginBottom(s.width, s.height));
         expectAt(*leftBox->background(), boundsOf(TutorialLayout::speechBox(1, s.width, s.height, leftBox->marginBottom())));
         expectAt(*rightBox->background(),
                  boundsOf(TutorialLayout::speechBox(2, s.width, s.height, rightBox->marginBottom())));

@@ -3,6 +3,7 @@
 #include "engine/filters/ColorMatrixFilter.h"
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
+#include "game/graphics/optics/BarWidth.h"
 #include "game/graphics/optics/primitives/Segment.h"
 #include "game/optics/Emitter.h"
 
@@ -14,7 +15,7 @@ EmitterBody::EmitterBody(std::shared_ptr<Emitter> emitter)
     : AbstractBody(emitter), emitter(std::move(emitter)) {
     colorMatrixFilter = std::make_shared<engine::ColorMatrixFilter>();
     segment = std::make_shared<Segment>("lumi_bar_tip", "lumi_bar");
-    segment->rescale(BAR_THICKNESS * ReferenceSizes::current().textButtonHeight);
+    segment->rescale(2 * BarWidth::halfWidth(*this->emitter, ReferenceSizes::current().textButtonHeight));
     setBlendMode("add");
     addChild(segment);
     setFilter(colorMatrixFilter);

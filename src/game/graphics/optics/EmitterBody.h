@@ -20,8 +20,6 @@ class Segment;
 // filter on the whole view.
 class EmitterBody : public AbstractBody {
 public:
-    static constexpr double BAR_THICKNESS = 1.2;  // of the text-button height
-
     explicit EmitterBody(std::shared_ptr<Emitter> emitter);
 
     void redraw() override;

@@ -2,6 +2,7 @@
 
 #include "engine/display/Image.h"
 #include "game/graphics/ReferenceSizes.h"
+#include "game/graphics/optics/BarWidth.h"
 #include "game/graphics/optics/primitives/HalfPicture.h"
 #include "game/optics/Lens.h"
 
@@ -12,9 +13,10 @@ namespace game {
 
 LensBody::LensBody(std::shared_ptr<Lens> element) : AbstractBody(element), lens(std::move(element)) {
     const double T = ReferenceSizes::current().textButtonHeight;
+    const double full = BarWidth::SHAPED * T;  // the pictures' height before thinning
     body = std::make_shared<engine::Sprite>();
-    std::tie(lensConcave1, lensConcave2) = HalfPicture::makePair("lens_concave", T, *body);
-    std::tie(lensConvex1, lensConvex2) = HalfPicture::makePair("lens_convex", T, *body);
+    std::tie(lensConcave1, lensConcave2) = HalfPicture::makePair("lens_concave", full, *body);
+    std::tie(lensConvex1, lensConvex2) = HalfPicture::makePair("lens_convex", full, *body);
     addChild(body);
     redraw();
 }

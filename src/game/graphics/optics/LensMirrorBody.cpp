@@ -3,6 +3,7 @@
 #include "engine/display/Image.h"
 #include "game/graphics/AtlasTextures.h"
 #include "game/graphics/ReferenceSizes.h"
+#include "game/graphics/optics/BarWidth.h"
 #include "game/graphics/optics/primitives/HalfPicture.h"
 #include "game/optics/LensMirror.h"
 
@@ -32,15 +33,16 @@ std::shared_ptr<engine::Image> marking(std::string_view region, double height, b
 LensMirrorBody::LensMirrorBody(std::shared_ptr<LensMirror> element)
     : AbstractBody(element), lensMirror(std::move(element)) {
     const double T = ReferenceSizes::current().textButtonHeight;
+    const double full = BarWidth::SHAPED * T;  // the pictures' height before thinning
     body = std::make_shared<engine::Sprite>();
-    std::tie(lensConcave1, lensConcave2) = HalfPicture::makePair("lens_concave", T, *body);
-    std::tie(lensConvex1, lensConvex2) = HalfPicture::makePair("lens_convex", T, *body);
+    std::tie(lensConcave1, lensConcave2) = HalfPicture::makePair("lens_concave", full, *body);
+    std::tie(lensConvex1, lensConvex2) = HalfPicture::makePair("lens_convex", full, *body);
     addChild(body);
 
     // The bars and the convex triangles touch the axis with their top edge,
     // the concave triangles with their bottom edge; "_1" markings end up on
     // the positive-y side, "_2" and all triangles on the negative one.
-    const double h = T / 2;
+    const double h = full / 2;
     overlay = std::make_shared<engine::Sprite>();
     overlayConcave1_1 = marking("bars_concave", h, false, false, false);
     overlayConcave2_2 = marking("bars_concave", h, false, true, false);

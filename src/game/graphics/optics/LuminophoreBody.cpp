@@ -3,6 +3,7 @@
 #include "engine/filters/ColorMatrixFilter.h"
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
+#include "game/graphics/optics/BarWidth.h"
 #include "game/graphics/optics/primitives/Segment.h"
 #include "game/optics/Luminophore.h"
 
@@ -13,7 +14,7 @@ namespace game {
 LuminophoreBody::LuminophoreBody(std::shared_ptr<Luminophore> luminophore)
     : AbstractBody(luminophore), luminophore(std::move(luminophore)) {
     segment = std::make_shared<Segment>("lumi_bar_tip", "lumi_bar", "bars_luminophore");
-    segment->rescale(BAR_THICKNESS * ReferenceSizes::current().textButtonHeight);
+    segment->rescale(2 * BarWidth::halfWidth(*this->luminophore, ReferenceSizes::current().textButtonHeight));
     addChild(segment);
     cmFilter = std::make_shared<engine::ColorMatrixFilter>();
     segment->setFilter(cmFilter);

@@ -20,8 +20,6 @@ class Segment;
 // hue; white keeps the red pictures).
 class LuminophoreBody : public AbstractBody {
 public:
-    static constexpr double BAR_THICKNESS = 1.2;  // of the text-button height
-
     explicit LuminophoreBody(std::shared_ptr<Luminophore> luminophore);
 
     void redraw() override;

@@ -2,6 +2,7 @@
 
 #include "engine/display/Image.h"
 #include "game/graphics/ReferenceSizes.h"
+#include "game/graphics/optics/BarWidth.h"
 #include "game/graphics/optics/primitives/HalfPicture.h"
 #include "game/optics/Prism.h"
 
@@ -12,11 +13,12 @@ namespace game {
 
 PrismBody::PrismBody(std::shared_ptr<Prism> element) : AbstractBody(element), prism(std::move(element)) {
     const double T = ReferenceSizes::current().textButtonHeight;
+    const double full = BarWidth::SHAPED * T;  // the pictures' height before thinning
     body = std::make_shared<engine::Sprite>();
     addChild(body);
-    prismImage1 = HalfPicture::make("prism", T);
+    prismImage1 = HalfPicture::make("prism", full);
     body->addChild(prismImage1);
-    prismImage2 = HalfPicture::make("prism", T);
+    prismImage2 = HalfPicture::make("prism", full);
     prismImage2->setScaleY(-prismImage2->scaleY());
     prismImage2->setRotation(std::numbers::pi);
     body->addChild(prismImage2);

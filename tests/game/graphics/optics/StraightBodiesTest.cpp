@@ -4,20 +4,28 @@
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/optics/AbstractBody.h"
+#include "game/graphics/optics/BarWidth.h"
 #include "game/graphics/optics/DirectorBody.h"
 #include "game/graphics/optics/EmitterBody.h"
+#include "game/graphics/optics/LensBody.h"
+#include "game/graphics/optics/LensMirrorBody.h"
 #include "game/graphics/optics/LuminophoreBody.h"
 #include "game/graphics/optics/MirrorBody.h"
 #include "game/graphics/optics/ModeratorBody.h"
+#include "game/graphics/optics/PrismBody.h"
 #include "game/graphics/optics/SegmentBlackBodyBody.h"
 #include "game/graphics/optics/StabilisatorBody.h"
 #include "game/graphics/optics/primitives/Segment.h"
 #include "game/optics/ColorFilter.h"
 #include "game/optics/Director.h"
 #include "game/optics/Emitter.h"
+#include "game/optics/Lens.h"
+#include "game/optics/LensMirror.h"
 #include "game/optics/Luminophore.h"
 #include "game/optics/Mirror.h"
 #include "game/optics/Moderator.h"
+#include "game/optics/Prism.h"
+#include "game/optics/Receiver.h"
 #include "game/optics/SegmentBlackBody.h"
 #include "game/optics/Stabilisator.h"
 #include "support/PixelCompare.h"
@@ -116,6 +124,59 @@ TEST(StraightBodies, FollowTheElementAndTouchNothingWhileItStaysStill) {
         view->destroy();
         EXPECT_EQ(view->parent(), nullptr);
     }
+}
+
+template <typename View>
+std::function<engine::DisplayObject&(AbstractBody&)> shapeOf() {
+    return [](AbstractBody& view) -> engine::DisplayObject& { return *dynamic_cast<View&>(view).shape(); };
+}
+
+// The level tools measure how far a straight element's view reaches across
+// its line by BarWidth::halfWidth: every view draws its bar or shape exactly
+// that thick, at the element's angle 0 its height on the stage. The
+// lens-like shapes thin out below a length of 4 T, so they are measured
+// short (radius 40) and long.
+TEST(StraightBodies, DrawTheirBarsAsWideAsBarWidthSays) {
+    H h;
+    const double T = game::ReferenceSizes::current().textButtonHeight;
+    struct Shape {
+        const char* name;
+        std::function<std::shared_ptr<AbstractSegmOpt>(H&, double radius)> make;
+        std::function<engine::DisplayObject&(AbstractBody&)> drawing;
+    };
+    const Shape shapes[] = {
+        {"Lens", [](H& h, double r) { return h.addElement<game::Lens>(100, 80, r, 0.0, 0.5); },
+         shapeOf<game::LensBody>()},
+        {"LensMirror", [](H& h, double r) { return h.addElement<game::LensMirror>(100, 80, r, 0.0, 0.5, 1); },
+         shapeOf<game::LensMirrorBody>()},
+        {"Prism", [](H& h, double r) { return h.addElement<game::Prism>(100, 80, r, 0.0); },
+         shapeOf<game::PrismBody>()},
+    };
+    const auto expectDrawn = [&](AbstractSegmOpt& element, AbstractBody& view, engine::DisplayObject& drawing) {
+        element.setAngle(0.0);
+        view.update();
+        const platform::Rectangle drawn = drawing.getBounds(&h.root());
+        EXPECT_NEAR(drawn.height / 2, game::BarWidth::halfWidth(element, T), 1e-6);
+        EXPECT_NEAR(drawn.y + drawn.height / 2, element.y(), 1e-6);  // as far on either side
+    };
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        const std::shared_ptr<AbstractSegmOpt> element = row.make(h);
+        const std::shared_ptr<AbstractBody> view = h.showView(element);
+        expectDrawn(*element, *view, row.segment(*view));
+        view->destroy();
+    }
+    for (const Shape& shape : shapes) {
+        for (const double radius : {40.0, 5 * T}) {
+            SCOPED_TRACE(::testing::Message() << shape.name << ", radius " << radius);
+            const std::shared_ptr<AbstractSegmOpt> element = shape.make(h, radius);
+            const std::shared_ptr<AbstractBody> view = h.showView(element);
+            expectDrawn(*element, *view, shape.drawing(*view));
+            view->destroy();
+        }
+    }
+    // A round element has no bar.
+    EXPECT_EQ(game::BarWidth::halfWidth(*h.addElement<game::Receiver>(50, 50, 20, game::Space::RED, 1.0, true, false, false), T), 0.0);
 }
 
 }  // namespace

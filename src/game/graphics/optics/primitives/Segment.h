@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display/Sprite.h"
+#include "game/graphics/optics/BarWidth.h"
 
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ namespace game {
 class Segment : public engine::Sprite {
 public:
     static constexpr double INITIAL_WIDTH = 100.0;  // half-length before the view sets one, points
-    static constexpr double BODY_THICKNESS = 0.6;   // of the text-button height, on each body assignment
+    static constexpr double BODY_THICKNESS = BarWidth::THIN;  // of the text-button height, on each body assignment
 
     // An empty overlay name means no overlay (and no overlay id at all).
     Segment(std::string_view tipID, std::string_view bodyID, std::string_view overlayID = {});
