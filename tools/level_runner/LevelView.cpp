@@ -254,11 +254,12 @@ void LevelView::begin(game::Space& space) {
     // A view plays runs in turn, each on its own world: the last run's
     // layers go first.
     mParts->dropLayers();
-    mParts->step = 0;
+    mParts->frame = 0;
+    mParts->started = false;
     mParts->element = 0;
     mParts->handle = Handle::Move;
     mParts->tapsLeft = -1;
-    mParts->nextGestureStep = 1;
+    mParts->nextGestureFrame = 0;
     mParts->done = false;
     mParts->problems.clear();
     auto* root = dynamic_cast<engine::Sprite*>(mParts->engine->root().get());
