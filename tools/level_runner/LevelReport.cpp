@@ -191,6 +191,17 @@ void measureStage(const ReportOptions& options, std::size_t index, LevelFigures&
     figures.screen = checkScreen(screen);
 }
 
+// The window columns of the pack and stage tables.
+void windowHeadings(std::ostream& out) {
+    out << std::setw(10) << "angle" << std::setw(9) << "position" << std::setw(7) << "size" << std::setw(8)
+        << "narrow" << std::setw(9) << "combined";
+}
+
+void windowCells(std::ostream& out, const double (&least)[3], int narrow, int combined) {
+    out << std::setw(10) << windowText(least[0], 0) << std::setw(9) << windowText(least[1], 1) << std::setw(7)
+        << windowText(least[2], 2) << std::setw(8) << narrow << std::setw(9) << combined;
+}
+
 void measureLevel(const ReportOptions& options, LevelFigures& level) {
     const json document = readDocumentFile(level.path, "level document");
     level.layout = layoutOf(document);
@@ -293,8 +304,7 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
         << std::setw(11) << "countdown" << std::setw(7) << "locks" << std::setw(9) << "all-tap" << std::setw(6)
         << "thin" << std::setw(6) << "<=3el";
     if (options.windows) {
-        out << std::setw(10) << "angle" << std::setw(9) << "position" << std::setw(7) << "size" << std::setw(8)
-            << "narrow" << std::setw(9) << "combined";
+        windowHeadings(out);
     }
     out << std::setw(14) << "copies(wide)" << std::setw(7) << "screen" << "\n";
     for (const auto& [pack, members] : packs) {
@@ -336,8 +346,7 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
             << countdownLevels << std::setw(7) << meanLocks.str() << std::setw(9) << allTap << std::setw(6) << thin
             << std::setw(6) << small;
         if (options.windows) {
-            out << std::setw(10) << windowText(least[0], 0) << std::setw(9) << windowText(least[1], 1)
-                << std::setw(7) << windowText(least[2], 2) << std::setw(8) << narrow << std::setw(9) << combined;
+            windowCells(out, least, narrow, combined);
         }
         out << std::setw(14) << copyText.str() << std::setw(7) << screen << "\n";
     }
@@ -355,8 +364,7 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     out << std::left << std::setw(11) << "stage" << std::setw(8) << "starts" << std::setw(11) << "self-wins"
         << std::setw(11) << "countdown";
     if (options.windows) {
-        out << std::setw(10) << "angle" << std::setw(9) << "position" << std::setw(7) << "size" << std::setw(8)
-            << "narrow" << std::setw(9) << "combined";
+        windowHeadings(out);
     }
     out << std::setw(7) << "screen" << "\n";
     for (std::size_t index = 0; index < options.stages.size(); ++index) {
@@ -386,8 +394,7 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
         out << std::setw(11) << options.stages[index].name() << std::setw(8) << stageSeeds(options, index)
             << std::setw(11) << wins.str() << std::setw(11) << countdowns.str();
         if (options.windows) {
-            out << std::setw(10) << windowText(least[0], 0) << std::setw(9) << windowText(least[1], 1)
-                << std::setw(7) << windowText(least[2], 2) << std::setw(8) << narrow << std::setw(9) << combined;
+            windowCells(out, least, narrow, combined);
         }
         out << std::setw(7) << screen << "\n";
     }
