@@ -20,21 +20,29 @@ RunOptions solvedLevel(const RunOptions& level) {
     return solved;
 }
 
-platform::TouchScript planSolutionTouches(const RunOptions& start, const RunOptions& solved,
-                                          std::vector<std::string>& problems) {
-    const std::vector<ElementTarget> targets = readTargets(solved);
-    TouchRun plan;
-    plan.targets = &targets;
+namespace {
+
+// Plans the touches that take the level `start` builds to the targets of
+// `touches`, on `view`, which plays them (it was made with `touches`).
+void planOn(LevelView& view, const RunOptions& start, std::vector<std::string>& problems) {
     RunOptions run = start;
     run.quiet = true;
     run.solutionPath.clear();
     run.pngPath.clear();
     std::ostringstream ignored;
-    {
-        LevelView view(static_cast<int>(run.width), static_cast<int>(run.height), "", &plan);
-        (void)runLevel(run, ignored, &view);
-        problems.insert(problems.end(), view.planProblems().begin(), view.planProblems().end());
-    }
+    (void)runLevel(run, ignored, &view);
+    problems.insert(problems.end(), view.planProblems().begin(), view.planProblems().end());
+}
+
+}  // namespace
+
+platform::TouchScript planSolutionTouches(const RunOptions& start, const RunOptions& solved,
+                                          std::vector<std::string>& problems) {
+    const std::vector<ElementTarget> targets = readTargets(solved);
+    TouchRun plan;
+    plan.targets = &targets;
+    LevelView view(static_cast<int>(start.width), static_cast<int>(start.height), "", &plan);
+    planOn(view, start, problems);
     return plan.touches;
 }
 
@@ -47,27 +55,30 @@ bool proveByTouch(const std::string& levelPath, const ProofStage& stage, int ste
     start.seed = seed;
     start.scramble = true;
     start.quiet = true;
+    // One view plans and then replays: starting the engine and building the
+    // atlases is most of a short run's time.
+    const std::vector<ElementTarget> targets = readTargets(solvedLevel(start));
+    TouchRun touches;
+    touches.targets = &targets;
+    LevelView view(static_cast<int>(start.width), static_cast<int>(start.height), "", &touches);
     std::vector<std::string> problems;
-    const platform::TouchScript planned = planSolutionTouches(start, solvedLevel(start), problems);
+    planOn(view, start, problems);
+    const platform::TouchScript planned = touches.touches;
     for (const std::string& p : problems) out << "problem: by touch: " << p << "\n";
 
-    // Through the text form, as a script file would carry it.
+    // Through the text form, as a script file would carry it, on a fresh run.
     std::ostringstream script;
     planned.write(script);
-    TouchRun replay;
+    touches.targets = nullptr;
     try {
-        replay.touches = platform::TouchScript::parse(script.str());
+        touches.touches = platform::TouchScript::parse(script.str());
     } catch (const std::invalid_argument& e) {
         throw InputError(std::string("the planned touch script: ") + e.what());
     }
     RunOptions run = start;
     run.steps = steps;
     std::ostringstream ignored;
-    RunResult result;
-    {
-        LevelView view(static_cast<int>(run.width), static_cast<int>(run.height), "", &replay);
-        result = runLevel(run, ignored, &view);
-    }
+    const RunResult result = runLevel(run, ignored, &view);
     out << "by touch, seed " << seed << " (" << planned.size() << " touches): ";
     if (result.won) {
         out << "won at step " << result.wonAtStep << "\n";
