@@ -10,50 +10,103 @@ namespace platform {
 
 namespace {
 
-// Removes the regular file described by `written` if `path` (through links)
-// still names it: a file that took the path's place meanwhile is kept.
-void removeWritten(const std::filesystem::path& path, const struct stat& written) {
-    if (!S_ISREG(written.st_mode)) return;
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(path, error);
-    if (error) return;
-    struct stat there {};
-    if (::lstat(real.c_str(), &there) != 0 || there.st_dev != written.st_dev || there.st_ino != written.st_ino) return;
-    (void)::unlink(real.c_str());
+namespace fs = std::filesystem;
+
+std::string errnoText() { return std::strerror(errno); }
+
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// The path a replace of `file` renames onto: the file itself, or, when it is
+// a symbolic link, the last target of its chain (which need not exist yet).
+// Empty, with `why`, when the chain does not end.
+fs::path finalTarget(const fs::path& file, std::string& why) {
+    constexpr int MAX_LINKS = 40;  // the kernel's own limit when it follows a chain
+    fs::path path = file;
+    for (int hop = 0; hop < MAX_LINKS; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::error_code error;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            why = error.message();
+            return {};
+        }
+        path = target.is_absolute() ? target : folderOf(path) / target;
+    }
+    why = std::strerror(ELOOP);
+    return {};
 }
 
-}  // namespace
-
-std::string OutputFile::write(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return std::strerror(errno);
-    struct stat written {};
-    if (::fstat(fd, &written) != 0) {
-        const std::string why = std::strerror(errno);
-        ::close(fd);
-        return why;
-    }
-    // Non-blocking only to open: a FIFO with a reader is then written as a
-    // pipe is, waiting for the reader.
-    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
-    std::string why;
+// Writes every byte to fd; "" or why not.
+std::string writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = n < 0 ? std::strerror(errno) : "the file took no more bytes";
-            break;
-        }
+        if (n < 0) return errnoText();
+        if (n == 0) return "the file took no more bytes";
         done += static_cast<std::size_t>(n);
     }
-    // The close reports what a delayed write could not store (a network file
-    // system, a full disk met late). On Linux the descriptor is gone even
-    // when close fails with EINTR, and nothing is lost then.
-    if (::close(fd) != 0 && errno != EINTR && why.empty()) why = std::strerror(errno);
-    if (!why.empty()) removeWritten(path, written);
+    return "";
+}
+
+// A device or a FIFO, written where it is.
+std::string writeInPlace(const fs::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errnoText();
+    // Non-blocking only to open: a FIFO with a reader is then written as a
+    // pipe is, waiting for the reader.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::string why = writeAll(fd, bytes);
+    // The close reports what a delayed write could not store. On Linux the
+    // descriptor is gone even when close fails with EINTR, and nothing is
+    // lost then.
+    if (::close(fd) != 0 && errno != EINTR && why.empty()) why = errnoText();
     return why;
+}
+
+// A regular file (or a new one) at `target`, through a temporary file in its
+// folder renamed over it when complete.
+std::string replaceFile(const fs::path& target, std::string_view bytes, const struct stat* old) {
+    const fs::path folder = folderOf(target);
+    const std::string prefix = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    // A name of this process not in use: one left by an earlier process with
+    // the same id, or another thread's write of the same file, is stepped over.
+    constexpr int MAX_TRIES = 100;
+    fs::path temporary;
+    int fd = -1;
+    for (int n = 0; n < MAX_TRIES && fd < 0; ++n) {
+        temporary = folder / (prefix + std::to_string(n));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return errnoText();
+    }
+    if (fd < 0) return "no free name for a temporary file in " + folder.string();
+    if (old != nullptr) (void)::fchmod(fd, old->st_mode & 07777);
+
+    std::string why = writeAll(fd, bytes);
+    // On disk before the rename, so that the name never holds a file whose
+    // bytes are lost by a crash; the flush also reports what a delayed write
+    // could not store (a full disk met late, a network file system).
+    if (why.empty() && ::fsync(fd) != 0 && errno != EINVAL) why = errnoText();
+    if (::close(fd) != 0 && errno != EINTR && why.empty()) why = errnoText();
+    if (why.empty() && ::rename(temporary.c_str(), target.c_str()) != 0) why = errnoText();
+    if (!why.empty()) (void)::unlink(temporary.c_str());
+    return why;
+}
+
+}  // namespace
+
+std::string OutputFile::write(const fs::path& path, std::string_view bytes) {
+    std::string why;
+    const fs::path target = finalTarget(path, why);
+    if (target.empty()) return why;
+    struct stat there {};
+    if (::stat(target.c_str(), &there) == 0) {
+        if (S_ISREG(there.st_mode)) return replaceFile(target, bytes, &there);
+        return writeInPlace(path, bytes);
+    }
+    if (errno != ENOENT) return errnoText();
+    return replaceFile(target, bytes, nullptr);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,15 @@ protected:
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // The names in the folder, sorted.
+    [[nodiscard]] std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            result.push_back(entry.path().filename().string());
+        std::sort(result.begin(), result.end());
+        return result;
     }
 
     fs::path folder;
@@ -61,9 +72,39 @@ TEST_F(OutputFileTest, WritesEveryByteAndReplacesWhatWasThere) {
     const std::string bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
     EXPECT_EQ(platform::OutputFile::write(path, bytes), "");
     EXPECT_EQ(contents(path), bytes);
+    EXPECT_EQ(names(), std::vector<std::string>{"picture.png"});  // no temporary file left
 }
 
-TEST_F(OutputFileTest, AFailedWriteLeavesNoCutOffFile) {
+TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissionsAndItsLinks) {
+    const fs::path file = folder / "private.png";
+    const fs::path link = folder / "link.png";
+    const fs::path dangling = folder / "dangling.png";
+    std::ofstream(file) << "old";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("private.png", link);  // relative, as a user makes one
+    fs::create_symlink(folder / "made-through-link.png", dangling);
+
+    EXPECT_EQ(platform::OutputFile::write(link, "new"), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contents(file), "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link to a name not yet taken makes the file at the link's end.
+    EXPECT_EQ(platform::OutputFile::write(dangling, "made"), "");
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(contents(folder / "made-through-link.png"), "made");
+}
+
+TEST_F(OutputFileTest, ATemporaryNameInUseIsSteppedOver) {
+    // What a killed earlier process with the same id left behind.
+    const fs::path stale = folder / (".shot.png.tmp-" + std::to_string(::getpid()) + "-0");
+    std::ofstream(stale) << "stale";
+    EXPECT_EQ(platform::OutputFile::write(folder / "shot.png", "new"), "");
+    EXPECT_EQ(contents(folder / "shot.png"), "new");
+    EXPECT_EQ(contents(stale), "stale");
+}
+
+TEST_F(OutputFileTest, AFailedWriteKeepsTheEarlierFileAndLeavesNoCutOffFile) {
     const std::string bytes(64 * 1024, 'x');
     struct Case {
         const char* name;
@@ -81,7 +122,7 @@ TEST_F(OutputFileTest, AFailedWriteLeavesNoCutOffFile) {
         const fs::path link = folder / "link.png";
         fs::remove(file);
         fs::remove(link);
-        if (c.existedBefore) std::ofstream(file) << "old";
+        if (c.existedBefore) std::ofstream(file) << "the earlier picture";
         if (c.throughLink) fs::create_symlink(file, link);
         std::string why;
         {
@@ -89,8 +130,15 @@ TEST_F(OutputFileTest, AFailedWriteLeavesNoCutOffFile) {
             why = platform::OutputFile::write(c.throughLink ? link : file, bytes);
         }
         EXPECT_EQ(why, "File too large");
-        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(fs::exists(file), c.existedBefore);
+        if (c.existedBefore) {
+            EXPECT_EQ(contents(file), "the earlier picture");
+        }
         EXPECT_EQ(fs::is_symlink(link), c.throughLink);  // the link itself is kept
+        std::vector<std::string> expected;
+        if (c.throughLink) expected.push_back("link.png");
+        if (c.existedBefore) expected.push_back("shot.png");
+        EXPECT_EQ(names(), expected);  // the cut-off temporary file is gone
     }
 }
 
