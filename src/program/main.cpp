@@ -29,6 +29,7 @@
 #include "platform/gpu/Context3D.h"
 #include "program/LaunchOptions.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -171,6 +172,10 @@ int runHeadless(const LaunchOptions& options, platform::TouchScript script) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) then fails the write with "File too large",
+    // which is reported like a full disk, instead of killing the program
+    // before its exit save.
+    std::signal(SIGXFSZ, SIG_IGN);
     LaunchOptions options;
     try {
         options = LaunchOptions::parse(argc, argv);

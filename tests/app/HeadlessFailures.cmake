@@ -1,6 +1,7 @@
 # A headless run of LUMIVA that fails on the way, logs an uncaught error or
 # fails at its exit save ends with exit 1 and a clear line, and (when it can)
-# still saves the record at exit. WORK is a scratch folder.
+# still saves the record at exit; a picture LEVEL_RUNNER cannot write on a
+# run of the document LEVEL ends it with 1 too. WORK is a scratch folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
 
@@ -16,6 +17,19 @@ function(expect_exit_1 text)
         message(FATAL_ERROR "lumiva ${ARGN}: no \"${text}\" in\n${err}")
     endif()
     message(STATUS "lumiva ${ARGN}: exit 1, \"${text}\"")
+endfunction()
+
+# The file NAME in FOLDER still holds TEXT, and nothing else was left there
+# by the failed write (a cut-off temporary ".NAME.tmp-...").
+function(expect_kept folder name text)
+    file(READ ${folder}/${name} kept)
+    if(NOT kept STREQUAL text)
+        message(FATAL_ERROR "${folder}/${name} was not kept: it holds ${kept}")
+    endif()
+    file(GLOB left LIST_DIRECTORIES false ${folder}/.${name}.tmp-*)
+    if(left)
+        message(FATAL_ERROR "a cut-off file was left behind: ${left}")
+    endif()
 endfunction()
 
 # The data folder is a file: no save reaches the device, so the run fails.
@@ -54,20 +68,46 @@ if(NOT record MATCHES "\"smute\"")
 endif()
 
 # Pictures whose bytes do not all reach the file: a device that is always
-# full, and a regular file on a disk that fills up (a file size limit of 0
-# here, with SIGXFSZ ignored so the write fails instead of killing the
-# program). Each is reported and ends the run with 1; the cut-off file is
-# removed, the device is left alone.
+# full. It is reported and ends the run with 1; the device is left alone.
 expect_exit_1("lumiva: the run stopped at frame 2: cannot write the picture /dev/full: No space left on device"
               --frames 5 --data-dir ${WORK}/data --shot 2:/dev/full)
 if(NOT EXISTS /dev/full OR IS_DIRECTORY /dev/full)
     message(FATAL_ERROR "/dev/full is gone")
 endif()
-file(REMOVE ${WORK}/data/shot.png)
-set(LAUNCH sh -c "trap '' XFSZ && ulimit -f 0 && exec \"$0\" \"$@\"")
-expect_exit_1("lumiva: the run stopped at frame 2: cannot write the picture ${WORK}/data/shot.png: File too large"
-              --frames 5 --data-dir ${WORK}/data --shot 2:${WORK}/data/shot.png)
-unset(LAUNCH)
-if(EXISTS ${WORK}/data/shot.png)
-    message(FATAL_ERROR "the cut-off picture ${WORK}/data/shot.png was left behind")
+
+# A file size limit of 16 blocks (ulimit -f, 8 or 16 KB by the shell) that
+# the picture of frame 150 (about 40 KB) is over and the record (about 2 KB)
+# is not: the program itself ignores SIGXFSZ, so the write fails with "File
+# too large" rather than the signal killing it. The run ends with 1 and that
+# line, the earlier picture of that name is kept, no cut-off file is left,
+# and the exit save still runs.
+set(LAUNCH sh -c "ulimit -f 16 && exec \"$0\" \"$@\"")
+file(REMOVE_RECURSE ${WORK}/limit)
+file(MAKE_DIRECTORY ${WORK}/limit)
+file(WRITE ${WORK}/limit/lumiva_1.json "{\"init\": true}")
+file(WRITE ${WORK}/limit/shot.png "the earlier picture")
+expect_exit_1("lumiva: the run stopped at frame 150: cannot write the picture ${WORK}/limit/shot.png: File too large"
+              --frames 160 --data-dir ${WORK}/limit --shot 150:${WORK}/limit/shot.png)
+expect_kept(${WORK}/limit shot.png "the earlier picture")
+file(READ ${WORK}/limit/lumiva_1.json record)
+if(NOT record MATCHES "\"smute\"")
+    message(FATAL_ERROR "the record was not saved at exit under the file size limit:\n${record}")
 endif()
+
+# level_runner under the same limit: its schematic picture (--png, about
+# 35 KB) and its drawn view (--view, about 60 KB) each end the run with 1
+# and the line, keeping the earlier file.
+foreach(option --png --view)
+    file(WRITE ${WORK}/limit/picture.png "the earlier picture")
+    execute_process(COMMAND ${LAUNCH} ${LEVEL_RUNNER} ${LEVEL} --steps 10 ${option} ${WORK}/limit/picture.png
+                    TIMEOUT 120 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(expected "level_runner: cannot write the picture ${WORK}/limit/picture.png: File too large")
+    string(FIND "${err}" "${expected}" at)
+    if(NOT code EQUAL 1 OR at EQUAL -1)
+        message(FATAL_ERROR "level_runner ${option} under the limit: exit ${code}, expected 1 with \"${expected}\"\n"
+                            "--- stdout\n${out}--- stderr\n${err}")
+    endif()
+    expect_kept(${WORK}/limit picture.png "the earlier picture")
+    message(STATUS "level_runner ${option} under the limit: exit 1, \"${expected}\"")
+endforeach()
+unset(LAUNCH)

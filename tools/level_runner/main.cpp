@@ -47,7 +47,8 @@
 // solutions and scripts are read only from regular files of a bounded size.
 //
 // Exit codes: 0 won / valid / proved, or --help; 1 not won / not proved, or a
-// picture or script that could not be written (a full disk); 2 a malformed or
+// picture or script that could not be written (a full disk, a file size
+// limit: an earlier file of that name is kept); 2 a malformed or
 // refused document, solution or command line.
 
 #include "LevelCheck.h"
@@ -68,6 +69,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -393,6 +395,9 @@ int outOfMemory(const level_runner::RunOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) then fails the write with "File too large",
+    // which is reported like a full disk, instead of killing the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     level_runner::RunOptions options;
     Mode mode = Mode::Run;
     int seeds = 0;  // 0: the mode's own default
