@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a LUMIVA_FUZZ build for a time, a few at once.
+# Runs every fuzz target of a LUMIVA_FUZZ build (one per fuzz/fuzz_*.cpp, as
+# the Makefile builds them) for a time, a few at once.
 #   scripts/fuzz.sh BUILD_DIR SECONDS [PARALLEL]
 # Each target starts from its seed corpus (fuzz/seeds/<name> plus the repo's
-# own documents and images) and keeps what it finds new in
+# own documents and images that sources_of names) and keeps what it finds new in
 # BUILD_DIR/fuzz/corpus/<target>; crashes go to BUILD_DIR/fuzz/findings/<target>.
 # Prints one line per target (executions, findings) and fails on any finding.
 set -euo pipefail
@@ -16,25 +17,36 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-seed() {  # target, then source files or folders
-    local target="$1"; shift
+# The repo's own files a target starts from besides fuzz/seeds/<name>, by
+# target; none for a target not named here.
+sources_of() {
+    case "$1" in
+        fuzz_level_document) echo "$root/assets/levels/*.json $root/tests/data/levels/*.json" ;;
+        fuzz_atlas_xml) echo "$build/assets/atlas*.xml" ;;
+        fuzz_font_xml) echo "$build/assets/gothic.xml" ;;
+        fuzz_png) echo "$root/tests/data/platform/*.png $root/bench/data/*.png" ;;
+        *) echo "" ;;
+    esac
+}
+seed() {  # target
+    local target="$1"
     local corpus="$here/corpus/$target"
     rm -rf "$here/findings/$target"
     mkdir -p "$corpus" "$here/findings/$target"
     [ -d "$root/fuzz/seeds/${target#fuzz_}" ] && cp -n "$root/fuzz/seeds/${target#fuzz_}"/* "$corpus/" 2>/dev/null || true
-    for source in "$@"; do
-        for f in $source; do [ -f "$f" ] && cp -n "$f" "$corpus/" || true; done
-    done
+    for f in $(sources_of "$target"); do [ -f "$f" ] && cp -n "$f" "$corpus/" || true; done
 }
-seed fuzz_level_document "$root/assets/levels/*.json" "$root/tests/data/levels/*.json"
-seed fuzz_save_record
-seed fuzz_shader_text
-seed fuzz_atlas_xml "$build/assets/atlas*.xml"
-seed fuzz_font_xml "$build/assets/gothic.xml"
-seed fuzz_atf_header
-seed fuzz_png "$root/tests/data/platform/*.png" "$root/bench/data/*.png"
 
-targets=(fuzz_level_document fuzz_save_record fuzz_shader_text fuzz_atlas_xml fuzz_font_xml fuzz_atf_header fuzz_png)
+# Every target the Makefile builds: one per fuzz/fuzz_*.cpp.
+targets=()
+for source in "$root"/fuzz/fuzz_*.cpp; do
+    [ -f "$source" ] || continue
+    name="$(basename "$source" .cpp)"
+    targets+=("$name")
+done
+[ "${#targets[@]}" -gt 0 ] || { echo "fuzz: no fuzz/fuzz_*.cpp in $root" >&2; exit 1; }
+for target in "${targets[@]}"; do seed "$target"; done
+
 run() {
     local target="$1"
     "$here/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \

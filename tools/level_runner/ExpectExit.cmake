@@ -1,13 +1,20 @@
 # Runs COMMAND with ARGUMENTS (a ;-list) and fails unless it exits with EXPECTED
-# (and, when TEXT is given, prints TEXT on stdout or stderr).
+# and prints each of the TEXT values (a ;-list, optional) on stdout or stderr.
+# A failure ends the script with an error, so the test fails on it: give such
+# a test no PASS_REGULAR_EXPRESSION, which would make CTest ignore the exit
+# code (the failure message quotes the output, so a pattern would match it).
 execute_process(COMMAND ${COMMAND} ${ARGUMENTS} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(problems "")
 if(NOT "${code}" STREQUAL "${EXPECTED}")
-    message(FATAL_ERROR "exit code ${code}, expected ${EXPECTED}\n--- stdout\n${out}\n--- stderr\n${err}")
+    string(APPEND problems "exit code ${code}, expected ${EXPECTED}\n")
 endif()
-if(DEFINED TEXT)
-    string(FIND "${out}${err}" "${TEXT}" at)
+foreach(text IN LISTS TEXT)
+    string(FIND "${out}${err}" "${text}" at)
     if(at EQUAL -1)
-        message(FATAL_ERROR "no \"${TEXT}\" in the output\n--- stdout\n${out}\n--- stderr\n${err}")
+        string(APPEND problems "no \"${text}\" in the output\n")
     endif()
+endforeach()
+if(problems)
+    message(FATAL_ERROR "${problems}--- stdout\n${out}\n--- stderr\n${err}")
 endif()
 message(STATUS "exit code ${code} as expected\n${out}${err}")
