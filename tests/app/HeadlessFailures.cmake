@@ -2,6 +2,8 @@
 # fails at its exit save ends with exit 1 and a clear line, and (when it can)
 # still saves the record at exit; a picture LEVEL_RUNNER cannot write on a
 # run of the document LEVEL ends it with 1 too. WORK is a scratch folder.
+# An error escaping a listener, which no command line can cause, is made in
+# the program's own run by tests/program/HeadlessRunTest.cpp.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
 
@@ -47,24 +49,6 @@ expect_exit_1("lumiva: the run stopped at frame 2: cannot write the picture"
 file(READ ${WORK}/data/lumiva_1.json record)
 if(NOT record MATCHES "\"smute\"")
     message(FATAL_ERROR "the record was not saved at exit:\n${record}")
-endif()
-
-# An error that escapes a listener is logged and the frames go on to the end
-# and the exit save, but the run fails, naming the first such error. The
-# program makes one in frame 3's "enterFrame" when LUMIVA_THROW_AT_FRAME says so.
-file(REMOVE_RECURSE ${WORK}/thrown)
-file(MAKE_DIRECTORY ${WORK}/thrown)
-file(WRITE ${WORK}/thrown/lumiva_1.json "{\"init\": true}")
-set(ENV{LUMIVA_THROW_AT_FRAME} 3)
-expect_exit_1("lumiva: 1 uncaught error was logged, the first: Uncaught error in listener of \"enterFrame\": the error planned at frame 3"
-              --frames 6 --data-dir ${WORK}/thrown --shot 5:${WORK}/thrown/last.png)
-unset(ENV{LUMIVA_THROW_AT_FRAME})
-if(NOT EXISTS ${WORK}/thrown/last.png)
-    message(FATAL_ERROR "the frames did not go on after the uncaught error: no picture of frame 5")
-endif()
-file(READ ${WORK}/thrown/lumiva_1.json record)
-if(NOT record MATCHES "\"smute\"")
-    message(FATAL_ERROR "the record was not saved at exit after the uncaught error:\n${record}")
 endif()
 
 # Pictures whose bytes do not all reach the file: a device that is always

@@ -1,0 +1,15 @@
+#include "program/HeadlessOutcome.h"
+
+int HeadlessOutcome::exitCode() const { return failure.empty() && saveProblem.empty() && uncaught == 0 ? 0 : 1; }
+
+std::string HeadlessOutcome::report() const {
+    std::string text;
+    if (!failure.empty()) text += "lumiva: the run stopped at " + failure + "\n";
+    if (!saveProblem.empty()) text += "lumiva: the exit save failed: " + saveProblem + "\n";
+    if (uncaught > 0) {
+        text += "lumiva: " + std::to_string(uncaught) +
+                (uncaught == 1 ? " uncaught error was" : " uncaught errors were") + " logged, the first: " +
+                firstUncaught + "\n";
+    }
+    return text;
+}

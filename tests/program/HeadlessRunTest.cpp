@@ -1,0 +1,81 @@
+// The program's headless run in this process, on the same code the program
+// runs: what cannot be made to happen from its command line.
+#include "program/HeadlessRun.h"
+
+#include "platform/NativeEvent.h"
+#include "platform/NativeStage.h"
+#include "program/LaunchOptions.h"
+#include "support/LogCapture.h"
+#include "support/PlatformHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::PlatformHarness::Options options;
+        options.withStage = false;  // the run opens its own
+        harness = std::make_unique<test_support::PlatformHarness>(options);
+        folder = harness->storeDirectory();
+    }
+    void TearDown() override { harness.reset(); }
+
+    static LaunchOptions parse(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "lumiva");
+        std::vector<const char*> argv;
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        return LaunchOptions::parse(static_cast<int>(argv.size()), argv.data());
+    }
+    static std::string contents(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::unique_ptr<test_support::PlatformHarness> harness;
+    fs::path folder;
+};
+
+// An error that escapes a listener is logged and the frames go on to the end
+// and the exit save, but the run fails, naming the first such error.
+TEST_F(HeadlessRunTest, AnErrorEscapingAListenerFailsTheRunAfterItsFramesAndExitSave) {
+    // A record without "smute": the game loads it without saving, so only the
+    // exit save can add it.
+    std::ofstream(folder / "lumiva_1.json") << "{\"init\": true}";
+    const fs::path last = folder / "last.png";
+    const LaunchOptions options = parse({"--headless", "--frames", "6", "--size", "320x240", "--data-dir",
+                                         folder.string(), "--shot", "5:" + last.string()});
+    int frames = 0;
+    const HeadlessRun::StageHook throwAtFrame3 = [&frames](platform::NativeStage& stage) {
+        (void)stage.addEventListener(platform::NativeEvent::ENTER_FRAME, [&frames](platform::NativeEvent&) {
+            if (frames++ == 3) throw std::runtime_error("the error planned at frame 3");
+        });
+    };
+    HeadlessOutcome outcome;
+    {
+        const test_support::LogCapture log;
+        outcome = HeadlessRun::play(options, HeadlessRun::prepare(options), throwAtFrame3);
+    }
+    EXPECT_EQ(frames, 6);
+    EXPECT_EQ(outcome.uncaught, 1U);
+    EXPECT_EQ(outcome.firstUncaught, "Uncaught error in listener of \"enterFrame\": the error planned at frame 3");
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.saveProblem, "");
+    EXPECT_EQ(outcome.exitCode(), 1);
+    EXPECT_TRUE(fs::exists(last)) << "the frames did not go on to the picture of frame 5";
+    EXPECT_NE(contents(folder / "lumiva_1.json").find("\"smute\""), std::string::npos)
+        << "the record was not saved at exit";
+}
+
+}  // namespace
