@@ -67,11 +67,13 @@ struct TranslatedProgram {
 //   and -1.0 when drawing into a texture (GL stores textures bottom row
 //   first). Its GL default is 0.0, which collapses every triangle, so it must
 //   be set after linking.
-// - Clip-space depth passes through unchanged: the original's visible range
-//   0..w lies inside GL's -w..w, so whatever was visible stays visible (the
-//   engine draws at depth 0 without a depth test).
-// - The fragment output is saturated to 0..1 before it is written, as the
-//   original platform does for every render target.
+// - Clip-space depth passes through unchanged: the shader bytecode's
+//   visible depth range is 0..w, which lies inside GL's -w..w, so whatever
+//   the bytecode places in view stays in view (the engine draws at depth 0
+//   without a depth test).
+// - The fragment output is saturated to 0..1 before it is written: the
+//   shader bytecode defines its output colour in 0..1 for every render
+//   target, whatever the target's format would store.
 // - Temporaries start at 0 and varyings the vertex program leaves unwritten
 //   read as 0, so the result never depends on uninitialised GPU registers.
 class ShaderTranslator {
