@@ -2,6 +2,7 @@
 
 #include "platform/EventInjector.h"
 #include "platform/RegularFile.h"
+#include "platform/TextExcerpt.h"
 
 #include <algorithm>
 #include <array>
@@ -64,14 +65,15 @@ TouchScript TouchScript::parse(std::string_view text) {
         };
         if (w.size() != 5) fail("has " + std::to_string(w.size()) + " fields, not 5" + EXPECTED);
         Touch touch;
-        if (!parseWhole(w[0], touch.frame)) fail("bad frame '" + std::string(w[0]) + "', not a whole number from 0");
+        if (!parseWhole(w[0], touch.frame))
+            fail("bad frame '" + TextExcerpt::of(w[0]) + "', not a whole number from 0");
         if (!parseWhole(w[1], touch.finger) || touch.finger < 0)
-            fail("bad finger '" + std::string(w[1]) + "', not a whole number from 0");
+            fail("bad finger '" + TextExcerpt::of(w[1]) + "', not a whole number from 0");
         const auto phase = std::find(PHASE_NAMES.begin(), PHASE_NAMES.end(), w[2]);
-        if (phase == PHASE_NAMES.end()) fail("bad phase '" + std::string(w[2]) + "' (down, move or up)");
+        if (phase == PHASE_NAMES.end()) fail("bad phase '" + TextExcerpt::of(w[2]) + "' (down, move or up)");
         touch.phase = static_cast<Phase>(phase - PHASE_NAMES.begin());
-        if (!parseWhole(w[3], touch.x) || !std::isfinite(touch.x)) fail("bad x '" + std::string(w[3]) + "'");
-        if (!parseWhole(w[4], touch.y) || !std::isfinite(touch.y)) fail("bad y '" + std::string(w[4]) + "'");
+        if (!parseWhole(w[3], touch.x) || !std::isfinite(touch.x)) fail("bad x '" + TextExcerpt::of(w[3]) + "'");
+        if (!parseWhole(w[4], touch.y) || !std::isfinite(touch.y)) fail("bad y '" + TextExcerpt::of(w[4]) + "'");
         try {
             script.add(touch);
         } catch (const std::invalid_argument& error) {

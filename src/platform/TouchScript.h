@@ -37,7 +37,8 @@ public:
     TouchScript() = default;
     // std::invalid_argument "line N: ..." for a malformed line, a frame below
     // the previous line's, or a frame with more than MAX_TOUCHES_PER_FRAME
-    // touches.
+    // touches. A bad field is quoted as a TextExcerpt (at most 60 characters,
+    // control bytes escaped).
     [[nodiscard]] static TouchScript parse(std::string_view text);
     // Reads and parses a regular file of at most MAX_FILE_BYTES (a folder or
     // a FIFO is refused without being opened); std::invalid_argument starting

@@ -98,6 +98,28 @@ TEST(TouchScript, AMalformedLineIsRefusedByItsNumber) {
     }
 }
 
+// A bad field is quoted short and on one line, whatever it holds: a field of
+// 10 MB gives a line of its first characters, a NUL byte does not end the
+// message, and no control byte reaches the terminal.
+TEST(TouchScript, ABadFieldIsQuotedAsAShortPrintableExcerpt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const std::string huge(10 * 1024 * 1024, '7');
+    const Case cases[] = {
+        {"a 10 MB frame", huge + "x 1 down 1 2\n",
+         "line 1: bad frame '" + std::string(60, '7') + "... (10485761 bytes)', not a whole number from 0"},
+        {"a NUL in the phase", std::string("1 1 do\0wn 1 2\n", 14), "line 1: bad phase 'do\\x00wn' (down, move or up)"},
+        {"an escape sequence in x", "1 1 up \x1b[2J 2\n", "line 1: bad x '\\x1B[2J'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusal(c.text), c.message);
+    }
+}
+
 TEST(TouchScript, AFrameTakesAtMostTheEventQueuesShareOfTouches) {
     const auto fullFrame = [](int frame) {
         std::string text;
