@@ -19,10 +19,14 @@
 #include "platform/gpu/Context3D.h"
 #include "program/LaunchOptions.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -32,6 +36,20 @@ platform::BitmapData readBackBuffer(platform::Context3D& context) {
     platform::BitmapData picture(context.backBufferWidth(), context.backBufferHeight(), false, 0xFF000000);
     context.drawToBitmapData(picture);
     return picture;
+}
+
+// Makes the folder (and those above it) unless it exists; "" when it is a
+// folder this program can write into, else why not.
+std::string makeFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder)) {
+        return "cannot be made a folder" +
+               (error ? " (" + error.message() + ")" : std::string(", something else is in its place"));
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::string("a folder that cannot be written (") + std::strerror(errno) + ")";
+    return "";
 }
 
 }  // namespace
@@ -48,6 +66,10 @@ platform::TouchScript HeadlessRun::prepare(const LaunchOptions& options) {
     for (const LaunchOptions::Shot& shot : options.shots) {
         if (const std::string why = platform::RegularFile::writeProblem(shot.path); !why.empty())
             throw std::invalid_argument("--shot " + std::to_string(shot.frame) + ":" + shot.path + ": " + why);
+    }
+    if (!options.dataDir.empty()) {
+        if (const std::string why = makeFolder(options.dataDir); !why.empty())
+            throw std::invalid_argument("--data-dir " + options.dataDir + ": " + why);
     }
     return script;
 }

@@ -25,7 +25,10 @@ public:
 
     // What the run reads and writes, checked before anything runs:
     // std::invalid_argument naming the option for a touch script that cannot
-    // be used or a shot whose folder does not exist. Returns the script.
+    // be used, a shot whose folder does not exist, or a --data-dir that is
+    // not a folder and cannot be made one (it is made here when missing), so
+    // the record's folder fails at start, not at the exit save. Returns the
+    // script.
     [[nodiscard]] static platform::TouchScript prepare(const LaunchOptions& options);
 
     // Plays the run. An error on the way (a picture that cannot be written)

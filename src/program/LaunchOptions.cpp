@@ -1,5 +1,9 @@
 #include "program/LaunchOptions.h"
 
+#include "platform/StageSize.h"
+#include "platform/TextExcerpt.h"
+
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
@@ -19,6 +23,9 @@ bool looksLikeOption(std::string_view argument) { return argument.starts_with("-
     throw std::invalid_argument(why + "\n" + LaunchOptions::usage());
 }
 
+// A value as a message quotes it: short and printable.
+std::string quoted(std::string_view value) { return platform::TextExcerpt::of(value); }
+
 }  // namespace
 
 const char* LaunchOptions::usage() {
@@ -26,15 +33,16 @@ const char* LaunchOptions::usage() {
            "       lumiva --headless --frames N [--seed S] [--touches FILE] [--shot FRAME:OUT.png]...\n"
            "              [--data-dir DIR] [--lang en|fr|ru] [--size WxH]\n"
            "       lumiva --help\n"
-           "limits: --frames 1 to 10000000 (46 hours of play); --size up to 16384x16384; a touch script\n"
-           "        up to 64 MB with at most 60000 touches in one frame; shots into existing folders";
+           "limits: --frames 1 to 10000000 (46 hours of play); --size WxH with a lower-case x, up to\n"
+           "        16384x16384; a touch script up to 64 MB with at most 60000 touches in one frame; shots into\n"
+           "        existing folders; --data-dir a folder that exists or can be made; each option once but --shot";
 }
 
 LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
     LaunchOptions options;
     bool framesGiven = false;
     std::string headlessOnly;  // the first option that needs --headless
-    std::optional<std::string> size;
+    std::vector<std::string_view> given;  // the options seen, to refuse one given twice
     bool fullscreen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
@@ -54,12 +62,19 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
         };
         // A switch takes no value: "--fullscreen=no" must not turn it on.
         const auto flag = [&]() {
-            if (inlineValue) fail(std::string(name) + " takes no value (\"" + std::string(arg) + "\")");
+            if (inlineValue) fail(std::string(name) + " takes no value (\"" + quoted(arg) + "\")");
             return true;
         };
         const auto needsHeadless = [&]() {
             if (headlessOnly.empty()) headlessOnly = name;
         };
+        // Only --shot adds up; a second value of any other option would
+        // silently replace the first.
+        if (looksLikeOption(name) && name != "--shot") {
+            if (std::find(given.begin(), given.end(), name) != given.end())
+                fail(std::string(name) + " is given twice");
+            given.push_back(name);
+        }
         if (name == "--help" || name == "-h") {
             options.help = flag();
         } else if (name == "--headless") {
@@ -67,18 +82,23 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
         } else if (name == "--fullscreen") {
             fullscreen = flag();
         } else if (name == "--size") {
-            size = value();
-            if (size->empty()) fail("--size needs WIDTHxHEIGHT, not an empty value");
+            const std::string_view v = value();
+            if (v.empty()) fail("--size needs WIDTHxHEIGHT, not an empty value");
+            const std::optional<platform::StageSize> size = platform::StageSize::parse(v);
+            if (!size)
+                fail("--size " + quoted(v) + ": expected WIDTHxHEIGHT with a lower-case x, each 1 to " +
+                     std::to_string(platform::StageSize::MAX_SIDE));
+            options.stage.width = size->width;
+            options.stage.height = size->height;
         } else if (name == "--frames") {
             const std::string_view v = value();
             if (!parseWhole(v, options.frames) || options.frames == 0 || options.frames > MAX_FRAMES)
-                fail("--frames " + std::string(v) + ": expected a whole number from 1 to " +
-                     std::to_string(MAX_FRAMES));
+                fail("--frames " + quoted(v) + ": expected a whole number from 1 to " + std::to_string(MAX_FRAMES));
             framesGiven = true;
             needsHeadless();
         } else if (name == "--seed") {
             const std::string_view v = value();
-            if (!parseWhole(v, options.seed)) fail("--seed " + std::string(v) + ": expected a whole number");
+            if (!parseWhole(v, options.seed)) fail("--seed " + quoted(v) + ": expected a whole number");
             needsHeadless();
         } else if (name == "--touches") {
             options.touchesPath = value();
@@ -90,7 +110,7 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
             Shot shot;
             if (colon == std::string_view::npos || !parseWhole(v.substr(0, colon), shot.frame) ||
                 colon + 1 >= v.size())
-                fail("--shot " + std::string(v) + ": expected FRAME:OUT.png");
+                fail("--shot " + quoted(v) + ": expected FRAME:OUT.png");
             shot.path = v.substr(colon + 1);
             options.shots.push_back(shot);
             needsHeadless();
@@ -100,11 +120,11 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
             needsHeadless();
         } else if (name == "--lang") {
             const std::string_view v = value();
-            if (v != "en" && v != "fr" && v != "ru") fail("--lang " + std::string(v) + ": expected en, fr or ru");
+            if (v != "en" && v != "fr" && v != "ru") fail("--lang " + quoted(v) + ": expected en, fr or ru");
             options.language = std::string(v);
             needsHeadless();
         } else {
-            fail("Unknown option \"" + std::string(arg) + "\"");
+            fail("Unknown option \"" + quoted(arg) + "\"");
         }
     }
     if (options.help) return options;
@@ -115,18 +135,7 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
         if (options.headless && shot.frame >= options.frames)
             fail("--shot " + std::to_string(shot.frame) + ":" + shot.path + ": the frame is not below --frames " +
                  std::to_string(options.frames));
-    std::vector<const char*> stageArgs = {"lumiva"};
-    if (size) {
-        stageArgs.push_back("--size");
-        stageArgs.push_back(size->c_str());
-    }
-    if (fullscreen) stageArgs.push_back("--fullscreen");
-    try {
-        options.stage = platform::NativeStage::parseArguments(static_cast<int>(stageArgs.size()), stageArgs.data());
-    } catch (const std::invalid_argument& error) {
-        const std::string text = error.what();
-        fail("--size: " + text.substr(0, text.find('\n')));
-    }
+    options.stage.fullscreen = fullscreen;
     options.stage.hidden = options.headless;
     return options;
 }

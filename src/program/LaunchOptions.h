@@ -37,8 +37,11 @@ struct LaunchOptions {
     // std::invalid_argument naming the option, with the usage text, for
     // anything malformed, unknown, out of its range or empty, an option
     // without its value (the next argument is an option: "--size --data-dir
-    // D" lacks the size), a switch given a value, or a headless option
-    // without --headless. Files are not looked at.
+    // D" lacks the size), a switch given a value, an option given twice (but
+    // --shot, which adds a picture each time), a headless option without
+    // --headless, or --fullscreen with it. A bad value is quoted as a
+    // TextExcerpt. --size is read by platform::StageSize ("WxH", a lower-case
+    // x). Files are not looked at.
     [[nodiscard]] static LaunchOptions parse(int argc, const char* const* argv);
     [[nodiscard]] static const char* usage();
 };

@@ -34,10 +34,16 @@ function(expect_kept folder name text)
     endif()
 endfunction()
 
-# The data folder is a file: no save reaches the device, so the run fails.
-file(WRITE ${WORK}/not-a-folder "in the way")
+# A file size limit of 0 (the program ignores SIGXFSZ): the record given
+# loads, but no save reaches the device, so the run fails at its exit save
+# and the record is kept as it was.
+set(LAUNCH sh -c "ulimit -f 0 && exec \"$0\" \"$@\"")
+file(MAKE_DIRECTORY ${WORK}/unsaved)
+file(WRITE ${WORK}/unsaved/lumiva_1.json "{\"init\": true}")
 expect_exit_1("lumiva: the exit save failed: Local store \"lumiva_1\" not saved"
-              --frames 3 --data-dir ${WORK}/not-a-folder)
+              --frames 3 --data-dir ${WORK}/unsaved)
+unset(LAUNCH)
+expect_kept(${WORK}/unsaved lumiva_1.json "{\"init\": true}")
 
 # A shot that cannot be written (its path is a dangling link) stops the
 # frames; the exit save still runs. The record given has no "smute": the game

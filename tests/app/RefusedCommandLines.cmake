@@ -45,6 +45,17 @@ set(cases
     "lumiva|--touches needs a value|--headless --frames 5 --touches --seed 3"
     "lumiva|--shot needs a value|--headless --frames 5 --shot -h"
     "lumiva|--bogus|--bogus"
+    "lumiva|--data-dir /dev/null/x: cannot be made a folder|--headless --frames 5 --data-dir /dev/null/x"
+    "lumiva|--data-dir @W@/fifo: cannot be made a folder|--headless --frames 5 --data-dir @W@/fifo"
+    "lumiva|--size 5X5: expected WIDTHxHEIGHT with a lower-case x|--size 5X5"
+    "lumiva|--size 5X5: expected WIDTHxHEIGHT with a lower-case x|--headless --frames 5 --size 5X5"
+    "lumiva|--frames is given twice|--headless --frames 5 --frames 6"
+    "lumiva|--data-dir is given twice|--headless --frames 5 --data-dir @W@/data --data-dir @W@/folder"
+    "lumiva|--size is given twice|--size 320x240 --size=640x480"
+    "lumiva|--headless is given twice|--headless --headless --frames 5"
+    "lumiva|--touches needs --headless|--touches @W@/t.touches"
+    "lumiva|--data-dir needs --headless|--data-dir @W@/data"
+    "lumiva|--fullscreen has no meaning with --headless|--headless --frames 5 --fullscreen"
     "level_runner|--draws|${LEVEL} --scramble --draws 18446744073709551615"
     "level_runner|--steps|${LEVEL} --steps 1000000000000"
     "level_runner|--touches|${LEVEL} --touches @W@/folder"
@@ -77,7 +88,9 @@ foreach(case IN LISTS cases)
     separate_arguments(arguments UNIX_COMMAND "${text}")
     if(program STREQUAL "lumiva")
         set(command ${LUMIVA})
-        if(text MATCHES "--headless ")
+        # A headless case writes its record into WORK/data, unless it names
+        # its own folder.
+        if(text MATCHES "--headless " AND NOT text MATCHES "--data-dir")
             list(APPEND arguments --data-dir ${WORK}/data)
         endif()
     else()

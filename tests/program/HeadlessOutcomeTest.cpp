@@ -25,7 +25,8 @@ TEST(HeadlessOutcome, AnyProblemFailsTheRunWithALineForEach) {
          {"frame 2: cannot write the picture /dev/full: No space", "Local store \"lumiva_1\" not saved", 3,
           "Uncaught error in timer callback: boom"},
          1,
-         stopped + unsaved + "lumiva: 3 uncaught errors were logged, the first: Uncaught error in timer callback: boom\n"},
+         stopped + unsaved +
+             "lumiva: 3 uncaught errors were logged, the first: Uncaught error in timer callback: boom\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,4 +78,32 @@ TEST_F(HeadlessRunTest, AnErrorEscapingAListenerFailsTheRunAfterItsFramesAndExit
         << "the record was not saved at exit";
 }
 
+// The record's folder is made at start, or the run refused there: a folder
+// that cannot hold the record would otherwise fail only at the exit save.
+TEST_F(HeadlessRunTest, TheDataFolderIsMadeOrRefusedAtStart) {
+    std::ofstream(folder / "a-file") << "in the way";
+    struct Case {
+        fs::path dataDir;
+        std::string refusal;  // the message's start; "" when the folder is made
+    };
+    const Case cases[] = {
+        {folder / "new" / "deeper", ""},
+        {folder / "a-file", "--data-dir " + (folder / "a-file").string() + ": cannot be made a folder"},
+        {"/dev/null/x", "--data-dir /dev/null/x: cannot be made a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataDir.string());
+        const LaunchOptions options = parse({"--headless", "--frames", "1", "--data-dir", c.dataDir.string()});
+        std::string message;
+        try {
+            (void)HeadlessRun::prepare(options);
+        } catch (const std::invalid_argument& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message.substr(0, c.refusal.size()), c.refusal) << message;
+        EXPECT_EQ(message.empty(), c.refusal.empty()) << message;
+        EXPECT_EQ(fs::is_directory(c.dataDir), c.refusal.empty());
+    }
+}
+
 }  // namespace
