@@ -49,7 +49,10 @@
 // Exit codes: 0 won / valid / proved, or --help; 1 not won / not proved, or a
 // picture or script that could not be written (a full disk, a file size
 // limit: an earlier file of that name is kept); 2 a malformed or
-// refused document, solution or command line.
+// refused document, solution or command line. A command line is refused for
+// an option that the chosen mode would ignore (OPTION_USES), an option given
+// twice, or two modes; --stage reads WxH with a lower-case x, as lumiva's
+// --size does (platform::StageSize).
 
 #include "LevelCheck.h"
 #include "LevelLayout.h"
@@ -63,10 +66,13 @@
 
 #include "platform/OutputFile.h"
 #include "platform/RegularFile.h"
+#include "platform/StageSize.h"
+#include "platform/TextExcerpt.h"
 #include "platform/TouchScript.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -74,6 +80,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -103,14 +110,85 @@ constexpr const char* USAGE =
     "       level_runner --help\n"
     "limits: --steps 1 to 10000000 (46 hours of play); --draws 1 to 1000000000; level documents and solutions\n"
     "        up to 1 MB; a touch script up to 64 MB with at most 60000 touches in one frame (frame 0 is the first\n"
-    "        step); --png, --view and --solution-touches into existing folders\n";
+    "        step); --png, --view and --solution-touches into existing folders; --stage WxH with a lower-case x,\n"
+    "        up to 16384x16384; each option once, and only in a mode that reads it\n";
 
 // Far beyond any real run: 46 hours of play, and a game's generator after
 // years of scrambling (a level's scramble takes a few dozen draws).
 constexpr int MAX_STEPS = 10'000'000;
 constexpr std::uint64_t MAX_DRAWS = 1'000'000'000;
 
-enum class Mode { Run, Check, Prove, Robust, Report };
+// Plan: a run that writes its solution touches (--solution-touches).
+enum class Mode { Run, Plan, Check, Prove, Robust, Report };
+
+// The modes that read each option: any other mode would ignore it, so it is
+// refused there. A bit per Mode.
+constexpr unsigned bit(Mode mode) { return 1U << static_cast<unsigned>(mode); }
+constexpr unsigned RUNS = bit(Mode::Run) | bit(Mode::Plan);
+struct OptionUse {
+    std::string_view option;
+    unsigned modes;
+};
+constexpr OptionUse OPTION_USES[] = {
+    {"--solution", RUNS | bit(Mode::Check)},
+    {"--steps", RUNS | bit(Mode::Check)},
+    {"--seed", RUNS | bit(Mode::Check)},
+    {"--stage", RUNS | bit(Mode::Robust)},
+    {"--scramble", RUNS},
+    {"--draws", RUNS},
+    {"--png", bit(Mode::Run) | bit(Mode::Check)},
+    {"--view", bit(Mode::Run)},
+    {"--touches", bit(Mode::Run)},
+    {"--solution-touches", bit(Mode::Plan)},
+    {"--against", bit(Mode::Check) | bit(Mode::Prove)},
+    {"--wide-copies", bit(Mode::Check) | bit(Mode::Prove)},
+    {"--seeds", bit(Mode::Prove) | bit(Mode::Robust)},
+    {"--jobs", bit(Mode::Prove) | bit(Mode::Robust) | bit(Mode::Report)},
+    {"--start-seeds", bit(Mode::Prove) | bit(Mode::Report)},
+    {"--shape-seeds", bit(Mode::Prove) | bit(Mode::Report)},
+    {"--start-steps", bit(Mode::Prove) | bit(Mode::Report)},
+    {"--window-seeds", bit(Mode::Prove) | bit(Mode::Report)},
+    {"--shape-window-seeds", bit(Mode::Prove) | bit(Mode::Report)},
+    {"--shape-start-steps", bit(Mode::Prove)},
+    {"--require-windows", bit(Mode::Prove)},
+    {"--countdown-fails", bit(Mode::Prove)},
+    {"--combined-windows", bit(Mode::Prove)},
+    {"--combined-seeds", bit(Mode::Prove)},
+    {"--screen", bit(Mode::Prove)},
+    {"--no-windows", bit(Mode::Report)},
+};
+// The modes' names in messages, by Mode.
+constexpr std::string_view MODE_NAMES[] = {"a run", "--solution-touches", "--check", "--prove", "--robust", "--report"};
+static_assert(std::size(MODE_NAMES) == static_cast<std::size_t>(Mode::Report) + 1);
+
+// "a run or --check": the modes of `modes`, a run that writes its touches
+// being a run ("a run or --check, not with --solution-touches" when only
+// the played run reads it).
+std::string modeList(unsigned modes) {
+    std::vector<std::string_view> names;
+    if ((modes & RUNS) != 0) names.push_back(MODE_NAMES[0]);
+    for (const Mode m : {Mode::Check, Mode::Prove, Mode::Robust, Mode::Report})
+        if ((modes & bit(m)) != 0) names.push_back(MODE_NAMES[static_cast<std::size_t>(m)]);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+    if ((modes & RUNS) == bit(Mode::Run)) text += ", not with --solution-touches";
+    return text;
+}
+
+// "" when every option given is read by the mode, else the refusal of the
+// first that is not.
+std::string ignoredOption(const std::vector<std::string_view>& given, Mode mode) {
+    for (const std::string_view option : given) {
+        for (const OptionUse& use : OPTION_USES) {
+            if (use.option != option || (use.modes & bit(mode)) != 0) continue;
+            const std::string_view modeName = MODE_NAMES[static_cast<std::size_t>(mode)];
+            return std::string(option) + " does not go with " + std::string(modeName) + " (it goes with " +
+                   modeList(use.modes) + ")";
+        }
+    }
+    return "";
+}
 
 // The options of the design measures (robustness, near-copies).
 struct DesignOptions {
@@ -121,8 +199,6 @@ struct DesignOptions {
     int shapeStartSteps = 0;   // --shape-start-steps: the steps of a start there
     bool requireWindows = false;
     level_runner::ProofOptions proof;  // the proof's further checks and depths (see LevelProof.h)
-    bool proofOptionGiven = false;     // one of them was given
-    bool jobsGiven = false;            // --jobs (--prove, --robust and --report)
     bool startStepsGiven = false;
     bool windowSeedsGiven = false;
     bool noWindows = false;            // --report without the windows
@@ -142,9 +218,6 @@ std::string outputProblem(const char* option, const std::string& path) {
     const std::string why = platform::RegularFile::writeProblem(path);
     return why.empty() ? "" : std::string(option) + " " + path + ": " + why;
 }
-
-constexpr const char* PROOF_OPTIONS =
-    "--start-steps, --countdown-fails, --window-seeds, --combined-windows, --combined-seeds and --screen";
 
 // The proof's further options: "-" when `arg` is none of them, else "" or the
 // error text.
@@ -176,12 +249,9 @@ std::string proofOption(std::string_view arg, Value&& value, DesignOptions& desi
         if (!value(v) || !parseWhole(v, proof.jobs) || proof.jobs < 1 || proof.jobs > 256) {
             return "--jobs needs 1 to 256 worker processes";
         }
-        design.jobsGiven = true;
-        return "";
     } else {
         return "-";
     }
-    design.proofOptionGiven = true;
     return "";
 }
 
@@ -198,6 +268,8 @@ bool looksLikeOption(std::string_view argument) { return argument.starts_with("-
 std::string parseArguments(int argc, char** argv, level_runner::RunOptions& options, Mode& mode, int& seeds,
                            DesignOptions& design, std::string& viewPath, std::string& touchesPath,
                            std::string& solutionTouchesPath, bool& help) try {
+    std::vector<std::string_view> given;  // the options in order, each once
+    std::string_view modeOption;           // --check, --prove, --robust or --report
     for (int i = 1; i < argc; ++i) {
         if (const std::string_view arg = argv[i]; arg == "--help" || arg == "-h") {
             help = true;
@@ -215,6 +287,20 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
             return true;
         };
         std::string_view v;
+        // Each option once: a second value would silently replace the first.
+        if (arg.starts_with("--")) {
+            if (std::find(given.begin(), given.end(), arg) != given.end())
+                return platform::TextExcerpt::of(arg) + " is given twice";
+            given.push_back(arg);
+        }
+        const auto chooseMode = [&](Mode chosen) {
+            if (modeOption.empty()) {
+                mode = chosen;
+                modeOption = arg;
+                return std::string();
+            }
+            return std::string(modeOption) + " and " + std::string(arg) + " do not go together";
+        };
         if (arg == "--solution") {
             if (!value(v) || v.empty()) return "--solution needs a file";
             options.solutionPath = v;
@@ -223,12 +309,14 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
                 return "--steps needs a whole number of steps from 1 to " + std::to_string(MAX_STEPS);
             }
         } else if (arg == "--stage") {
-            const std::size_t x = value(v) ? v.find('x') : std::string_view::npos;
-            if (x == std::string_view::npos || !parseWhole(v.substr(0, x), options.width) ||
-                !parseWhole(v.substr(x + 1), options.height) || options.width < 1 || options.height < 1 ||
-                options.width > 16384 || options.height > 16384) {
-                return "--stage needs WIDTHxHEIGHT in pixels, for example 1024x768";
+            const std::optional<platform::StageSize> size = value(v) ? platform::StageSize::parse(v) : std::nullopt;
+            if (!size) {
+                return "--stage " + platform::TextExcerpt::of(v) +
+                       ": expected WIDTHxHEIGHT with a lower-case x, each 1 to " +
+                       std::to_string(platform::StageSize::MAX_SIDE) + " pixels, for example 1024x768";
             }
+            options.width = static_cast<std::uint32_t>(size->width);
+            options.height = static_cast<std::uint32_t>(size->height);
         } else if (arg == "--seed") {
             if (!value(v) || !parseWhole(v, options.seed)) return "--seed needs a whole number";
         } else if (arg == "--draws") {
@@ -249,14 +337,12 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         } else if (arg == "--solution-touches") {
             if (!value(v) || v.empty()) return "--solution-touches needs a file";
             solutionTouchesPath = v;
-        } else if (arg == "--check") {
-            mode = Mode::Check;
-        } else if (arg == "--prove") {
-            mode = Mode::Prove;
-        } else if (arg == "--robust") {
-            mode = Mode::Robust;
-        } else if (arg == "--report") {
-            mode = Mode::Report;
+        } else if (arg == "--check" || arg == "--prove" || arg == "--robust" || arg == "--report") {
+            const Mode chosen = arg == "--check"   ? Mode::Check
+                                : arg == "--prove" ? Mode::Prove
+                                : arg == "--robust" ? Mode::Robust
+                                                    : Mode::Report;
+            if (std::string problem = chooseMode(chosen); !problem.empty()) return problem;
         } else if (arg == "--no-windows") {
             design.noWindows = true;
         } else if (arg == "--against") {
@@ -289,7 +375,7 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         } else if (arg == "--seeds") {
             if (!value(v) || !parseWhole(v, seeds) || seeds < 1 || seeds > 100) return "--seeds needs 1 to 100";
         } else if (arg.starts_with("--")) {
-            return "unknown option " + std::string(arg);
+            return "unknown option " + platform::TextExcerpt::of(arg);
         } else if (options.levelPath.empty()) {
             options.levelPath = arg;
         } else {
@@ -297,47 +383,13 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         }
     }
     if (options.levelPath.empty()) return mode == Mode::Report ? "no folder of level documents given" : "no level document given";
+    if (mode == Mode::Run && !solutionTouchesPath.empty()) mode = Mode::Plan;
+    if (std::string problem = ignoredOption(given, mode); !problem.empty()) return problem;
     if (options.draws > 0 && !options.scramble) return "--draws goes with --scramble";
-    if (!touchesPath.empty() && !solutionTouchesPath.empty()) return "--touches and --solution-touches do not go together";
-    if (mode != Mode::Run && (!touchesPath.empty() || !solutionTouchesPath.empty())) {
-        return "--touches and --solution-touches play a run; they do not go with --check, --prove or --robust";
-    }
-    if (!solutionTouchesPath.empty() && !viewPath.empty()) return "--solution-touches draws nothing";
-    if (mode != Mode::Run && !viewPath.empty()) {
-        return "--view draws a run; it does not go with --check, --prove or --robust";
-    }
-    if (mode != Mode::Run && mode != Mode::Robust &&
-        (options.width != level_runner::DESIGN_WIDTH || options.height != level_runner::DESIGN_HEIGHT)) {
-        return "--check, --prove and --report play every stage they need themselves; --stage goes with a run or --robust";
-    }
+    if (design.proof.wideCopies && design.against.empty()) return "--wide-copies goes with --against";
     for (const std::string& problem : {outputProblem("--png", options.pngPath), outputProblem("--view", viewPath),
                                        outputProblem("--solution-touches", solutionTouchesPath)}) {
         if (!problem.empty()) return problem;
-    }
-    if (!design.against.empty() && mode != Mode::Check && mode != Mode::Prove) {
-        return "--against goes with --check or --prove";
-    }
-    if (design.proof.wideCopies && design.against.empty()) return "--wide-copies goes with --against";
-    if (mode == Mode::Report) {
-        if (design.requireWindows || design.proof.countdownFails || design.proof.combinedWindows ||
-            design.proof.combinedSeeds > 0 || design.proof.screen || design.proof.wideCopies ||
-            !design.against.empty()) {
-            return "--report takes --start-seeds, --shape-seeds, --start-steps, --window-seeds, --shape-window-seeds, "
-                   "--no-windows and --jobs";
-        }
-    } else {
-        if (design.noWindows) return "--no-windows goes with --report";
-        if ((design.startSeeds > 0 || design.requireWindows) && mode != Mode::Prove) {
-            return "--start-seeds and --require-windows go with --prove";
-        }
-        if ((design.shapeSeeds > 0 || design.shapeWindowSeeds > 0) && mode != Mode::Prove) {
-            return "--shape-seeds and --shape-window-seeds go with --prove or --report";
-        }
-        if (design.shapeStartSteps > 0 && mode != Mode::Prove) return "--shape-start-steps goes with --prove";
-        if (design.proofOptionGiven && mode != Mode::Prove) return std::string(PROOF_OPTIONS) + " go with --prove";
-        if (design.jobsGiven && mode != Mode::Prove && mode != Mode::Robust) {
-            return "--jobs goes with --prove, --robust or --report";
-        }
     }
     return "";
 } catch (const MissingValue& missing) {
@@ -461,7 +513,7 @@ int main(int argc, char** argv) {
             proof.byTouch = true;
             return level_runner::proveLevel(proof, std::cout) ? EXIT_WON : EXIT_NOT_WON;
         }
-        if (!solutionTouchesPath.empty()) {
+        if (mode == Mode::Plan) {
             std::vector<std::string> problems;
             const platform::TouchScript touches =
                 level_runner::planSolutionTouches(options, level_runner::solvedLevel(options), problems);
