@@ -86,14 +86,10 @@ void EventInjector::pushWindowChange(WindowChange change) {
 }
 
 void EventInjector::pushResize(int width, int height) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.timestamp = SDL_GetTicks();
-    event.window.windowID = windowId();
-    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    event.window.data1 = width;
-    event.window.data2 = height;
-    push(event);
+    NativeStage* stage = NativeStage::current();
+    if (stage == nullptr || stage->window() == nullptr) throw PlatformError("No window to resize");
+    // SDL queues the size-change event itself, as for a change the window system makes.
+    SDL_SetWindowSize(stage->window(), width, height);
 }
 
 static_assert(EventInjector::MOUSE_ECHO_DEVICE == SDL_MOUSE_TOUCHID);

@@ -26,7 +26,8 @@ public:
     static void pushKey(bool down, std::string_view keyName, bool shift = false, bool ctrl = false,
                         bool alt = false);
     static void pushWindowChange(WindowChange change);
-    // The window's drawable size changed to width × height pixels.
+    // The window is resized to width × height pixels, which queues the size
+    // change event the window system would send (PlatformError with no stage).
     static void pushResize(int width, int height);
 
     // A finger at a point of the native stage (pixels); the point is sent as

@@ -4,13 +4,16 @@
 
 #include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/NativeApplication.h"
 #include "platform/NativeEvent.h"
 #include "platform/NativeKeyboardEvent.h"
 #include "platform/PlatformError.h"
+#include "platform/StageFit.h"
 #include "platform/TimerQueue.h"
 #include "platform/UncaughtErrors.h"
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -113,6 +116,34 @@ bool parseSize(std::string_view text, int& width, int& height) {
     return parse(text.substr(0, x), width) && parse(text.substr(x + 1), height);
 }
 
+StageFit::Size drawableSize(SDL_Window* window) {
+    StageFit::Size size;
+    SDL_GL_GetDrawableSize(window, &size.width, &size.height);
+    return size;
+}
+
+StageFit::Bounds displayBounds(SDL_Window* window) {
+    const int index = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect rect{};
+    if (index < 0 || SDL_GetDisplayBounds(index, &rect) != 0) return {};
+    return {rect.x, rect.y, {rect.w, rect.h}};
+}
+
+// The window's GL surface as the window system sized it (pixels), or 0 × 0
+// when no GL context can be made. A context's viewport starts as the size of
+// the surface it is first made current on, and the driver asks the window
+// system for that; SDL's own record of the window is not consulted. The
+// context lives only for the measurement.
+StageFit::Size measureSurface(SDL_Window* window) {
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return {};
+    GLint viewport[4] = {0, 0, 0, 0};
+    if (SDL_GL_MakeCurrent(window, context) == 0) glGetIntegerv(GL_VIEWPORT, viewport);
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+    return {viewport[2], viewport[3]};
+}
+
 }  // namespace
 
 const char* NativeStage::usage() { return "usage: lumiva [--size WIDTHxHEIGHT] [--fullscreen]"; }
@@ -171,9 +202,47 @@ NativeStage::NativeStage(const Options& options)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw PlatformError("Cannot open the window: " + error);
     }
-    // Full screen takes the display's size.
-    SDL_GetWindowSize(mWindow, &mStageWidth, &mStageHeight);
     sCurrent = this;
+    fitWindow(options);
+}
+
+void NativeStage::fitWindow(const Options& options) {
+    // The window system answers the window's creation first (mapping, a window
+    // manager's full-screen placement); the events stay queued for the first step.
+    SDL_PumpEvents();
+    const StageFit::Size requested{options.width, options.height};
+    StageFit::Bounds display;
+    StageFit::Size measured;
+    if (options.fullscreen) {
+        display = displayBounds(mWindow);
+        measured = measureSurface(mWindow);
+    }
+    const StageFit::Decision decision =
+        StageFit::afterCreation(requested, options.fullscreen, display, drawableSize(mWindow), measured);
+    StageFit::Size stage = decision.stage;
+    if (decision.action == StageFit::Action::CoverDisplay) {
+        trace("[Stage] Full screen was not applied (window " + std::to_string(stage.width) + "x" +
+              std::to_string(stage.height) + "): a borderless window covers the display");
+        // SDL keeps a full-screen window's size to itself: the window leaves
+        // full-screen mode before it is placed.
+        SDL_SetWindowFullscreen(mWindow, 0);
+        SDL_SetWindowBordered(mWindow, SDL_FALSE);
+        SDL_SetWindowPosition(mWindow, display.x, display.y);
+        SDL_SetWindowSize(mWindow, display.size.width, display.size.height);
+        SDL_PumpEvents();
+        stage = StageFit::realSize(stage, drawableSize(mWindow), measureSurface(mWindow));
+    }
+    mStageWidth = stage.width;
+    mStageHeight = stage.height;
+}
+
+void NativeStage::takeDrawableSize() {
+    const StageFit::Size size = StageFit::realSize({mStageWidth, mStageHeight}, drawableSize(mWindow), {});
+    if (size.width == mStageWidth && size.height == mStageHeight) return;
+    mStageWidth = size.width;
+    mStageHeight = size.height;
+    NativeEvent resize(NativeEvent::RESIZE);
+    dispatchEvent(resize);
 }
 
 NativeStage::~NativeStage() {
@@ -275,13 +344,10 @@ void NativeStage::handleEvent(const SDL_Event& event) {
                     setActive(mFocused);
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    if (event.window.data1 > 0 && event.window.data2 > 0 &&
-                        (event.window.data1 != mStageWidth || event.window.data2 != mStageHeight)) {
-                        mStageWidth = event.window.data1;
-                        mStageHeight = event.window.data2;
-                        NativeEvent resize(NativeEvent::RESIZE);
-                        dispatchEvent(resize);
-                    }
+                case SDL_WINDOWEVENT_RESIZED:
+                    // The event's numbers are what SDL recorded, which need not
+                    // be what the window system did: the drawable says.
+                    takeDrawableSize();
                     break;
                 default:
                     break;

@@ -19,22 +19,26 @@ class Stage3D;
 // The native stage: the one window of the program and its frame loop.
 //
 // The window is made for an OpenGL ES 2.0 context (RGBA8, no depth or
-// stencil) but no context is created here: the GPU layer creates its own on
+// stencil) but the stage keeps no context (a full-screen window's size is
+// measured with one made and dropped at once): the GPU layer creates its own on
 // window() and presents with SDL_GL_SwapWindow, calling runBeforePresent()
 // first so overlays registered with addBeforePresent() are drawn on top.
 //
 // One frame (step()):
 //   1. SDL events are read: keys become "keyDown"/"keyUp", focus and
 //      minimising become "activate"/"deactivate" (also on the application
-//      object), a size change becomes "resize", quitting becomes the
-//      application's "exiting" and ends the loop; every event is then offered
-//      to the registered SDL event handlers (input, later modules).
+//      object), a size change the window system reports makes the stage
+//      take the window's drawable size ("resize" when it differs), quitting
+//      becomes the application's "exiting" and ends the loop; every event is
+//      then offered to the registered SDL event handlers (input, later modules).
 //   2. Real clock: wait for the next 1/60 s. Virtual clock: the clock moves by
 //      exactly one frame, no waiting.
 //   3. Due timers fire (TimerQueue), then sound channels that played to their
 //      end receive "soundComplete" (Audio).
 //   4. "enterFrame" is dispatched.
-// The stage size is the window size in pixels; no scaling, top-left.
+// The stage size is the window's drawable size in pixels; no scaling,
+// top-left. A full-screen request the window system leaves unapplied (X11
+// with no window manager) is completed by hand: see StageFit.
 class NativeStage : public NativeEventDispatcher {
 public:
     struct Options {
@@ -104,6 +108,10 @@ public:
     void runBeforePresent();
 
 private:
+    // Takes the real size after creation; covers the display when a full-screen
+    // request was not applied.
+    void fitWindow(const Options& options);
+    void takeDrawableSize();
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
     void setActive(bool active);

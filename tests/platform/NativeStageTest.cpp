@@ -8,9 +8,11 @@
 #include "platform/PlatformError.h"
 #include "platform/TimerQueue.h"
 #include "platform/UncaughtErrors.h"
+#include "platform/gpu/Stage3D.h"
 #include "support/LogCapture.h"
 #include "support/PlatformHarness.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -163,11 +165,66 @@ TEST(NativeStage, ResizeUpdatesTheStageSize) {
     harness.stage().addEventListener(NativeEvent::RESIZE, [&](NativeEvent&) {
         sizes.emplace_back(harness.stage().stageWidth(), harness.stage().stageHeight());
     });
+    // The window really changes at each push, so each is stepped on its own.
     EventInjector::pushResize(1136, 640);
+    harness.step();
     EventInjector::pushResize(1136, 640);  // no change: no event
+    harness.step();
     EventInjector::pushResize(800, 600);
     harness.step();
     EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1136, 640}, {800, 600}}));
+}
+
+TEST(NativeStage, SizeEventsTakeTheWindowsDrawableNotTheEventsNumbers) {
+    test_support::PlatformHarness harness;
+    NativeStage& stage = harness.stage();
+    int resizes = 0;
+    stage.addEventListener(NativeEvent::RESIZE, [&](NativeEvent&) { ++resizes; });
+    // SDL's record can run ahead of the window (a full-screen request that no
+    // window manager applied): its events then carry sizes the window is not.
+    for (const Uint8 kind : {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED}) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(stage.window());
+        event.window.event = kind;
+        event.window.data1 = 1280;
+        event.window.data2 = 800;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    harness.step();
+    EXPECT_EQ(resizes, 0);
+    EXPECT_EQ(stage.stageWidth(), 1024);
+    EXPECT_EQ(stage.stageHeight(), 768);
+
+    EventInjector::pushResize(800, 600);
+    harness.step();
+    EXPECT_EQ(resizes, 1);
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(stage.window(), &width, &height);
+    EXPECT_EQ(stage.stageWidth(), width);
+    EXPECT_EQ(stage.stageHeight(), height);
+    EXPECT_EQ(width, 800);
+}
+
+TEST(NativeStage, FullScreenStageTakesTheDisplaysSize) {
+    test_support::PlatformHarness harness({.withStage = false});
+    NativeStage::Options options;
+    options.width = 640;
+    options.height = 480;
+    options.fullscreen = true;
+    options.hidden = true;
+    NativeStage stage(options);
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(stage.window()), &bounds), 0);
+    ASSERT_NE(bounds.w, 640);
+    EXPECT_EQ(stage.stageWidth(), bounds.w);
+    EXPECT_EQ(stage.stageHeight(), bounds.h);
+    // The measurement's own GL context is gone; the GPU layer makes its one as usual.
+    platform::Stage3D& gpu = stage.stage3D();
+    gpu.requestContext3D();
+    ASSERT_TRUE(stage.step());
+    EXPECT_NE(gpu.context3D(), nullptr);
 }
 
 TEST(NativeStage, RawEventsReachRegisteredHandlersAndOverlaysRunBeforePresent) {
