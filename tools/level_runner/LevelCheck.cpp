@@ -1,5 +1,6 @@
 #include "LevelCheck.h"
-#include "LevelRun.h"
+
+#include "InputError.h"
 
 #include "engine/errors/Error.h"
 #include "game/Space.h"

@@ -1,6 +1,6 @@
 #include "LevelPicture.h"
 
-#include "LevelRun.h"
+#include "OutputError.h"
 
 #include "game/Photon.h"
 #include "game/Space.h"

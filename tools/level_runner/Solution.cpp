@@ -1,6 +1,6 @@
 #include "Solution.h"
 
-#include "LevelRun.h"
+#include "InputError.h"
 
 #include "game/DesignArea.h"
 #include "game/Space.h"
