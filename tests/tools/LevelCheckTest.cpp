@@ -1,6 +1,7 @@
 #include "LevelCheck.h"
 #include "LevelProof.h"
 #include "LevelRun.h"
+#include "Solution.h"
 #include "ToolImage.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,21 @@ TEST(LevelCheck, WarnsOfDiscsFastPhotonsCanStepOver) {
     const level_runner::CheckReport report = checkDocument(document);
     ASSERT_FALSE(report.warnings.empty());
     EXPECT_NE(report.warnings[0].find("element 2 (Receiver): its diameter"), std::string::npos);
+}
+
+TEST(Solution, TheHandleMarginIsAShareOfTheDesignAreaNotOfTheStage) {
+    // A text button's height on a screen of up to 200 dpi (6% of the design
+    // area's height), whole pixels: on an upright stage the area, fitted to
+    // the width, is far lower than the stage.
+    struct Case {
+        double width, height;
+        double expected;
+    };
+    const Case cases[] = {{1024, 768, 46}, {1920, 1080, 64}, {768, 1024, 34}, {600, 1024, 27}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(level_runner::handleMargin(c.width, c.height), c.expected);
+    }
 }
 
 TEST(LevelRun, TakesTheLevelIdFromTheFileName) {

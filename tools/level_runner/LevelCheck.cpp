@@ -1,7 +1,10 @@
 #include "LevelCheck.h"
-#include "LevelRun.h"
+
+#include "InputError.h"
+#include "Solution.h"
 
 #include "engine/errors/Error.h"
+#include "game/HandleRules.h"
 #include "game/Space.h"
 #include "game/levelpacks/ElementRegistry.h"
 #include "game/levelpacks/LevelMan.h"
@@ -19,7 +22,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -34,9 +36,6 @@ using game::AbstractOpt;
 using game::ElementRegistry;
 using game::Space;
 
-constexpr double PI = std::numbers::pi;
-// The move handle keeps elements this share of the stage height from its edges.
-constexpr double HANDLE_MARGIN_SHARE = 0.06;
 // A lock the scrambling leaves on fewer than this share of its draws is
 // treated as one it cannot leave: its retries would run out now and then.
 constexpr double LEAVABLE_SHARE = 0.02;
@@ -254,7 +253,7 @@ private:
         const Space& space = *Space::INSTANCE;
         const double cx = mElement.lockedPositionCenter.x;
         const double cy = mElement.lockedPositionCenter.y;
-        const double allowed = space.diag * r;
+        const double allowed = game::HandleRules::lockRadius(space.diag, r);
         const double px = mElement.x();
         const double py = mElement.y();
         std::ostringstream where;
@@ -266,28 +265,26 @@ private:
             problem("the position " + where.str() + " lies outside its lock circle " + circle.str() +
                     " (\"lockedPositionX\", \"lockedPositionY\", \"positionRadius\")");
         }
-        const double m = game::toInt32(space.h * HANDLE_MARGIN_SHARE);
+        const double m = handleMargin(space.w, space.h);
         if (px < m || py < m || px > space.w - m || py > space.h - m) {
             problem("the position " + where.str() + " is closer than " + number(m) +
                     " px to an edge, where the move handle cannot put it (\"x\", \"y\")");
         }
         // The scrambling's draws over a regular grid: angle u1, distance u2.
-        const double nearest = allowed * 0.3;
         int good = 0;
         constexpr int N = 64;
         for (int i = 0; i < N; ++i) {
             for (int j = 0; j < N; ++j) {
-                const double theta = 2 * PI * (i + 0.5) / N;
-                const double d = allowed * (j + 0.5) / N;
-                const double x = cx + std::cos(theta) * d;
-                const double y = cy + std::sin(theta) * d;
-                const int away = game::toInt32(std::hypot(x - px, y - py));
-                if (away >= nearest && x >= 0 && y >= 0 && x <= space.w && y <= space.h) ++good;
+                const platform::Point drawn = game::HandleRules::scrambledPosition(
+                    mElement.lockedPositionCenter, space.diag, r, (i + 0.5) / N, (j + 0.5) / N);
+                if (game::HandleRules::takesScrambledPosition(drawn, {px, py}, allowed, space.w, space.h)) ++good;
             }
         }
         if (good < LEAVABLE_SHARE * N * N) {
-            problem("the scrambling can hardly find a start position in the lock circle at least 0.3 of its radius "
-                    "away and inside the world (\"positionRadius\", \"lockedPositionX\", \"lockedPositionY\")");
+            problem("the scrambling can hardly find a start position in the lock circle at least " +
+                    number(game::HandleRules::SCRAMBLE_LEAST_MOVE) +
+                    " of its radius away and inside the world (\"positionRadius\", \"lockedPositionX\", "
+                    "\"lockedPositionY\")");
         }
     }
 
@@ -302,9 +299,9 @@ private:
                     " must be above 0 and in order");
             return;
         }
-        const double quarter = Space::INSTANCE->diag * 0.25;
-        const double least = quarter * lo;
-        const double most = quarter * hi;
+        const double diag = Space::INSTANCE->diag;
+        const double least = game::HandleRules::radiusLimit(diag, lo);
+        const double most = game::HandleRules::radiusLimit(diag, hi);
         const double f = mElement.radius();
         if (f < least - 0.5 || f > most + 0.5) {
             problem("the radius " + number(f) + " px lies outside its size range " + number(least) + " to " +
@@ -313,12 +310,13 @@ private:
         constexpr int N = 1000;
         int good = 0;
         for (int i = 0; i < N; ++i) {
-            const double r = quarter * (lo + (hi - lo) * (i + 0.5) / N);
-            if (std::fabs(r - f) >= 0.2 * f) ++good;
+            const double drawn = game::HandleRules::scrambledRadius(diag, lo, hi, (i + 0.5) / N);
+            if (game::HandleRules::takesScrambledRadius(drawn, f)) ++good;
         }
         if (good < LEAVABLE_SHARE * N) {
             problem("the size range " + number(least) + " to " + number(most) +
-                    " px lies (almost) within 20% of the radius " + number(f) +
+                    " px lies (almost) within " + number(game::HandleRules::SCRAMBLE_LEAST_RESIZE * 100) +
+                    "% of the radius " + number(f) +
                     " px, so the scrambling cannot change the size (\"minDiameter\", \"maxDiameter\")");
         }
     }

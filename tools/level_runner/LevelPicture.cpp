@@ -1,7 +1,8 @@
 #include "LevelPicture.h"
 
-#include "LevelRun.h"
+#include "OutputError.h"
 
+#include "game/HandleRules.h"
 #include "game/Photon.h"
 #include "game/Space.h"
 #include "game/optics/AbstractOpt.h"
@@ -126,8 +127,8 @@ void LevelPicture::drawElement(const game::Space& space, std::size_t index) {
     const double r = e.radius();
 
     if (e.positionLocked) {
-        ring(e.lockedPositionCenter.x, e.lockedPositionCenter.y, space.diag * e.lockedPositionRadius, 1.5,
-             {140, 140, 190}, true, 0.8);
+        ring(e.lockedPositionCenter.x, e.lockedPositionCenter.y,
+             game::HandleRules::lockRadius(space.diag, e.lockedPositionRadius), 1.5, {140, 140, 190}, true, 0.8);
     }
 
     if (const auto* s = dynamic_cast<const game::AbstractSegmOpt*>(&e)) {

@@ -4,7 +4,10 @@
 #include "LevelProof.h"
 #include "LevelRun.h"
 #include "SeedRuns.h"
+#include "Solution.h"
 
+#include "game/DesignArea.h"
+#include "game/HandleRules.h"
 #include "game/toInt32.h"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +20,6 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <numbers>
 #include <ostream>
 #include <sstream>
 
@@ -27,11 +29,8 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr double PI = std::numbers::pi;
 // Element radii and lock circles are shares of the design diagonal (px).
-constexpr double DESIGN_DIAGONAL = 1280;
-// The move handle keeps elements this far from the stage edges (px).
-const double HANDLE_MARGIN = game::toInt32(DESIGN_HEIGHT * 0.06);
+const double DESIGN_DIAGONAL = game::DesignArea::limitsDiagonal(DESIGN_WIDTH, DESIGN_HEIGHT);
 
 // The changes tried outward from the solution value, per kind.
 constexpr double ANGLE_STEPS[] = {0.0025, 0.005, 0.01, 0.02, 0.03, 0.05, 0.075, 0.1, 0.15, 0.2, 0.3};
@@ -94,26 +93,16 @@ public:
     // short of the change.
     bool write(double change, json& values) const {
         if (mKind == ValueKind::Angle) {
-            const double original = numberOf(mEntry, "angle");
-            const double limit = numberOf(mEntry, "maxDeltaRotation") * PI;
-            double wanted = mBase + change;
-            double d = wanted - original;
-            bool stopped = false;
-            if (d > limit) {
-                wanted = original + limit;
-                stopped = true;
-            } else if (d < -limit) {
-                wanted = original - limit;
-                stopped = true;
-            }
-            values["angle"] = wanted;
-            return stopped;
+            const double wanted = mBase + change;
+            const double angle = game::HandleRules::clampTurn(wanted, numberOf(mEntry, "angle"),
+                                                              numberOf(mEntry, "maxDeltaRotation"));
+            values["angle"] = angle;
+            return angle != wanted;
         }
         if (mKind == ValueKind::Size) {
-            const double least = DESIGN_DIAGONAL * numberOf(mEntry, "minDiameter") * 0.25;
-            const double most = DESIGN_DIAGONAL * numberOf(mEntry, "maxDiameter") * 0.25;
             const double want = DESIGN_DIAGONAL * mBase * (1 + change);
-            const double rho = std::clamp(want, least, most);
+            const double rho = game::HandleRules::clampRadius(want, DESIGN_DIAGONAL, numberOf(mEntry, "minDiameter"),
+                                                              numberOf(mEntry, "maxDiameter"));
             values["radius"] = rho / DESIGN_DIAGONAL;
             return rho != want;
         }
@@ -122,24 +111,19 @@ public:
     }
 
     // Writes the solution position moved by (dx, dy) px into `values`, as
-    // the move handle would leave it: whole pixels, the lock circle, then the
-    // margin. Returns how far it moved along this value's own axis (px).
+    // the move handle would leave it on the design stage
+    // (HandleRules::clampMove). Returns how far it moved along this value's
+    // own axis (px).
     double writeMove(double dx, double dy, json& values) const {
-        double t = mBaseX + dx;
-        double v = mBaseY + dy;
-        const double cx = DESIGN_WIDTH * numberOf(mEntry, "lockedPositionX");
-        const double cy = DESIGN_HEIGHT * numberOf(mEntry, "lockedPositionY");
-        const double allowed = DESIGN_DIAGONAL * numberOf(mEntry, "positionRadius");
-        if (std::hypot(t - cx, v - cy) > allowed) {
-            const double theta = std::atan2(v - cy, t - cx);
-            t = game::toInt32(cx + allowed * std::cos(theta));
-            v = game::toInt32(cy + allowed * std::sin(theta));
-        }
-        t = std::clamp(t, HANDLE_MARGIN, DESIGN_WIDTH - HANDLE_MARGIN);
-        v = std::clamp(v, HANDLE_MARGIN, DESIGN_HEIGHT - HANDLE_MARGIN);
-        values["x"] = t / DESIGN_WIDTH;
-        values["y"] = v / DESIGN_HEIGHT;
-        return mKey == "x" ? t - mBaseX : v - mBaseY;
+        const platform::Point lockCentre(DESIGN_WIDTH * numberOf(mEntry, "lockedPositionX"),
+                                         DESIGN_HEIGHT * numberOf(mEntry, "lockedPositionY"));
+        const platform::Point to = game::HandleRules::clampMove(
+            {mBaseX + dx, mBaseY + dy}, lockCentre,
+            game::HandleRules::lockRadius(DESIGN_DIAGONAL, numberOf(mEntry, "positionRadius")), DESIGN_WIDTH,
+            DESIGN_HEIGHT, handleMargin(DESIGN_WIDTH, DESIGN_HEIGHT));
+        values["x"] = to.x / DESIGN_WIDTH;
+        values["y"] = to.y / DESIGN_HEIGHT;
+        return mKey == "x" ? to.x - mBaseX : to.y - mBaseY;
     }
 
 private:

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "InputError.h"
+#include "OutputError.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <iosfwd>
-#include <stdexcept>
 #include <string>
 
 namespace game {
@@ -12,19 +14,6 @@ class Space;
 }
 
 namespace level_runner {
-
-// A level document or a solution that cannot be used; the tool exits with 2.
-class InputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A picture or a script the run made that could not be written (a full
-// disk, /dev/full); nothing cut off is left behind and the tool exits with 1.
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct RunOptions {
     std::string levelPath;

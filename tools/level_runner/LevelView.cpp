@@ -8,6 +8,7 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
 #include "game/GameServices.h"
+#include "game/HandleRules.h"
 #include "game/Space.h"
 #include "game/graphics/AtlasTextures.h"
 #include "game/graphics/ReferenceSizes.h"
@@ -423,9 +424,8 @@ bool LevelView::Parts::planGesture(game::Space& space) {
         case Handle::Scale: {
             if (!c.scaleHandle() || e.radius() == target.radius) return false;
             const platform::Point centre = c.localToGlobal({0, 0});
-            const double unit = space.diag * 0.25;
-            const double most = unit * e.lockedMaxDiameter;
-            const double least = unit * e.lockedMinDiameter;
+            const double most = game::HandleRules::radiusLimit(space.diag, e.lockedMaxDiameter);
+            const double least = game::HandleRules::radiusLimit(space.diag, e.lockedMinDiameter);
             const platform::Point handleAt = c.scaleHandle()->localToGlobal({0, 0});
             double dirX = handleAt.x - centre.x;
             double dirY = handleAt.y - centre.y;

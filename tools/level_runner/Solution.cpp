@@ -1,8 +1,9 @@
 #include "Solution.h"
 
-#include "LevelRun.h"
+#include "InputError.h"
 
 #include "game/DesignArea.h"
+#include "game/HandleRules.h"
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/optics/AbstractSegmOpt.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -28,9 +28,8 @@ using json = nlohmann::json;
 using game::AbstractOpt;
 using game::Space;
 
-constexpr double PI = std::numbers::pi;
-// The move handle keeps elements a handle's size from the stage edges, at
-// the density of a desktop screen.
+// The density of the screen the tool plays: a desktop's (the game's sizes
+// for up to 200 dpi).
 constexpr double DESKTOP_DPI = 96;
 
 class ElementEditor {
@@ -75,66 +74,46 @@ private:
         fail("\"" + key + "\" must be true or false");
     }
 
-    // As the move handle: whole pixels, pulled onto the lock circle, then
-    // kept the margin away from the screen edges (the margin wins).
+    // As the move handle (HandleRules::clampMove).
     void movePosition(const json* xValue, const json* yValue) {
         if (!mElement.positionLocked) fail("its position is not adjustable");
         const Space& space = *Space::INSTANCE;
         const game::DesignArea area = game::DesignArea::of(space.w, space.h);
         const double px = xValue ? area.stageX(number(*xValue, "x")) : mElement.x();
         const double py = yValue ? area.stageY(number(*yValue, "y")) : mElement.y();
+        const platform::Point to = game::HandleRules::clampMove(
+            {px, py}, mElement.lockedPositionCenter,
+            game::HandleRules::lockRadius(space.diag, mElement.lockedPositionRadius), space.w, space.h,
+            handleMargin(space.w, space.h));
         const int wantedX = game::toInt32(px);
         const int wantedY = game::toInt32(py);
-        double t = wantedX;
-        double v = wantedY;
-        const platform::Point& centre = mElement.lockedPositionCenter;
-        const double allowed = space.diag * mElement.lockedPositionRadius;
-        if (std::hypot(t - centre.x, v - centre.y) > allowed) {
-            const double theta = std::atan2(v - centre.y, t - centre.x);
-            t = game::toInt32(centre.x + allowed * std::cos(theta));
-            v = game::toInt32(centre.y + allowed * std::sin(theta));
-        }
-        const double m = game::toInt32(
-            game::ReferenceSizes::forStage(int(space.w), int(space.h), DESKTOP_DPI).textButtonHeight);
-        double x = t < m ? m : t;
-        if (x > space.w - m) x = space.w - m;
-        double y = v < m ? m : v;
-        if (y > space.h - m) y = space.h - m;
-        if (x != wantedX || y != wantedY) {
+        if (to.x != wantedX || to.y != wantedY) {
             std::ostringstream text;
-            text << "position (" << wantedX << ", " << wantedY << ") px pulled in to (" << x << ", " << y << ")";
+            text << "position (" << wantedX << ", " << wantedY << ") px pulled in to (" << to.x << ", " << to.y
+                 << ")";
             note(text.str());
         }
-        mElement.setX(x);
-        mElement.setY(y);
+        mElement.setX(to.x);
+        mElement.setY(to.y);
     }
 
-    // As the rotate handle: within maxDeltaRotation * pi of the document angle.
+    // As the rotate handle (HandleRules::clampTurn).
     void turn(double wanted) {
         if (!mSegment) fail("a round element has no angle");
         if (!mElement.rotationLocked) fail("its angle is not adjustable");
-        const double original = mElement.originalAngle;
-        const double limit = mElement.lockedMaxDeltaRotation * PI;
-        double d = wanted - original;
-        if (d > PI) d -= 2 * PI;
-        if (d < -PI) d += 2 * PI;
-        double angle = wanted;
-        if (d > limit) angle = original + limit;
-        else if (d < -limit) angle = original - limit;
+        const double angle =
+            game::HandleRules::clampTurn(wanted, mElement.originalAngle, mElement.lockedMaxDeltaRotation);
         if (angle != wanted) note("angle " + std::to_string(wanted) + " pulled in to " + std::to_string(angle));
         mSegment->setAngle(angle);
     }
 
-    // As the scale handle: the maximum first, then the minimum (which wins).
+    // As the scale handle (HandleRules::clampRadius).
     void resize(double wanted) {
         if (!mElement.diameterLocked) fail("its size is not adjustable");
         const Space& space = *Space::INSTANCE;
         const double want = game::DesignArea::of(space.w, space.h).diagonal * wanted;
-        double rho = want;
-        const double most = space.diag * mElement.lockedMaxDiameter * 0.25;
-        const double least = space.diag * mElement.lockedMinDiameter * 0.25;
-        if (rho > most) rho = most;
-        if (rho < least) rho = least;
+        const double rho =
+            game::HandleRules::clampRadius(want, space.diag, mElement.lockedMinDiameter, mElement.lockedMaxDiameter);
         if (rho != want) note("radius " + std::to_string(want) + " px pulled in to " + std::to_string(rho));
         mElement.setRadius(rho);
     }
@@ -205,6 +184,12 @@ private:
 };
 
 }  // namespace
+
+double handleMargin(double width, double height) {
+    return game::HandleRules::margin(
+        game::ReferenceSizes::forStage(static_cast<int>(width), static_cast<int>(height), DESKTOP_DPI)
+            .textButtonHeight);
+}
 
 void applySolution(const json& solution, std::ostream& out) {
     if (!solution.is_object()) throw InputError("solution: the top level must be an object of element indices");

@@ -22,4 +22,10 @@ namespace level_runner {
 // else is an InputError.
 void applySolution(const nlohmann::json& solution, std::ostream& out);
 
+// The move handle's margin (whole px) on a width x height stage, as the tool
+// plays it: a screen of up to 200 dpi, sized as the game sizes that stage
+// (ReferenceSizes::forStage, HandleRules::margin). Solutions, their windows
+// and the document check all reckon with it.
+[[nodiscard]] double handleMargin(double width, double height);
+
 }  // namespace level_runner

@@ -2,6 +2,7 @@
 
 #include "engine/errors/Error.h"
 #include "game/Cluster.h"
+#include "game/HandleRules.h"
 #include "game/Space.h"
 #include "game/math.h"
 #include "game/optics/AbstractSegmOpt.h"
@@ -116,25 +117,16 @@ void AbstractOpt::applyRandomValues() {
     const double height = space.h;
 
     if (positionLocked) {
-        const double px = _x;
-        const double py = _y;
-        const double nearest = diag * lockedPositionRadius * 0.3;
+        const platform::Point start(_x, _y);
+        const double lockRadius = HandleRules::lockRadius(diag, lockedPositionRadius);
         for (int tries = 0; tries < MAX_RANDOM_TRIES; ++tries) {
             const double u1 = uniform();
             const double u2 = uniform();
-            const double theta = 2 * PI * u1;
-            const double r = diag * (u2 * lockedPositionRadius);
-            const double candidateX = lockedPositionCenter.x + std::cos(theta) * r;
-            const double candidateY = lockedPositionCenter.y + std::sin(theta) * r;
-            const double dx = candidateX - px;
-            const double dy = candidateY - py;
-            const int d = toInt32(std::sqrt(dx * dx + dy * dy));
-            // The world test is written so that a candidate that is not a
-            // number (a lock without a radius) is refused as well.
-            const bool inWorld = candidateX >= 0 && candidateY >= 0 && candidateX <= width && candidateY <= height;
-            if (d < nearest || !inWorld) continue;
-            setX(candidateX);
-            setY(candidateY);
+            const platform::Point candidate =
+                HandleRules::scrambledPosition(lockedPositionCenter, diag, lockedPositionRadius, u1, u2);
+            if (!HandleRules::takesScrambledPosition(candidate, start, lockRadius, width, height)) continue;
+            setX(candidate.x);
+            setY(candidate.y);
             break;
         }
     }
@@ -142,9 +134,8 @@ void AbstractOpt::applyRandomValues() {
     if (diameterLocked) {
         const double f = radius();
         for (int tries = 0; tries < MAX_RANDOM_TRIES; ++tries) {
-            const double u = uniform();
-            const double r = diag * (lockedMinDiameter + (lockedMaxDiameter - lockedMinDiameter) * u) * 0.25;
-            if (!std::isfinite(r) || math::abs(r - f) < 0.2 * f) continue;
+            const double r = HandleRules::scrambledRadius(diag, lockedMinDiameter, lockedMaxDiameter, uniform());
+            if (!HandleRules::takesScrambledRadius(r, f)) continue;
             setRadius(r);
             break;
         }
@@ -160,7 +151,7 @@ void AbstractOpt::applyRandomValues() {
             double sign = v > 0.5 ? 1 : -1;
             double w = g + m * u * sign * PI;
             int tries = 1;
-            while (math::abs(w - g) < 0.4 * m) {
+            while (!HandleRules::takesScrambledAngle(w, g, m)) {
                 if (tries++ >= MAX_RANDOM_TRIES) {
                     w = g;
                     break;

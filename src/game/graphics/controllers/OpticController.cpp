@@ -4,6 +4,7 @@
 #include "engine/events/Touch.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
+#include "game/HandleRules.h"
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/controllers/UIButton.h"
@@ -24,7 +25,7 @@ constexpr double PI = std::numbers::pi;
 constexpr std::string_view BACKGROUND = "buttonBG0000";
 constexpr double HANDLE_DISTANCE = 1.5;  // of textButtonHeight: emitter rotate and straight parameter handles
 
-double margin() { return ReferenceSizes::current().textButtonHeight; }
+double textButtonHeight() { return ReferenceSizes::current().textButtonHeight; }
 
 bool nonZero(double v) { return v != 0 && !std::isnan(v); }
 
@@ -133,7 +134,7 @@ OpticController::HandlePlaces OpticController::handlePlaces(const AbstractOpt& e
 }
 
 void OpticController::update() {
-    const HandlePlaces places = handlePlaces(*part, margin(), lastRoundBodyScaleTouch);
+    const HandlePlaces places = handlePlaces(*part, textButtonHeight(), lastRoundBodyScaleTouch);
     const auto place = [](const std::shared_ptr<UIButton>& handle, const std::optional<platform::Point>& at) {
         if (!handle || !at) return;
         handle->setX(at->x);
@@ -150,27 +151,16 @@ void OpticController::onTouchDragger(engine::TouchEvent& event) {
     auto touch = event.getTouch(s);
     if (!touch || touch->phase() != engine::TouchPhase::MOVED) return;
     const platform::Point location = touch->getLocation(*s);
-    double t = toInt32(location.x);
-    double v = toInt32(location.y);
-    const platform::Point& centre = part->lockedPositionCenter;
-    const double w = (Space::INSTANCE ? Space::INSTANCE->diag : 0) * part->lockedPositionRadius;
-    if (std::hypot(t - centre.x, v - centre.y) > w) {
-        const double theta = std::atan2(v - centre.y, t - centre.x);
-        t = toInt32(centre.x + w * std::cos(theta));
-        v = toInt32(centre.y + w * std::sin(theta));
-    }
-    // The screen margin wins over the circle.
-    const double m = toInt32(margin());
+    const double diag = Space::INSTANCE ? Space::INSTANCE->diag : 0;
     const double width = Space::INSTANCE ? Space::INSTANCE->w : 0;
     const double height = Space::INSTANCE ? Space::INSTANCE->h : 0;
-    double x = std::max(t, m);
-    if (x > width - m) x = width - m;
-    double y = std::max(v, m);
-    if (y > height - m) y = height - m;
-    part->setX(x);
-    setX(x);
-    part->setY(y);
-    setY(y);
+    const platform::Point to = HandleRules::clampMove(
+        location, part->lockedPositionCenter, HandleRules::lockRadius(diag, part->lockedPositionRadius), width,
+        height, HandleRules::margin(textButtonHeight()));
+    part->setX(to.x);
+    setX(to.x);
+    part->setY(to.y);
+    setY(to.y);
 }
 
 void OpticController::onTouchRotator(engine::TouchEvent& event) {
@@ -182,16 +172,8 @@ void OpticController::onTouchRotator(engine::TouchEvent& event) {
     if (!segment) return;
     const platform::Point location = touch->getLocation(*this);
     const double tau = std::atan2(location.y, location.x);
-    double angle = part->toString() == "Emitter" ? tau - PI / 2 : tau;
-    double d = angle - part->originalAngle;
-    if (d > PI) d -= 2 * PI;
-    if (d < -PI) d += 2 * PI;
-    const double limit = part->lockedMaxDeltaRotation * PI;
-    if (d > limit) {
-        angle = part->originalAngle + limit;
-    } else if (d < -limit) {
-        angle = part->originalAngle - limit;
-    }
+    const double angle = HandleRules::clampTurn(part->toString() == "Emitter" ? tau - PI / 2 : tau,
+                                                part->originalAngle, part->lockedMaxDeltaRotation);
     segment->setAngle(angle);
     if (scaler) scaler->setRotation(angle);
     if (changer) changer->setRotation(angle);
@@ -206,12 +188,9 @@ void OpticController::onTouchScaler(engine::TouchEvent& event) {
     lastRoundBodyScaleTouch = location;
     const double x = toInt32(location.x);
     const double y = toInt32(location.y);
-    double rho = std::sqrt(x * x + y * y);
-    const double unit = (Space::INSTANCE ? Space::INSTANCE->diag : 0) * 0.25;
-    if (rho > unit * part->lockedMaxDiameter) rho = unit * part->lockedMaxDiameter;
-    // The minimum wins when the limits cross.
-    if (rho < unit * part->lockedMinDiameter) rho = unit * part->lockedMinDiameter;
-    part->setRadius(rho);
+    const double diag = Space::INSTANCE ? Space::INSTANCE->diag : 0;
+    part->setRadius(
+        HandleRules::clampRadius(std::sqrt(x * x + y * y), diag, part->lockedMinDiameter, part->lockedMaxDiameter));
     if (!straight()) scaler->setRotation(std::atan2(location.y, location.x));
 }
 

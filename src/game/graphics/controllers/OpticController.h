@@ -19,7 +19,7 @@ class UIButton;
 
 // The handles of one element: round buttons around it that the player drags
 // or taps. The level's lock flags decide which handles exist and its limits
-// bound what they do:
+// bound what they do (by HandleRules, which the level tools share):
 //   dragger  moves the element (positionLocked) inside the allowed circle and
 //            at least textButtonHeight (whole pixels) from the screen edges;
 //   rotator  turns a straight element (rotationLocked) up to

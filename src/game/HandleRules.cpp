@@ -1,0 +1,86 @@
+#include "game/HandleRules.h"
+
+#include "game/math.h"
+#include "game/toInt32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace game {
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+}  // namespace
+
+double HandleRules::margin(double textButtonHeight) { return toInt32(textButtonHeight); }
+
+platform::Point HandleRules::clampMove(platform::Point wanted, platform::Point lockCentre, double lockRadius,
+                                       double stageWidth, double stageHeight, double margin) {
+    double t = toInt32(wanted.x);
+    double v = toInt32(wanted.y);
+    // Not-a-number (a lock without a radius) leaves the point where it is.
+    if (std::hypot(t - lockCentre.x, v - lockCentre.y) > lockRadius) {
+        const double theta = std::atan2(v - lockCentre.y, t - lockCentre.x);
+        t = toInt32(lockCentre.x + lockRadius * std::cos(theta));
+        v = toInt32(lockCentre.y + lockRadius * std::sin(theta));
+    }
+    double x = std::max(t, margin);
+    if (x > stageWidth - margin) x = stageWidth - margin;
+    double y = std::max(v, margin);
+    if (y > stageHeight - margin) y = stageHeight - margin;
+    return {x, y};
+}
+
+double HandleRules::clampTurn(double wanted, double originalAngle, double maxDeltaRotation) {
+    double d = wanted - originalAngle;
+    if (d > PI) d -= 2 * PI;
+    if (d < -PI) d += 2 * PI;
+    const double limit = maxDeltaRotation * PI;
+    if (d > limit) return originalAngle + limit;
+    if (d < -limit) return originalAngle - limit;
+    return wanted;
+}
+
+double HandleRules::clampRadius(double wanted, double diag, double minDiameter, double maxDiameter) {
+    double rho = wanted;
+    const double most = radiusLimit(diag, maxDiameter);
+    if (rho > most) rho = most;
+    const double least = radiusLimit(diag, minDiameter);
+    if (rho < least) rho = least;
+    return rho;
+}
+
+platform::Point HandleRules::scrambledPosition(platform::Point lockCentre, double diag, double positionRadius,
+                                               double u1, double u2) {
+    const double theta = 2 * PI * u1;
+    const double r = diag * (u2 * positionRadius);
+    return {lockCentre.x + std::cos(theta) * r, lockCentre.y + std::sin(theta) * r};
+}
+
+bool HandleRules::takesScrambledPosition(platform::Point candidate, platform::Point start, double lockRadius,
+                                         double worldWidth, double worldHeight) {
+    const double nearest = lockRadius * SCRAMBLE_LEAST_MOVE;
+    const double dx = candidate.x - start.x;
+    const double dy = candidate.y - start.y;
+    const int d = toInt32(std::sqrt(dx * dx + dy * dy));
+    // Written so that a candidate that is not a number is refused as well.
+    const bool inWorld = candidate.x >= 0 && candidate.y >= 0 && candidate.x <= worldWidth && candidate.y <= worldHeight;
+    return !(d < nearest) && inWorld;
+}
+
+double HandleRules::scrambledRadius(double diag, double minDiameter, double maxDiameter, double u) {
+    return diag * (minDiameter + (maxDiameter - minDiameter) * u) * 0.25;
+}
+
+bool HandleRules::takesScrambledRadius(double candidate, double start) {
+    return std::isfinite(candidate) && !(math::abs(candidate - start) < SCRAMBLE_LEAST_RESIZE * start);
+}
+
+bool HandleRules::takesScrambledAngle(double candidate, double start, double maxDeltaRotation) {
+    return !(math::abs(candidate - start) < SCRAMBLE_LEAST_TURN * maxDeltaRotation);
+}
+
+}  // namespace game

@@ -1,0 +1,185 @@
+#include "game/HandleRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+using game::HandleRules;
+using platform::Point;
+
+constexpr double PI = std::numbers::pi;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// A 256 x 192 stage whose handles keep 11 px from the edges, a lock circle
+// around its centre.
+constexpr double W = 256;
+constexpr double H = 192;
+constexpr double MARGIN = 11;
+const Point CENTRE(128, 96);
+
+TEST(HandleRules, MoveIsWholePixelsInTheCircleAndTheMargin) {
+    struct Case {
+        const char* name;
+        double lockRadius;  // px
+        Point wanted;
+        Point expected;
+    };
+    const Case cases[] = {
+        {"inside, truncated", 100, {140.7, 100.2}, {140, 100}},
+        {"on the circle stays", 30, {158, 96}, {158, 96}},
+        {"truncated onto the circle stays", 30, {158.9, 96.9}, {158, 96}},
+        {"a pixel beyond is pulled back", 30, {159, 96}, {158, 96}},
+        {"outside diagonally, along the line from the centre", 32, {228.5, 196.5}, {150, 118}},
+        {"onto the circle first, then the margin", 120, {0.5, 40.5}, {18, 47}},
+        {"left and bottom margins beat the circle", 320, {3.5, 190.5}, {MARGIN, H - MARGIN}},
+        {"right and top margins", 320, {250.5, 5.5}, {W - MARGIN, MARGIN}},
+        {"on the margins stays", 320, {MARGIN, H - MARGIN}, {MARGIN, H - MARGIN}},
+        {"negative places truncate towards zero, then the margin", 320, {-0.9, -20.5}, {MARGIN, MARGIN}},
+        {"radius 0 pins to the centre", 0, {30.5, 20.5}, CENTRE},
+        {"no radius (not a number) leaves the circle out", NaN, {30.5, 20.5}, {30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point to = HandleRules::clampMove(c.wanted, CENTRE, c.lockRadius, W, H, MARGIN);
+        EXPECT_EQ(to.x, c.expected.x);
+        EXPECT_EQ(to.y, c.expected.y);
+    }
+}
+
+TEST(HandleRules, MarginIsTheTextButtonHeightInWholePixels) {
+    struct Case {
+        double textButtonHeight;
+        double expected;
+    };
+    const Case cases[] = {{46.08, 46}, {61.44, 61}, {11.52, 11}, {46.999, 46}, {NaN, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.textButtonHeight);
+        EXPECT_EQ(HandleRules::margin(c.textButtonHeight), c.expected);
+    }
+}
+
+TEST(HandleRules, TurnStaysWithinItsLimitAroundTheDocumentAngle) {
+    struct Case {
+        const char* name;
+        double wanted;
+        double original;
+        double limit;  // units of pi
+        double expected;
+    };
+    const Case cases[] = {
+        {"free", 2.0, 0, 1, 2.0},
+        {"on the limit stays", PI / 4, 0, 0.25, PI / 4},
+        {"beyond the limit", 1.2, 0, 0.25, PI / 4},
+        {"beyond the limit backwards", -1.2, 0, 0.25, -PI / 4},
+        {"across pi counts the short way", -3.0, 3.0, 0.25, -3.0},
+        {"across pi, clamped on the near side", -2.5, 3.0, 0.1, 3.0 + 0.1 * PI},
+        {"across -pi, clamped on the near side", 2.5, -3.0, 0.1, -3.0 - 0.1 * PI},
+        {"limit 0 holds the document angle", 0.5, 0.2, 0, 0.2},
+        {"no limit (not a number) turns freely", 1.0, 0, NaN, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(HandleRules::clampTurn(c.wanted, c.original, c.limit), c.expected);
+    }
+}
+
+TEST(HandleRules, SizeStaysWithinTheDiameterBoundsTheMinimumWinning) {
+    // diag 320: a bound of 1 allows a radius of 80 px.
+    struct Case {
+        const char* name;
+        double wanted;
+        double min, max;
+        double expected;
+    };
+    const Case cases[] = {
+        {"between", 30, 0.25, 0.5, 30},
+        {"on the maximum", 40, 0.25, 0.5, 40},
+        {"beyond the maximum", 100, 0.25, 0.5, 40},
+        {"on the minimum", 20, 0.25, 0.5, 20},
+        {"inside the minimum", 5, 0.25, 0.5, 20},
+        {"crossed bounds give the minimum", 30, 0.5, 0.25, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HandleRules::clampRadius(c.wanted, 320, c.min, c.max), c.expected);
+    }
+    EXPECT_EQ(HandleRules::radiusLimit(320, 0.5), 40);
+    EXPECT_EQ(HandleRules::lockRadius(320, 0.1), 32);
+}
+
+TEST(HandleRules, ScrambledPositionIsTakenAwayFromTheStartAndInsideTheWorld) {
+    // Lock radius 32 px: the scrambling moves at least 9.6 px, whole pixels.
+    struct Case {
+        const char* name;
+        Point candidate;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"far enough", {128, 116}, true},
+        {"10 px away", {138, 96}, true},
+        {"9.99 px counts as 9", {137.99, 96}, false},
+        {"on the start", {128, 96}, false},
+        {"on the world's left and top edges", {0, 0}, true},
+        {"on the world's right and bottom edges", {W, H}, true},
+        {"just off the right edge", {W + 0.001, 96}, false},
+        {"just above the top edge", {128, -0.001}, false},
+        {"not a number", {NaN, NaN}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HandleRules::takesScrambledPosition(c.candidate, CENTRE, 32, W, H), c.taken);
+    }
+}
+
+TEST(HandleRules, ScrambledDrawsSpanTheLock) {
+    struct PositionCase {
+        double u1, u2;
+        Point expected;
+    };
+    // diag 320, lock 0.1: a circle of 32 px around the centre.
+    const PositionCase positions[] = {{0.3, 0, CENTRE}, {0, 1, {160, 96}}, {0.25, 1, {128, 128}}, {0.5, 0.5, {112, 96}}};
+    for (const PositionCase& c : positions) {
+        SCOPED_TRACE(testing::Message() << "u1 " << c.u1 << ", u2 " << c.u2);
+        const Point p = HandleRules::scrambledPosition(CENTRE, 320, 0.1, c.u1, c.u2);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-9);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-9);
+    }
+    // Diameter bounds 0.25 to 0.5 of diag 320: radii 20 to 40 px.
+    EXPECT_EQ(HandleRules::scrambledRadius(320, 0.25, 0.5, 0), 20);
+    EXPECT_EQ(HandleRules::scrambledRadius(320, 0.25, 0.5, 0.5), 30);
+    EXPECT_EQ(HandleRules::scrambledRadius(320, 0.25, 0.5, 1), 40);
+}
+
+TEST(HandleRules, ScrambledSizeAndAngleMoveAtLeastTheirShare) {
+    struct Case {
+        const char* name;
+        double candidate;
+        bool taken;
+    };
+    // From a radius of 40 px: at least 8 px.
+    const Case radii[] = {
+        {"8 px larger", 48, true},      {"8 px smaller", 32, true},
+        {"7.9 px larger", 47.9, false}, {"unchanged", 40, false},
+        {"infinite", std::numeric_limits<double>::infinity(), false}, {"not a number", NaN, false},
+    };
+    for (const Case& c : radii) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HandleRules::takesScrambledRadius(c.candidate, 40), c.taken);
+    }
+    // From angle 1 with maxDeltaRotation 0.25: at least 0.1 rad (the share
+    // read as radians).
+    const Case angles[] = {
+        {"0.1 rad on", 1.1, true},      {"0.15 rad back", 0.85, true}, {"0.09 rad on", 1.09, false},
+        {"0.05 rad back", 0.95, false}, {"unchanged", 1.0, false},     {"the whole limit", 1 + 0.25 * PI, true},
+    };
+    for (const Case& c : angles) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HandleRules::takesScrambledAngle(c.candidate, 1.0, 0.25), c.taken);
+    }
+}
+
+}  // namespace
