@@ -54,13 +54,14 @@ sanitize-configure: deps
 
 # What the checking build covers in CI: the suites of the code that reads
 # outside data (the platform's readers and store, the simulation and level
-# manager, widgets, the shader assembler, the level tools) besides the fuzz
-# targets, so CI keeps its time budget on two cores. The rendering suites spend
+# manager, widgets, the shader assembler, the level tools, the save record and
+# the touch index, the command lines) besides the fuzz targets, so CI keeps its time budget on two cores. The rendering suites spend
 # their time inside the software GPU driver, which the sanitizers do not see
 # into, and take many times longer under them. `make sanitize SAN_FULL=1` runs
 # the whole suite under the sanitizers.
 SAN_FULL ?= 0
-SAN_SUITES := platform_tests shader_assembler_tests widgets_tests game_tests level_tools_tests
+SAN_SUITES := platform_tests shader_assembler_tests widgets_tests game_tests level_tools_tests checked_input_tests \
+	program_tests
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
 ifeq ($(SAN_FULL),1)
 SAN_BUILD_TARGETS :=
