@@ -1,9 +1,11 @@
 // The save record's whole round trip, in memory (no file or sync per run):
-// the bytes as the record file at a start, loaded by the store (moved aside
+// the bytes as the record file at a start, loaded by the store (kept aside
 // when damaged) and by the save record (repaired, kept aside when something is
 // dropped), saved as at the next save, and loaded again as at the next start.
-// What loads must save, and so must the progress beside it; what was saved
-// must load back the same, with nothing more to repair or keep aside.
+// What loads must save unless it grows as it is written (then the store
+// leaves the file alone), and the progress beside it must save always; what
+// was saved must load back the same, with nothing more to repair or keep
+// aside.
 #include "Cookies.h"
 #include "platform/JsonDocument.h"
 #include "platform/Log.h"
@@ -61,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(record->data().root().isObject());
         check(record->writable());
         const std::string loaded = record->data().root().dump();
-        check(record->flush());
+        const bool fits = record->fits();
+        check(record->flush() == fits);
+        if (!fits) check(*device->get(file) == bytes);
         record.reset();
         record = SharedObject::getLocal(game::Cookies::STORE_NAME);
         check(record->data().root().dump() == loaded);

@@ -144,8 +144,7 @@ void Cookies::init() {
         so->keepAside(std::string("has no \"init\" mark") +
                       (mark.exists() ? " (\"init\" is " + mark.excerpt() + ")" : std::string()) +
                       "; its progress is not read");
-        so->clear();
-        saveCookies();
+        startAfresh();
     }
     warnIfNotSaving();
     exitListener = platform::NativeApplication::nativeApplication().addEventListener(
@@ -224,7 +223,15 @@ void Cookies::loadCookies() {
         reason += std::string(reason.empty() ? "" : "; and it ") + "holds what does not fit the game's record (" +
                   listed(dropped) + "); a flag that is not true or false reads as false, the rest is left out";
     }
-    if (!reason.empty() && so->keepAside(reason)) saveCookies();
+    // The store may have kept the file aside as it loaded it (it held a key
+    // twice); then the copy holds what this repair drops, and the log says
+    // what that is.
+    if (!reason.empty() && !so->keepAside(reason) && so->keptAside())
+        platform::trace("Cookies: the save record " + reason);
+    // A file kept aside is replaced at once, lest the next start keep it
+    // again; so is a record that only fits without the keys the game does
+    // not know (its numbers write longer than they were read).
+    if (so->writable() && (so->keptAside() || !so->fits())) saveCookies();
 }
 
 void Cookies::resetProgress() { buildDefaults(levelsUnlocked, levelsPassed, false); }
@@ -232,7 +239,14 @@ void Cookies::resetProgress() { buildDefaults(levelsUnlocked, levelsPassed, fals
 void Cookies::reset() {
     // Clearing drops whatever else the record held; the file is kept first.
     so->keepAside("is cleared by a reset; the fields are saved again");
-    so->clear();
+    startAfresh();
+}
+
+void Cookies::startAfresh() {
+    // The store is cleared in memory only: the save replaces the file in one
+    // step, where deleting it first would leave a moment without a record
+    // (and would break a record that is a link).
+    so->data() = JsonDocument::object();
     saveCookies();
 }
 

@@ -33,14 +33,17 @@ namespace game {
 // pack is cut to the pack's size; a shorter one keeps its stored length, and
 // the setters below grow it. Keys the game does not know are kept as they
 // are, as long as they leave the progress room within the store's size
-// bound; when they do not, a save drops them.
+// bound; when they do not, a save drops them (at once when the record read
+// is over the bound only as it would be written), and the progress stays.
 //
 // Progress is never thrown away unseen: before a record from the device is
 // dropped (no "init" mark, another number of packs, reset()), loses anything
-// in the repair (a value of the wrong type, too many flags) or loses keys at
-// a save, its file is kept aside as a damaged one is
-// ("lumiva_1.json.corrupt-<time>", see platform::SharedObject), the log says
-// why, and the repaired record is saved at once. A record the store keeps
+// in the repair (a value of the wrong type, too many flags, the first value
+// of a key held twice) or loses keys at a save, a copy of its file is kept
+// aside as a damaged one is ("lumiva_1.json.corrupt-<time>", see
+// platform::SharedObject), the log says why, and the repaired record is
+// saved at once, replacing the file in one step: the record is never
+// missing, and a record that is a link stays one. A record the store keeps
 // read-only (it cannot be read, or another copy of the game uses the folder)
 // is never written in this run: the game plays and saves nothing, and says
 // so on standard error ("lumiva: warning: ...") at the start and at exit.
@@ -72,7 +75,7 @@ public:
     // next save.
     void resetProgress();
     // Clears the store (its file kept aside first), then saves the fields
-    // again.
+    // again, replacing the file in one step.
     void reset();
 
     // The mute switches as the sound manager reads them at each request
@@ -97,6 +100,8 @@ public:
 private:
     void init();
     void onExit();
+    // Empties the store and saves the fields into it.
+    void startAfresh();
     // When the progress does not fit the record beside keys the game does not
     // read, keeps the file aside and drops those keys.
     void leaveOutUnknownKeys();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -20,7 +21,7 @@ namespace {
 std::string errnoText() { return std::strerror(errno); }
 
 // Writes all bytes; false with errno set on failure.
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -44,6 +45,13 @@ bool syncDirectory(const fs::path& folder) {
 std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
 
 fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// A new temporary name in `folder` for a write to `file`, which
+// removeLeftovers(file) deletes when the write is cut short.
+fs::path temporaryFor(const fs::path& folder, const fs::path& file) {
+    static unsigned sCounter = 0;
+    return folder / (temporaryPrefix(file) + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
+}
 
 // The path a write to `file` replaces: the file itself, or, when it is a
 // symbolic link, the last target of its chain (which need not exist yet, as
@@ -111,9 +119,7 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
     if (target.empty()) return why;
     const fs::path folder = folderOf(target);
 
-    static unsigned sCounter = 0;
-    const fs::path temporary =
-        folder / (temporaryPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
+    const fs::path temporary = temporaryFor(folder, target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return "cannot create " + temporary.string() + ": " + errnoText();
     // A file the player gave other permissions (private, say) keeps them.
@@ -150,13 +156,14 @@ RecordDevice::RenameResult DiskRecordDevice::rename(const fs::path& from, const 
         result.status = status;
         return result;
     };
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return done(RenameStatus::Renamed);
+    if (renameNoReplace(from, to) == 0) return done(RenameStatus::Renamed);
     if (errno == EEXIST) return done(RenameStatus::Taken);
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failed(errnoText());
-    // The file system cannot refuse to replace in one step: a second name
-    // for the file is made only where nothing is, then the old one goes.
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+    // EINVAL, EOPNOTSUPP: the file system cannot refuse to replace in one
+    // step; ENOSYS: an older kernel; EPERM: a sandbox that forbids the call.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM) return failed(errnoText());
+    // A second name for the file is made only where nothing is, then the old
+    // one goes.
+    if (hardLink(from, to) == 0) {
         if (::unlink(from.c_str()) == 0) return done(RenameStatus::Renamed);
         const std::string why = errnoText();
         ::unlink(to.c_str());
@@ -171,6 +178,96 @@ RecordDevice::RenameResult DiskRecordDevice::rename(const fs::path& from, const 
     if (errno != ENOENT) return failed(errnoText());
     if (::rename(from.c_str(), to.c_str()) != 0) return failed(errnoText());
     return done(RenameStatus::Renamed);
+}
+
+RecordDevice::RenameResult DiskRecordDevice::keepCopy(const fs::path& from, const fs::path& to) {
+    RenameResult result;
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0) {
+        result.detail = errnoText();
+        return result;
+    }
+    if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
+        if (hardLink(from, to) == 0) {
+            if (syncDirectory(folderOf(to))) {
+                result.status = RenameStatus::Renamed;
+                return result;
+            }
+            result.detail = "cannot sync " + folderOf(to).string() + ": " + errnoText();
+            ::unlink(to.c_str());
+            return result;
+        }
+        if (errno == EEXIST) {
+            result.status = RenameStatus::Taken;
+            return result;
+        }
+        if (errno == ENOENT) {
+            result.detail = errnoText();
+            return result;
+        }
+        // No hard link here (EPERM, EOPNOTSUPP, EMLINK...): the bytes are copied.
+    }
+    return copyBytes(from, to);
+}
+
+RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, const fs::path& to) {
+    RenameResult result;
+    // Non-blocking: a FIFO must not hold the copy up; it is refused below.
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) {
+        result.detail = "cannot open " + from.string() + ": " + errnoText();
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.detail = from.string() + " is not a regular file";
+        ::close(in);
+        return result;
+    }
+    const fs::path folder = folderOf(to);
+    const fs::path temporary = temporaryFor(folder, from);
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        result.detail = "cannot create " + temporary.string() + ": " + errnoText();
+        ::close(in);
+        return result;
+    }
+    (void)::fchmod(out, info.st_mode & 0777);  // a private record's copy stays private
+    bool copied = true;
+    std::string buffer(64 * 1024, '\0');
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            copied = n == 0;
+            break;
+        }
+        if (!writeAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+            copied = false;
+            break;
+        }
+    }
+    copied = copied && ::fsync(out) == 0;
+    const std::string copyError = copied ? std::string() : errnoText();
+    const bool closed = ::close(out) == 0;
+    ::close(in);
+    if (!copied || !closed) {
+        result.detail = "copying " + from.string() + " to " + temporary.string() +
+                        " failed: " + (copied ? errnoText() : copyError);
+        ::unlink(temporary.c_str());
+        return result;
+    }
+    result = DiskRecordDevice::rename(temporary, to);
+    if (result.status != RenameStatus::Renamed) {
+        ::unlink(temporary.c_str());
+        return result;
+    }
+    if (!syncDirectory(folder)) {
+        result.status = RenameStatus::Failed;
+        result.detail = "cannot sync " + folder.string() + ": " + errnoText();
+        ::unlink(to.c_str());
+    }
+    return result;
 }
 
 std::string DiskRecordDevice::remove(const fs::path& file) {
@@ -189,8 +286,11 @@ RecordDevice::LockResult DiskRecordDevice::lockFolder(const fs::path& folder) {
         result.detail = "cannot create " + folder.string() + ": " + error.message();
         return result;
     }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFolder(folder);
     if (fd < 0) {
+        // Gone again since it was made, or there but closed to this copy:
+        // either way nothing may be written there without the lock.
+        if (errno != ENOENT && errno != ENOTDIR) result.status = LockStatus::CannotOpen;
         result.detail = "cannot open " + folder.string() + ": " + errnoText();
         return result;
     }
@@ -217,6 +317,18 @@ void DiskRecordDevice::removeLeftovers(const fs::path& file) {
     std::string ignored;
     const fs::path target = finalTarget(file, ignored);
     if (!target.empty() && target != file) removeTemporaries(target);
+}
+
+int DiskRecordDevice::renameNoReplace(const fs::path& from, const fs::path& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+int DiskRecordDevice::hardLink(const fs::path& from, const fs::path& to) {
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0);
+}
+
+int DiskRecordDevice::openFolder(const fs::path& folder) {
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace platform

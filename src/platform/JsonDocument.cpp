@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -85,20 +87,60 @@ std::size_t tooDeepAt(std::string_view text, int limit) {
     return std::string_view::npos;
 }
 
+void refuseTooDeep(std::string_view text, int limit) {
+    if (const std::size_t at = tooDeepAt(text, limit); at != std::string_view::npos) {
+        throw PlatformError("nests deeper than " + std::to_string(limit) + " levels (at offset " +
+                            std::to_string(at) + ")");
+    }
+}
+
+PlatformError parseError(const nlohmann::json::exception& e) {
+    std::string reason = e.what();
+    if (reason.size() > MAX_REASON_LENGTH) reason = reason.substr(0, MAX_REASON_LENGTH) + "...";
+    return PlatformError(reason);
+}
+
 }  // namespace
 
 JsonDocument JsonDocument::parse(std::string_view text) {
-    if (const std::size_t at = tooDeepAt(text, MAX_DEPTH); at != std::string_view::npos) {
-        throw PlatformError("nests deeper than " + std::to_string(MAX_DEPTH) + " levels (at offset " +
-                            std::to_string(at) + ")");
-    }
+    refuseTooDeep(text, MAX_DEPTH);
     JsonDocument document;
     try {
         document.mStorage->value = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        std::string reason = e.what();
-        if (reason.size() > MAX_REASON_LENGTH) reason = reason.substr(0, MAX_REASON_LENGTH) + "...";
-        throw PlatformError(reason);
+        throw parseError(e);
+    }
+    return document;
+}
+
+JsonDocument JsonDocument::parse(std::string_view text, std::vector<std::string>& duplicateKeys) {
+    refuseTooDeep(text, MAX_DEPTH);
+    // The keys met so far in each object being read, innermost last; the
+    // parser reports every key before its value, so a key met twice in one
+    // object is known before the second value replaces the first.
+    std::vector<std::set<std::string>> open;
+    const auto watch = [&open, &duplicateKeys](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        switch (event) {
+            case nlohmann::json::parse_event_t::object_start:
+                open.emplace_back();
+                break;
+            case nlohmann::json::parse_event_t::object_end:
+                if (!open.empty()) open.pop_back();
+                break;
+            case nlohmann::json::parse_event_t::key:
+                if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second)
+                    duplicateKeys.push_back(parsed.get<std::string>());
+                break;
+            default:
+                break;
+        }
+        return true;
+    };
+    JsonDocument document;
+    try {
+        document.mStorage->value = nlohmann::json::parse(text, watch);
+    } catch (const nlohmann::json::exception& e) {
+        throw parseError(e);
     }
     return document;
 }

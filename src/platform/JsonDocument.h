@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -40,6 +41,11 @@ public:
     // a few hundred bytes). Text nesting deeper than MAX_DEPTH is refused
     // before anything is built: "nests deeper than 256 levels (at offset <n>)".
     [[nodiscard]] static JsonDocument parse(std::string_view text);
+    // As parse(), and appends to `duplicateKeys` each key that one object of
+    // the text holds more than once, once for each extra time (escapes are
+    // resolved: "\u0061" and "a" are one key). Such an object keeps the last
+    // value of the key, as parse() alone does.
+    [[nodiscard]] static JsonDocument parse(std::string_view text, std::vector<std::string>& duplicateKeys);
 
     [[nodiscard]] JsonValue root() const;
 

@@ -46,12 +46,26 @@ RegularFile::Result MemoryRecordDevice::read(const fs::path& file, std::size_t m
 }
 
 std::string MemoryRecordDevice::replace(const fs::path& file, const std::string& bytes) {
+    if (stopped()) return STOPPED;
     mFiles[file] = bytes;
+    ++mSteps;
     return "";
 }
 
 RecordDevice::RenameResult MemoryRecordDevice::rename(const fs::path& from, const fs::path& to) {
+    return place(from, to, false);
+}
+
+RecordDevice::RenameResult MemoryRecordDevice::keepCopy(const fs::path& from, const fs::path& to) {
+    return place(from, to, true);
+}
+
+RecordDevice::RenameResult MemoryRecordDevice::place(const fs::path& from, const fs::path& to, bool keepFrom) {
     RenameResult result;
+    if (stopped()) {
+        result.detail = STOPPED;
+        return result;
+    }
     const auto it = mFiles.find(from);
     if (it == mFiles.end()) {
         result.detail = "No such file or directory";
@@ -61,14 +75,20 @@ RecordDevice::RenameResult MemoryRecordDevice::rename(const fs::path& from, cons
         result.status = RenameStatus::Taken;
         return result;
     }
-    mFiles[to] = std::move(it->second);
-    mFiles.erase(from);
+    if (keepFrom) {
+        mFiles[to] = it->second;
+    } else {
+        mFiles[to] = std::move(it->second);
+        mFiles.erase(from);
+    }
+    ++mSteps;
     result.status = RenameStatus::Renamed;
     return result;
 }
 
 std::string MemoryRecordDevice::remove(const fs::path& file) {
-    mFiles.erase(file);
+    if (stopped()) return STOPPED;
+    if (mFiles.erase(file) > 0) ++mSteps;
     return "";
 }
 

@@ -28,18 +28,23 @@ public:
     enum class LockStatus {
         Taken,        // lock holds it
         Busy,         // another holder (another copy of the game) has it
-        Unsupported,  // the folder exists but cannot be locked (detail); saving goes on without
+        Unsupported,  // the folder exists but its file system has no locks (detail); saving goes on without
         NoFolder,     // the folder does not exist and cannot be made (detail); try again later
+        // The folder exists but cannot be opened to lock it (permission
+        // denied, no file descriptor free: detail); nothing may be written
+        // there without the lock, so try again later.
+        CannotOpen,
     };
     struct LockResult {
         LockStatus status = LockStatus::NoFolder;
         std::unique_ptr<Lock> lock;
         std::string detail;
     };
+    // What rename() and keepCopy() did.
     enum class RenameStatus {
-        Renamed,
-        Taken,   // something is at the new name already; nothing moved
-        Failed,  // detail says why; nothing moved
+        Renamed,  // the new name holds the file (for keepCopy, a copy of it)
+        Taken,    // something is at the new name already; nothing moved or made
+        Failed,   // detail says why; nothing moved or made
     };
     struct RenameResult {
         RenameStatus status = RenameStatus::Failed;
@@ -62,13 +67,21 @@ public:
     // target) within its folder, never over anything: when the new name is
     // taken, nothing moves and the result says Taken.
     [[nodiscard]] virtual RenameResult rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Keeps a copy of the file's bytes under a new name in its folder, never
+    // over anything (Taken, as for rename). The copy is a regular file that
+    // later writes to the file leave alone, and it is on the device (synced)
+    // before this returns, so the file may be replaced at once. A file that
+    // is a symbolic link is copied from its target: the copy is a regular
+    // file holding the target's bytes, and the link stays as it is. Only a
+    // regular file (or a link to one) can be copied.
+    [[nodiscard]] virtual RenameResult keepCopy(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // Deletes the file; nothing there is no failure.
     [[nodiscard]] virtual std::string remove(const std::filesystem::path& file) = 0;
     // Takes the advisory lock of a folder (making the folder when needed)
     // without waiting.
     [[nodiscard]] virtual LockResult lockFolder(const std::filesystem::path& folder) = 0;
-    // Deletes what an interrupted replace of the file left behind. Only the
-    // lock's holder may: another copy's replace may be under way.
+    // Deletes what an interrupted replace or keepCopy of the file left
+    // behind. Only the lock's holder may: another copy's may be under way.
     virtual void removeLeftovers(const std::filesystem::path& file) = 0;
 };
 

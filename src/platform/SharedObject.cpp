@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -62,6 +64,22 @@ std::string asideTime() {
 // "<time>-2" to "<time>-<n>"); more are taken only by a folder filled on
 // purpose.
 constexpr int ASIDE_NAMES = 1000;
+
+// Keys held twice, for one log line of bounded length: "the key "a"" or
+// "the keys "a", "b" and 3 more".
+std::string keysNamed(const std::vector<std::string>& keys) {
+    constexpr std::size_t SHOWN = 4;
+    std::vector<std::string> distinct;
+    std::set<std::string> seen;
+    for (const std::string& key : keys) {
+        if (seen.insert(key).second) distinct.push_back(key);
+    }
+    std::string text = distinct.size() == 1 ? "the key " : "the keys ";
+    for (std::size_t i = 0; i < distinct.size() && i < SHOWN; ++i)
+        text += (i > 0 ? ", " : "") + JsonDocument(distinct[i]).root().excerpt();
+    if (distinct.size() > SHOWN) text += " and " + std::to_string(distinct.size() - SHOWN) + " more";
+    return text;
+}
 
 std::string overBound(std::size_t bytes) {
     return std::to_string(bytes) + " bytes, over the " + std::to_string(SharedObject::MAX_RECORD_BYTES) +
@@ -127,7 +145,8 @@ SharedObject::~SharedObject() {
 
 void SharedObject::load() {
     mData = JsonDocument::object();
-    takeFolder();
+    std::string lockProblem;
+    (void)takeFolder(lockProblem);  // said again by whatever needs the lock
     if (mLock) mDevice->removeLeftovers(mPath);
     RegularFile::Result file = mDevice->read(mPath, MAX_RECORD_BYTES);
     switch (file.status) {
@@ -138,91 +157,110 @@ void SharedObject::load() {
                          "); this run starts with an empty record and will not write over " + mPath.string());
             return;
         case RegularFile::Status::NotRegular:
-            moveAside("is " + file.detail + ", not a record file; starting empty");
+            // A folder, a FIFO or a device cannot be copied, and holds no
+            // progress: it is moved aside whole.
+            (void)putAside(Aside::Move, "is " + file.detail + ", not a record file; starting empty");
             return;
         case RegularFile::Status::TooLarge:
-            moveAside("is too large (" + file.detail + "); starting empty");
+            mOnDevice = putAside(Aside::Copy, "is too large (" + file.detail + "); starting empty");
             return;
         case RegularFile::Status::Read:
             break;
     }
     JsonDocument parsed;
+    std::vector<std::string> twice;
     try {
-        parsed = JsonDocument::parse(file.bytes);
+        parsed = JsonDocument::parse(file.bytes, twice);
     } catch (const PlatformError& error) {
         // Too deep or not JSON: either way damaged, and a kept too-deep value
         // would overflow the stack at the next save.
-        moveAside(std::string("is damaged: ") + error.what() + "; starting empty");
+        mOnDevice = putAside(Aside::Copy, std::string("is damaged: ") + error.what() + "; starting empty");
         return;
     }
     if (!parsed.root().isObject()) {
-        moveAside("does not hold a JSON object; starting empty");
+        mOnDevice = putAside(Aside::Copy, "does not hold a JSON object; starting empty");
         return;
     }
+    // A record that only fits as it was read (its numbers write longer) is
+    // read all the same: fits() tells the caller, who can make room without
+    // losing what it needs.
     mData = std::move(parsed);
-    // What is read must save: a record that only fits as it was read (its
-    // numbers write longer) is too large as well.
-    if (std::string problem; encoded(problem).empty()) {
-        mData = JsonDocument::object();
-        moveAside("is too large once written (" + problem + "); starting empty");
-        return;
-    }
     mOnDevice = true;
+    // Whichever value of a key held twice was meant, the first one is lost
+    // at the next flush: the file is kept as it is first.
+    if (!twice.empty()) {
+        (void)putAside(Aside::Copy, "holds " + keysNamed(twice) + " twice in one object; the last value is read");
+    }
 }
 
-void SharedObject::takeFolder() {
-    if (mLock || mLockUnsupported || !writable()) return;
+bool SharedObject::takeFolder(std::string& problem) {
+    if (!writable()) {
+        problem = mReadOnlyReason;
+        return false;
+    }
+    if (mLock || mLockUnsupported) return true;
     auto& locks = folderLocks();
     const FolderKey key{mDevice.get(), mFolder};
     if (auto held = locks[key].lock()) {
         mLock = std::move(held);
-        return;
+        return true;
     }
     RecordDevice::LockResult result = mDevice->lockFolder(mFolder);
     switch (result.status) {
         case RecordDevice::LockStatus::Taken:
             mLock = std::move(result.lock);
             locks[key] = mLock;
-            return;
+            return true;
         case RecordDevice::LockStatus::Busy:
             makeReadOnly("is in " + mFolder.string() +
                          ", which another copy of the game is using; this run plays without saving");
-            return;
+            problem = mReadOnlyReason;
+            return false;
         case RecordDevice::LockStatus::Unsupported:
             mLockUnsupported = true;
             Log::write("[platform] Local store \"" + mName + "\": cannot lock " + mFolder.string() + " (" +
                        result.detail + "); saving without a lock");
-            return;
+            return true;
         case RecordDevice::LockStatus::NoFolder:
-            return;  // the next flush tries again, and says why if it fails
+            problem = result.detail;  // tried again at the next change
+            return false;
+        case RecordDevice::LockStatus::CannotOpen:
+            problem = "its folder cannot be locked (" + result.detail + "); nothing is written there without the lock";
+            return false;
     }
+    return false;
 }
 
-bool SharedObject::moveAside(const std::string& reason) {
+bool SharedObject::putAside(Aside way, const std::string& reason) {
     const std::string what = "[platform] Local store \"" + mName + "\" " + reason + ". ";
-    takeFolder();
-    if (!writable()) {
+    const std::string cannot = std::string("Could not ") + (way == Aside::Copy ? "copy " : "move ") + mPath.string() +
+                               " aside: ";
+    const auto giveUp = [this, &what, &cannot](const std::string& why) {
+        Log::write(what + cannot + why);
+        makeReadOnly("could not be kept aside; this run will not write over " + mPath.string());
+        return false;
+    };
+    if (std::string problem; !takeFolder(problem)) {
+        if (writable()) return giveUp(problem);
         Log::write(what + "The file is left as it is: the record is read-only in this run");
         return false;
     }
     const std::string base = mName + ".json.corrupt-" + asideTime();
     for (int n = 1; n <= ASIDE_NAMES; ++n) {
         const fs::path aside = mFolder / (n == 1 ? base : base + "-" + std::to_string(n));
-        const RecordDevice::RenameResult moved = mDevice->rename(mPath, aside);
-        if (moved.status == RecordDevice::RenameStatus::Taken) continue;
-        if (moved.status == RecordDevice::RenameStatus::Failed) {
-            Log::write(what + "Could not move " + mPath.string() + " aside: " + moved.detail);
-            makeReadOnly("could not be kept aside; this run will not write over " + mPath.string());
-            return false;
+        const RecordDevice::RenameResult kept =
+            way == Aside::Copy ? mDevice->keepCopy(mPath, aside) : mDevice->rename(mPath, aside);
+        if (kept.status == RecordDevice::RenameStatus::Taken) continue;
+        if (kept.status == RecordDevice::RenameStatus::Failed) return giveUp(kept.detail);
+        if (way == Aside::Copy) {
+            mKeptAside = true;
+        } else {
+            mOnDevice = false;
         }
-        mOnDevice = false;
         Log::write(what + "The old file is kept as " + aside.string());
         return true;
     }
-    Log::write(what + "Could not move " + mPath.string() + " aside: " + std::to_string(ASIDE_NAMES) +
-               " names from " + base + " on are taken");
-    makeReadOnly("could not be kept aside; this run will not write over " + mPath.string());
-    return false;
+    return giveUp(std::to_string(ASIDE_NAMES) + " names from " + base + " on are taken");
 }
 
 void SharedObject::makeReadOnly(const std::string& reason) {
@@ -232,8 +270,8 @@ void SharedObject::makeReadOnly(const std::string& reason) {
 }
 
 bool SharedObject::keepAside(const std::string& reason) {
-    if (!mOnDevice) return false;
-    return moveAside(reason);
+    if (!mOnDevice || mKeptAside) return false;
+    return putAside(Aside::Copy, reason);
 }
 
 std::string SharedObject::encoded(std::string& problem) const {
@@ -272,13 +310,14 @@ bool SharedObject::flush() {
     std::string problem;
     const std::string bytes = encoded(problem);
     if (bytes.empty()) return fail(problem);
-    takeFolder();
-    if (!writable()) {
-        mFlushProblem = mReadOnlyReason;
+    if (!takeFolder(problem)) {
+        if (writable()) return fail(problem);
+        mFlushProblem = mReadOnlyReason;  // said once already
         return false;
     }
     if (const std::string error = mDevice->replace(mPath, bytes); !error.empty()) return fail(error);
     mOnDevice = true;
+    mKeptAside = false;
     return true;
 }
 
@@ -287,13 +326,18 @@ void SharedObject::clear() {
     // Only a file this run read or wrote is deleted: nothing unseen, and not
     // a link waiting for the first save to write its target.
     if (!mOnDevice) return;
-    takeFolder();
-    if (!writable()) return;
+    if (std::string problem; !takeFolder(problem)) {
+        if (writable()) {
+            Log::write("[platform] Local store \"" + mName + "\": cannot delete " + mPath.string() + ": " + problem);
+        }
+        return;
+    }
     if (const std::string error = mDevice->remove(mPath); !error.empty()) {
         Log::write("[platform] Local store \"" + mName + "\": cannot delete " + mPath.string() + ": " + error);
         return;
     }
     mOnDevice = false;
+    mKeptAside = false;
 }
 
 }  // namespace platform

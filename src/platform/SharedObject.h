@@ -19,25 +19,41 @@ namespace platform {
 // - flush() replaces the file atomically (see DiskRecordDevice), as compact
 //   JSON: one line. A record that is a symbolic link stays one; the save goes
 //   to its target.
-// - What is read can be written back: the size bound, MAX_RECORD_BYTES,
-//   holds for the file read and for the record as flush() would write it
-//   (numbers can write longer than they were read: 1e9 as 1000000000.0).
-// - A record that is damaged (not JSON, not an object, too deep), over the
-//   bound, or not a regular file (a folder, a FIFO, a device) is not read to
-//   its end: it is reported on the debug log, moved aside as
-//   "<name>.json.corrupt-<time>" and the record starts empty. keepAside()
-//   does the same for a caller about to drop what a record holds. A file
-//   kept aside never replaces another: when the name is taken (a clock set
-//   back, a folder that cannot be locked), "-2", "-3"... is added.
+// - A record is never missing on the way to its repair: what the device
+//   holds is first copied aside, and only then does a flush replace it, in
+//   one step. A program killed at any instant leaves the old file or the
+//   repaired one at the record's name.
+// - A record that is damaged (not JSON, not an object, too deep) or over the
+//   bound as read is not read to its end: it is reported on the debug log, a
+//   copy is kept aside as "<name>.json.corrupt-<time>", and the record
+//   starts empty; the file stays until the first flush replaces it. A record
+//   holding one key twice in one object is kept aside the same way but read
+//   (each such key with its last value), so the first flush writes it once.
+//   keepAside() does the same for a caller about to drop what a record
+//   holds. The copy of a symbolic link is a regular file holding the
+//   target's bytes; the link stays. A file kept aside never replaces another:
+//   when the name is taken (a clock set back), "-2", "-3"... is added.
+// - A folder, a FIFO or a device at the record's name cannot be copied: it is
+//   moved aside instead, named as a copy would be (it holds no progress to
+//   lose),
+//   and the name stays free until the first flush.
+// - MAX_RECORD_BYTES bounds the file read and the record as flush() would
+//   write it. Numbers can write longer than they were read (1e9 as
+//   1000000000.0): a record within the bound as read but not as written is
+//   read all the same, fits() says it is not, and flush() refuses it until
+//   the caller makes room (the save record drops the keys it does not know).
 // - A record that exists but cannot be read (permission denied, an I/O
 //   error) is left untouched: the record starts empty and is read-only for
 //   the rest of the run (flush and clear leave the device alone).
 // - The first record opened in a folder takes the folder's advisory lock; a
 //   copy of the game that finds it held by another plays read-only. Records
-//   of one folder in one process share the lock. Nothing writes, moves or
-//   deletes a record without it, unless the folder cannot be locked at all.
-// - When a move aside fails, the record turns read-only too, so nothing
-//   writes over what could not be kept.
+//   of one folder in one process share the lock. Nothing writes, copies,
+//   moves or deletes a record without it, unless the folder's file system
+//   has no locks. A folder that is missing or cannot be opened to be locked
+//   (permission denied, no file descriptor free) is tried again at the next
+//   change, and nothing changes meanwhile: a flush fails saying why.
+// - When keeping a file aside fails, the record turns read-only too, so
+//   nothing writes over what could not be kept.
 // Read-only records say why once on the debug log.
 //
 // Names become file names, so only letters, digits, '_', '-' and '.' are
@@ -85,16 +101,22 @@ public:
     // record in memory is unchanged either way.
     bool flush();
     // Whether data, as flush() would write it, is JSON within
-    // MAX_RECORD_BYTES. Always true right after getLocal and clear.
+    // MAX_RECORD_BYTES. Always true right after clear, and after getLocal
+    // unless the record read grows as it is written.
     [[nodiscard]] bool fits() const;
     // Empties data and deletes the file as loaded or last flushed (a file
     // this run has not seen stays, and so does any when read-only).
     void clear();
-    // Moves the file as loaded or last flushed aside, as a damaged one is,
-    // logging "Local store "<name>" <reason>. The old file is kept as ...".
-    // False when there was no file to keep or it could not be moved (then the
-    // record turns read-only).
+    // Keeps a copy of the file as loaded or last flushed aside, as a damaged
+    // one is, logging "Local store "<name>" <reason>. The old file is kept as
+    // ..."; the file stays until the next flush replaces it. False when there
+    // was no file to keep, a copy of it is kept already (keptAside()), or it
+    // could not be copied (then the record turns read-only).
     bool keepAside(const std::string& reason);
+    // Whether a copy of the file as it is now is kept aside (it was damaged
+    // or held a key twice when loaded, or keepAside() copied it): the next
+    // flush may replace it, and should, lest the next start keep it again.
+    [[nodiscard]] bool keptAside() const { return mKeptAside; }
 
     // False for the rest of the run once the record must not be written.
     [[nodiscard]] bool writable() const { return mReadOnlyReason.empty(); }
@@ -109,9 +131,16 @@ public:
     [[nodiscard]] const std::filesystem::path& path() const { return mPath; }
 
 private:
+    // How a file is kept aside: a copy in its place (the record stays), or
+    // the thing itself under the new name (for what cannot be copied).
+    enum class Aside { Copy, Move };
+
     void load();
-    void takeFolder();
-    bool moveAside(const std::string& reason);
+    // Whether this copy of the game may change the folder now: it holds the
+    // folder's lock (taking it if need be), or the folder cannot be locked at
+    // all. Otherwise `problem` says why.
+    bool takeFolder(std::string& problem);
+    bool putAside(Aside way, const std::string& reason);
     // The bytes flush() writes, or "" with `problem` saying why there are none.
     [[nodiscard]] std::string encoded(std::string& problem) const;
     void makeReadOnly(const std::string& reason);
@@ -122,7 +151,8 @@ private:
     std::shared_ptr<RecordDevice> mDevice;
     std::shared_ptr<RecordDevice::Lock> mLock;  // shared by the folder's records in this process
     bool mLockUnsupported = false;  // the folder cannot be locked; saving goes on without
-    bool mOnDevice = false;         // the file holds what was loaded or last flushed
+    bool mOnDevice = false;         // the file there is the one loaded (even damaged) or last flushed
+    bool mKeptAside = false;        // a copy of that file is kept aside
     std::string mReadOnlyReason;
     std::string mFlushProblem;
     JsonDocument mData = JsonDocument::object();

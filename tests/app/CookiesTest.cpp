@@ -3,6 +3,7 @@
 #include "engine/errors/Error.h"
 #include "game/levelpacks/LevelMan.h"
 #include "platform/DiskRecordDevice.h"
+#include "platform/MemoryRecordDevice.h"
 #include "platform/NativeApplication.h"
 #include "platform/SharedObject.h"
 #include "support/FaultyRecordDevice.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -285,11 +287,24 @@ TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
     cases.push_back(bytes("nested 80000 deep under a key",
                           R"({"init": true, "extra": )" + std::string(80000, '[') + std::string(80000, ']') + "}",
                           "nests deeper than 256 levels"));
-    // Within the bound as read, but not as written: 1e9 writes as 1000000000.0.
+    // Within the bound as read, but not as written (1e9 writes as
+    // 1000000000.0): the key the game does not know goes, the progress stays.
     {
-        std::string numbers = R"({"init": true, "extra": [1e9)";
-        while (numbers.size() < platform::SharedObject::MAX_RECORD_BYTES - 16) numbers += ",1e9";
-        cases.push_back(bytes("numbers that write longer", numbers + "]}", "is too large once written"));
+        std::string numbers = good().dump();
+        numbers.pop_back();
+        numbers += R"(, "extra": [1E2)";
+        while (numbers.size() < platform::SharedObject::MAX_RECORD_BYTES - 16) numbers += ",1E2";
+        cases.push_back(bytes("unknown numbers that write longer", numbers + "]}",
+                              "holds keys the game does not read (\"extra\")", KEPT));
+    }
+    // A key held twice: its last value is read, and the first is in the copy.
+    cases.push_back(bytes("a key held twice", R"({"init":true,"levelsPassed":[[true]],"levelsPassed":[[false]]})",
+                          "holds the key \"levelsPassed\" twice in one object"));
+    {
+        std::string twice = good().dump();
+        twice.insert(1, R"("levelsPassed": [[false]], "mmute": false, )");
+        cases.push_back(bytes("keys held twice, the last values the progress", twice,
+                              "holds the keys \"levelsPassed\", \"mmute\" twice in one object", KEPT));
     }
     // Not a small regular file: kept aside unread. A FIFO with no writer must
     // not block the start, a link to /dev/zero must not be read for ever.
@@ -610,6 +625,157 @@ TEST_F(CookiesTest, ARecordThatIsALinkIsSavedThroughToItsTarget) {
             EXPECT_TRUE(again.isLevelPassed(1, 4));
         }
     }
+}
+
+// A record that is a link stays one through everything that keeps it aside:
+// the copy is a regular file holding the target's bytes, the repaired record
+// is saved through the link, and later saves still reach the target.
+TEST_F(CookiesTest, ALinkedRecordStaysALinkThroughRepairsResetsAndOverflows) {
+    namespace fs = std::filesystem;
+    const fs::path elsewhere = platform.storeDirectory() / "elsewhere";
+    const fs::path target = elsewhere / "progress.json";
+    const json good = {{"init", true}, {"mmute", true}, {"smute", false}, {"levelsUnlocked", packs(11, true)},
+                       {"levelsPassed", packs(11, true)}};
+    json longRow = good;
+    longRow["levelsPassed"][9] = std::vector<bool>(25, true);
+    // At the bound but for one byte, and without "levelsPassed": the first
+    // save adds it and leaves the extra key no room.
+    json overflow = good;
+    overflow.erase("levelsPassed");
+    overflow["note"] = "";
+    overflow["note"] = std::string(platform::SharedObject::MAX_RECORD_BYTES - 1 - overflow.dump().size(), 'n');
+    struct Case {
+        const char* label;
+        std::string bytes;                   // the target's
+        std::function<void(Cookies&)> act;   // after the start
+        std::string logged;
+        bool progressKept;                   // pack 2, level 0 still passed
+    };
+    const Case cases[] = {
+        {"repair", longRow.dump(), [](Cookies&) {}, "levelsPassed[9] has 25 flags for 10 levels", true},
+        {"damage", R"({"init": true, "levelsPassed": [[tr)", [](Cookies&) {}, "is damaged", false},
+        {"reset", good.dump(), [](Cookies& c) { c.reset(); }, "is cleared by a reset", true},
+        {"overflow", overflow.dump(),
+         [](Cookies& c) {
+             c.setLevelPassed(2, 0);
+             c.saveCookies();
+         },
+         "holds keys the game does not read (\"note\")", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& old : keptAside()) fs::remove(old);
+        fs::remove(recordPath());
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        std::ofstream(target, std::ios::binary) << c.bytes;
+        fs::create_symlink(target, recordPath());
+        test_support::LogCapture log;
+        {
+            Cookies cookies;
+            c.act(cookies);
+            EXPECT_EQ(cookies.isLevelPassed(2, 0), c.progressKept);
+            cookies.setLevelPassed(3, 1);  // a later save
+            cookies.saveCookies();
+            EXPECT_EQ(cookies.saveProblem(), "");
+        }
+        const auto aside = keptAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside[0])));
+        EXPECT_EQ(readBytes(aside[0]), c.bytes);
+        EXPECT_EQ(log.count(c.logged), 1u);
+        EXPECT_EQ(log.count("The old file is kept as " + aside[0].string()), 1u);
+        ASSERT_TRUE(fs::is_symlink(recordPath()));
+        EXPECT_EQ(fs::read_symlink(recordPath()), target);
+        const json saved = json::parse(readBytes(target));
+        EXPECT_EQ(saved["levelsPassed"][2][0], c.progressKept);
+        EXPECT_EQ(saved["levelsPassed"][3][1], true);
+        EXPECT_FALSE(saved.contains("note"));
+        for (const fs::path& folder : {platform.storeDirectory(), elsewhere}) {
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        }
+        log.clear();
+        {
+            Cookies again;
+            EXPECT_TRUE(again.isLevelPassed(3, 1));
+        }
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(keptAside().size(), 1u);
+    }
+}
+
+// The record is never missing: whatever repairs, resets or trims it keeps a
+// copy aside first and then replaces the record in one step. Stopped after
+// any step of the way, as a killed game is, the device holds a record that
+// the next start reads with its progress.
+TEST_F(CookiesTest, AStopAfterAnyStepLeavesARecordWithTheProgress) {
+    const json good = {{"init", true}, {"mmute", true}, {"smute", false}, {"levelsUnlocked", packs(11, true)},
+                       {"levelsPassed", packs(11, true)}};
+    json longRow = good;
+    longRow["levelsPassed"][9] = std::vector<bool>(25, true);
+    std::string twice = good.dump();
+    twice.insert(1, R"("levelsPassed": [[false]], )");
+    std::string numbers = good.dump();
+    numbers.pop_back();
+    numbers += R"(, "extra": [1E2)";
+    while (numbers.size() < platform::SharedObject::MAX_RECORD_BYTES - 16) numbers += ",1E2";
+    numbers += "]}";
+    // A win grows a row of 3 flags to 10 and leaves the extra key no room.
+    json crowded = good;
+    crowded["note"] = "";
+    crowded["note"] = std::string(platform::SharedObject::MAX_RECORD_BYTES - 1 - crowded.dump().size(), 'n');
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::function<void(Cookies&)> act;  // after the start
+    };
+    const Case cases[] = {
+        {"repair at the start", longRow.dump(), [](Cookies&) {}},
+        {"a key held twice at the start", twice, [](Cookies&) {}},
+        {"numbers that write longer at the start", numbers, [](Cookies&) {}},
+        {"unknown keys dropped at a win", crowded.dump(),
+         [](Cookies& c) {
+             c.setLevelPassed(4, 9);
+             c.saveCookies();
+         }},
+        {"reset", good.dump(), [](Cookies& c) { c.reset(); }},
+    };
+    const std::filesystem::path file = recordPath();
+    // Starts the game on a device holding the case's record, stopped after
+    // `steps` changes (none: never), and acts.
+    const auto run = [&file](const Case& c, std::optional<std::size_t> steps) {
+        auto device = std::make_shared<platform::MemoryRecordDevice>();
+        device->put(file, c.bytes);
+        if (steps) device->stopAfter(*steps);
+        platform::SharedObject::setDevice(device);
+        test_support::LogCapture quiet;
+        {
+            Cookies cookies;
+            c.act(cookies);
+        }
+        return device;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t steps = run(c, std::nullopt)->steps();
+        EXPECT_EQ(steps, 2u);  // the copy aside, then the record replaced
+        for (std::size_t stop = 0; stop <= steps; ++stop) {
+            SCOPED_TRACE("stopped after " + std::to_string(stop) + " steps");
+            const auto stopped = run(c, stop);
+            // The next start, on what the stopped device holds.
+            auto next = std::make_shared<platform::MemoryRecordDevice>();
+            for (const auto& [path, bytes] : stopped->files()) next->put(path, bytes);
+            platform::SharedObject::setDevice(next);
+            ASSERT_TRUE(next->get(file).has_value());
+            test_support::LogCapture quiet;
+            Cookies cookies;
+            EXPECT_TRUE(cookies.isLevelPassed(2, 0));
+            EXPECT_TRUE(cookies.mmuted);
+            EXPECT_EQ(cookies.saveProblem(), "");
+        }
+    }
+    platform::SharedObject::setDevice(nullptr);
 }
 
 TEST_F(CookiesTest, ASaveThatReachesTheDeviceHasNoProblem) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,38 @@ TEST(JsonDocument, BadTextIsAPlatformErrorWithTheParsersReason) {
     } catch (const platform::PlatformError& e) {
         EXPECT_NE(std::string(e.what()).find("parse error"), std::string::npos) << e.what();
     }
+}
+
+// A key twice in one object is named (once per extra time), wherever the
+// object is; the same key in two objects is no repeat. The object keeps the
+// key's last value, as parse() alone does.
+TEST(JsonDocument, KeysHeldTwiceInOneObjectAreNamed) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> twice;
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "b": 2})", {}},
+        {R"({"a": 1, "a": 2})", {"a"}},
+        {R"({"a": 1, "b": 0, "a": 2, "a": 3})", {"a", "a"}},
+        {R"({"a": {"x": 1}, "b": {"x": 2}})", {}},
+        {R"({"a": {"x": 1, "x": 2}})", {"x"}},
+        {R"({"a": {"a": 1}, "b": 2})", {}},
+        {R"({"a": {"a": 1}, "a": 2})", {"a"}},
+        {R"([{"k": 1}, {"k": 1, "k": 2}])", {"k"}},
+        {R"({"\u0061": 1, "a": 2})", {"a"}},  // spelled otherwise, the same key
+        {R"([1, "a", "a"])", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> twice;
+        const JsonDocument document = JsonDocument::parse(c.text, twice);
+        EXPECT_EQ(twice, c.twice);
+        EXPECT_EQ(document.dump(), JsonDocument::parse(c.text).dump());
+    }
+    std::vector<std::string> twice;
+    EXPECT_EQ(JsonDocument::parse(R"({"a": 1, "a": 2})", twice).root().find("a").asNumber(), 2);
+    EXPECT_THROW((void)JsonDocument::parse(R"({"a": 1, "a": )", twice), platform::PlatformError);
 }
 
 TEST(JsonDocument, BuiltValuesReadBackAndDump) {

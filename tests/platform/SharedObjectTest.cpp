@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -200,31 +202,44 @@ TEST_F(SharedObjectTest, SecondStoreOnALockedFolderReadsButDoesNotWrite) {
     EXPECT_EQ(third->data().root().find("copy").asNumber(), 1);
 }
 
-TEST_F(SharedObjectTest, KeepAsideMovesTheFileOrTurnsReadOnly) {
+// keepAside copies the file and leaves it in place: the record's name is
+// never empty until a flush replaces it, and the copy keeps the old bytes
+// then. A file that cannot be copied turns the record read-only.
+TEST_F(SharedObjectTest, KeepAsideCopiesTheFileOrTurnsReadOnly) {
     const std::string bytes = R"({"init": 0, "mine": [1, 2]})";
     writeFile(dir() / "lumiva_1.json", bytes);
     {
         auto record = SharedObject::getLocal("lumiva_1");
         EXPECT_TRUE(record->keepAside("is not ours; dropped"));
-        EXPECT_FALSE(fs::exists(record->path()));
-        EXPECT_FALSE(record->keepAside("again"));  // nothing left to keep
+        EXPECT_TRUE(record->keptAside());
+        EXPECT_EQ(readFile(record->path()), bytes);
+        EXPECT_FALSE(record->keepAside("again"));  // a copy is kept already
         const std::vector<fs::path> aside = pathsStartingWith("lumiva_1.json.corrupt-");
         ASSERT_EQ(aside.size(), 1U);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside[0])));
         EXPECT_EQ(readFile(aside[0]), bytes);
         EXPECT_EQ(log.count("is not ours; dropped. The old file is kept as " + aside[0].string()), 1U);
+        EXPECT_EQ(log.count("again"), 0U);
+        record->data().set("mine", JsonDocument(3.0));
+        ASSERT_TRUE(record->flush());
+        EXPECT_FALSE(record->keptAside());
+        EXPECT_EQ(nlohmann::json::parse(readFile(record->path()))["mine"], 3);
+        EXPECT_EQ(readFile(aside[0]), bytes);
         fs::remove(aside[0]);
     }
     writeFile(dir() / "lumiva_1.json", bytes);
     auto device = std::make_shared<test_support::FaultyRecordDevice>();
-    device->renameError = "Input/output error";
+    device->asideError = "Input/output error";
     SharedObject::setDevice(device);
     auto record = SharedObject::getLocal("lumiva_1");
     EXPECT_FALSE(record->keepAside("is not ours; dropped"));
+    EXPECT_FALSE(record->keptAside());
     EXPECT_FALSE(record->writable());
     record->clear();
     EXPECT_FALSE(record->flush());
     EXPECT_EQ(readFile(dir() / "lumiva_1.json"), bytes);
-    EXPECT_EQ(log.count("Could not move"), 1U);
+    EXPECT_EQ(filesStartingWith("lumiva_1.json.corrupt-"), 0);
+    EXPECT_EQ(log.count("Could not copy " + (dir() / "lumiva_1.json").string() + " aside: Input/output error"), 1U);
 }
 
 // A file kept aside never replaces one kept before, whatever the clock says
@@ -252,8 +267,23 @@ TEST_F(SharedObjectTest, AFileKeptAsideNeverReplacesAnEarlierOne) {
 }
 
 // The disk's rename refuses to replace anything at the new name, be it a
-// file, a link or a folder, and moves whatever is at the old one.
-TEST_F(SharedObjectTest, DiskRenameNeverReplaces) {
+// file, a link or a folder, and moves whatever is at the old one: in one
+// call, and by each way it falls back on where a file system or a sandbox
+// refuses that call.
+TEST_F(SharedObjectTest, DiskRenameNeverReplacesByAnyWay) {
+    struct Way {
+        const char* label;
+        int renameNoReplaceErrno;
+        int hardLinkErrno;
+        bool links;  // takes the hard-link way
+    };
+    const Way ways[] = {
+        {"renameat2", 0, 0, false},
+        {"hard link, renameat2 unsupported", EINVAL, 0, true},
+        {"hard link, renameat2 forbidden by a sandbox", EPERM, 0, true},
+        {"look then rename, hard links refused too", EPERM, EPERM, true},
+        {"look then rename, no hard links on the file system", ENOSYS, EOPNOTSUPP, true},
+    };
     struct Case {
         const char* label;
         std::function<void(const fs::path&)> make;
@@ -263,45 +293,114 @@ TEST_F(SharedObjectTest, DiskRenameNeverReplaces) {
         {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere", p); }},
         {"folder", [](const fs::path& p) { fs::create_directory(p); }},
     };
-    platform::DiskRecordDevice device;
+    test_support::FaultyRecordDevice device;
     const fs::path from = dir() / "from";
     const fs::path to = dir() / "to";
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        device.renameNoReplaceErrno = way.renameNoReplaceErrno;
+        device.hardLinkErrno = way.hardLinkErrno;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            device.hardLinkCalls = 0;
+            writeFile(from, "moving");
+            c.make(to);
+            const auto before = fs::symlink_status(to).type();
+            const platform::RecordDevice::RenameResult taken = device.rename(from, to);
+            EXPECT_EQ(taken.status, platform::RecordDevice::RenameStatus::Taken);
+            EXPECT_EQ(readFile(from), "moving");
+            EXPECT_EQ(fs::symlink_status(to).type(), before);
+            fs::remove_all(to);
+            const platform::RecordDevice::RenameResult moved = device.rename(from, to);
+            EXPECT_EQ(moved.status, platform::RecordDevice::RenameStatus::Renamed);
+            EXPECT_EQ(readFile(to), "moving");
+            EXPECT_FALSE(fs::exists(from));
+            EXPECT_EQ(device.hardLinkCalls, way.links ? 2 : 0);
+            fs::remove(to);
+        }
+        const platform::RecordDevice::RenameResult missing = device.rename(from, to);
+        EXPECT_EQ(missing.status, platform::RecordDevice::RenameStatus::Failed);
+        EXPECT_FALSE(missing.detail.empty());
+        EXPECT_FALSE(fs::exists(to));
+    }
+    // Any other refusal is a failure, not a reason to try another way.
+    device.renameNoReplaceErrno = EIO;
+    writeFile(from, "moving");
+    EXPECT_EQ(device.rename(from, to).status, platform::RecordDevice::RenameStatus::Failed);
+    EXPECT_EQ(readFile(from), "moving");
+    EXPECT_FALSE(fs::exists(to));
+}
+
+// The disk's copy aside holds the file's bytes as they were when the file is
+// replaced later: a hard link for a regular file, a byte copy where hard
+// links fail or the file is a link (the copy is then a regular file with the
+// target's bytes, and the link stays). A taken name is never replaced, and
+// only a regular file is copied.
+TEST_F(SharedObjectTest, DiskKeepCopyKeepsTheBytesThroughAReplace) {
+    struct Case {
+        const char* label;
+        bool throughALink;
+        int hardLinkErrno;
+        bool hardLinked;  // the copy is a second name of the file
+    };
+    const Case cases[] = {
+        {"regular file", false, 0, true},
+        {"regular file, no hard links", false, EPERM, false},
+        {"link to a file", true, 0, false},
+    };
+    const fs::path record = dir() / "rec.json";
+    const fs::path target = dir() / "target.json";
+    const fs::path aside = dir() / "rec.json.corrupt-1";
+    const std::string bytes = R"({"old": true})";
+    test_support::FaultyRecordDevice device;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        writeFile(from, "moving");
-        c.make(to);
-        const auto before = fs::symlink_status(to).type();
-        const platform::RecordDevice::RenameResult taken = device.rename(from, to);
-        EXPECT_EQ(taken.status, platform::RecordDevice::RenameStatus::Taken);
-        EXPECT_EQ(readFile(from), "moving");
-        EXPECT_EQ(fs::symlink_status(to).type(), before);
-        fs::remove_all(to);
-        const platform::RecordDevice::RenameResult moved = device.rename(from, to);
-        EXPECT_EQ(moved.status, platform::RecordDevice::RenameStatus::Renamed);
-        EXPECT_EQ(readFile(to), "moving");
-        EXPECT_FALSE(fs::exists(from));
-        fs::remove(to);
+        for (const fs::path& p : {record, target, aside}) fs::remove(p);
+        device.hardLinkErrno = c.hardLinkErrno;
+        writeFile(c.throughALink ? target : record, bytes);
+        if (c.throughALink) fs::create_symlink(target.filename(), record);
+        ASSERT_EQ(device.keepCopy(record, aside).status, platform::RecordDevice::RenameStatus::Renamed);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside)));
+        EXPECT_EQ(readFile(aside), bytes);
+        EXPECT_EQ(fs::hard_link_count(aside) == 2, c.hardLinked);
+        EXPECT_EQ(fs::is_symlink(record), c.throughALink);
+
+        ASSERT_EQ(device.replace(record, "new bytes"), "");
+        EXPECT_EQ(readFile(aside), bytes);
+        EXPECT_EQ(readFile(record), "new bytes");
+        EXPECT_EQ(fs::is_symlink(record), c.throughALink);
+
+        EXPECT_EQ(device.keepCopy(record, aside).status, platform::RecordDevice::RenameStatus::Taken);
+        EXPECT_EQ(readFile(aside), bytes);
+        EXPECT_EQ(filesStartingWith("."), 0);  // no temporary left behind
     }
-    const platform::RecordDevice::RenameResult missing = device.rename(from, to);
-    EXPECT_EQ(missing.status, platform::RecordDevice::RenameStatus::Failed);
-    EXPECT_FALSE(missing.detail.empty());
+    EXPECT_EQ(device.keepCopy(dir() / "none.json", dir() / "none.copy").status,
+              platform::RecordDevice::RenameStatus::Failed);
+    const fs::path fifo = dir() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(device.keepCopy(fifo, dir() / "fifo.copy").status, platform::RecordDevice::RenameStatus::Failed);
+    EXPECT_FALSE(fs::exists(dir() / "none.copy"));
+    EXPECT_FALSE(fs::exists(dir() / "fifo.copy"));
+    EXPECT_EQ(filesStartingWith("."), 0);
 }
 
 // A record opened while its folder could not be locked takes the lock before
 // it deletes or moves its file, as before it writes one: when another copy of
 // the game holds the folder by then, the file stays as it is.
 TEST_F(SharedObjectTest, ClearAndKeepAsideTakeTheFolderLock) {
+    const fs::path path = dir() / "lumiva_1.json";
+    const std::string bytes = R"({"init": true, "copy": 1})";
     struct Case {
         const char* label;
         std::function<void(SharedObject&)> act;
+        std::function<bool()> acted;  // on the disk
     };
     const Case cases[] = {
-        {"clear", [](SharedObject& r) { r.clear(); }},
-        {"keepAside", [](SharedObject& r) { (void)r.keepAside("is dropped"); }},
-        {"flush", [](SharedObject& r) { (void)r.flush(); }},
+        {"clear", [](SharedObject& r) { r.clear(); }, [&path] { return !fs::exists(path); }},
+        {"keepAside", [](SharedObject& r) { (void)r.keepAside("is dropped"); },
+         [this] { return filesStartingWith("lumiva_1.json.corrupt-") == 1; }},
+        {"flush", [](SharedObject& r) { (void)r.flush(); }, [&] { return readFile(path) != bytes; }},
     };
-    const fs::path path = dir() / "lumiva_1.json";
-    const std::string bytes = R"({"init": true, "copy": 1})";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (const fs::path& old : pathsStartingWith("lumiva_1.json.corrupt-")) fs::remove(old);
@@ -328,7 +427,60 @@ TEST_F(SharedObjectTest, ClearAndKeepAsideTakeTheFolderLock) {
         auto later = SharedObject::getLocal("lumiva_1");
         c.act(*later);
         EXPECT_TRUE(later->writable());
-        EXPECT_FALSE(fs::exists(path) && readFile(path) == bytes);
+        EXPECT_TRUE(c.acted());
+    }
+}
+
+// A folder that is there but cannot be opened to be locked (permission
+// denied, no file descriptor free) is no folder without locks: nothing
+// writes, copies or deletes the record meanwhile, and each change says why.
+// The next change tries the lock again; a file that could not be kept aside
+// stays unwritten for the run.
+TEST_F(SharedObjectTest, AFolderThatCannotBeOpenedToBeLockedIsNotWritten) {
+    for (const int error : {EACCES, EMFILE}) {
+        test_support::FaultyRecordDevice device;
+        device.openFolderErrno = error;
+        const platform::RecordDevice::LockResult result = device.lockFolder(dir());
+        EXPECT_EQ(result.status, platform::RecordDevice::LockStatus::CannotOpen);
+        EXPECT_NE(result.detail.find(std::strerror(error)), std::string::npos) << result.detail;
+        EXPECT_EQ(result.lock, nullptr);
+    }
+    const fs::path path = dir() / "lumiva_1.json";
+    const std::string bytes = R"({"init": true, "copy": 1})";
+    struct Case {
+        const char* label;
+        std::function<void(SharedObject&)> act;
+        std::string said;
+        bool writableLater;
+    };
+    const Case cases[] = {
+        {"flush", [](SharedObject& r) { EXPECT_FALSE(r.flush()); },
+         "Local store \"lumiva_1\" not saved: its folder cannot be locked (cannot open " + dir().string() +
+             ": Permission denied)",
+         true},
+        {"clear", [](SharedObject& r) { r.clear(); }, "cannot delete " + path.string(), true},
+        {"keepAside", [](SharedObject& r) { EXPECT_FALSE(r.keepAside("is dropped")); },
+         "Could not copy " + path.string() + " aside: its folder cannot be locked", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(path, bytes);
+        auto device = std::make_shared<test_support::FaultyRecordDevice>();
+        device->openFolderErrno = EACCES;
+        SharedObject::setDevice(device);
+        auto record = SharedObject::getLocal("lumiva_1");
+        record->data().set("copy", JsonDocument(2.0));
+        log.clear();
+        c.act(*record);
+        EXPECT_EQ(log.count(c.said), 1U);
+        EXPECT_EQ(readFile(path), bytes);
+        EXPECT_EQ(filesStartingWith("lumiva_1.json.corrupt-"), 0);
+        EXPECT_EQ(filesStartingWith("."), 0);
+        // The folder opens again.
+        device->openFolderErrno = 0;
+        record->data().set("copy", JsonDocument(3.0));
+        EXPECT_EQ(record->flush(), c.writableLater);
+        EXPECT_EQ(nlohmann::json::parse(readFile(path))["copy"], c.writableLater ? 3 : 1);
     }
 }
 
@@ -341,6 +493,28 @@ TEST_F(SharedObjectTest, RecordTooLargeToReadBackIsNotWritten) {
     EXPECT_FALSE(record->flush());
     EXPECT_EQ(readFile(record->path()), before);
     EXPECT_EQ(log.count("a record may hold"), 1U);
+}
+
+// Numbers can write longer than they were read: a record within the bound
+// as read but over it as written is read all the same, so the caller can
+// make room, and is not written until it fits.
+TEST_F(SharedObjectTest, ARecordThatGrowsAsItIsWrittenIsReadButWrittenOnlyOnceItFits) {
+    std::string bytes = R"({"keep": true, "extra": [1e9)";
+    while (bytes.size() < SharedObject::MAX_RECORD_BYTES - 16) bytes += ",1e9";
+    bytes += "]}";
+    writeFile(dir() / "grows.json", bytes);
+    auto record = SharedObject::getLocal("grows");
+    EXPECT_TRUE(record->data().root().find("keep").asBoolean());
+    EXPECT_FALSE(record->fits());
+    EXPECT_FALSE(record->keptAside());
+    EXPECT_FALSE(record->flush());
+    EXPECT_EQ(log.count("a record may hold"), 1U);
+    EXPECT_EQ(readFile(record->path()), bytes);
+    EXPECT_EQ(filesStartingWith("grows.json.corrupt-"), 0);
+    record->data().erase("extra");
+    EXPECT_TRUE(record->fits());
+    EXPECT_TRUE(record->flush());
+    EXPECT_EQ(readFile(record->path()), "{\"keep\":true}\n");
 }
 
 TEST_F(SharedObjectTest, MemoryDeviceKeepsRecordsOffTheDisk) {

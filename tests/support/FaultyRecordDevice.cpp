@@ -1,5 +1,6 @@
 #include "support/FaultyRecordDevice.h"
 
+#include <cerrno>
 #include <fstream>
 
 namespace test_support {
@@ -14,18 +15,28 @@ platform::RegularFile::Result FaultyRecordDevice::read(const std::filesystem::pa
     return result;
 }
 
-platform::RecordDevice::RenameResult FaultyRecordDevice::rename(const std::filesystem::path& from,
-                                                                const std::filesystem::path& to) {
-    if (!renameError.empty()) {
-        RenameResult failed;
-        failed.detail = renameError;
-        return failed;
+bool FaultyRecordDevice::fault(const std::filesystem::path& to, RenameResult& result) {
+    if (!asideError.empty()) {
+        result.detail = asideError;
+        return true;
     }
     if (namesTaken > 0) {
         --namesTaken;
         std::ofstream(to, std::ios::binary) << EARLIER_COPY << ++mNamesTakenSoFar;
     }
+    return false;
+}
+
+platform::RecordDevice::RenameResult FaultyRecordDevice::rename(const std::filesystem::path& from,
+                                                                const std::filesystem::path& to) {
+    if (RenameResult failed; fault(to, failed)) return failed;
     return DiskRecordDevice::rename(from, to);
+}
+
+platform::RecordDevice::RenameResult FaultyRecordDevice::keepCopy(const std::filesystem::path& from,
+                                                                  const std::filesystem::path& to) {
+    if (RenameResult failed; fault(to, failed)) return failed;
+    return DiskRecordDevice::keepCopy(from, to);
 }
 
 platform::RecordDevice::LockResult FaultyRecordDevice::lockFolder(const std::filesystem::path& folder) {
@@ -37,6 +48,25 @@ platform::RecordDevice::LockResult FaultyRecordDevice::lockFolder(const std::fil
         return result;
     }
     return DiskRecordDevice::lockFolder(folder);
+}
+
+int FaultyRecordDevice::renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (renameNoReplaceErrno == 0) return DiskRecordDevice::renameNoReplace(from, to);
+    errno = renameNoReplaceErrno;
+    return -1;
+}
+
+int FaultyRecordDevice::hardLink(const std::filesystem::path& from, const std::filesystem::path& to) {
+    ++hardLinkCalls;
+    if (hardLinkErrno == 0) return DiskRecordDevice::hardLink(from, to);
+    errno = hardLinkErrno;
+    return -1;
+}
+
+int FaultyRecordDevice::openFolder(const std::filesystem::path& folder) {
+    if (openFolderErrno == 0) return DiskRecordDevice::openFolder(folder);
+    errno = openFolderErrno;
+    return -1;
 }
 
 }  // namespace test_support
