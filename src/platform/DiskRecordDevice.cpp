@@ -2,6 +2,8 @@
 
 #include "platform/Log.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +46,6 @@ bool syncDirectory(const fs::path& folder) {
 
 std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
 
-fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
 // A new temporary name in `folder` for a write to `file`, which
 // removeLeftovers(file) deletes when the write is cut short.
 fs::path temporaryFor(const fs::path& folder, const fs::path& file) {
@@ -53,32 +53,10 @@ fs::path temporaryFor(const fs::path& folder, const fs::path& file) {
     return folder / (temporaryPrefix(file) + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
 }
 
-// The path a write to `file` replaces: the file itself, or, when it is a
-// symbolic link, the last target of its chain (which need not exist yet, as
-// for a link made before the game's first save). Empty, with `why`, when the
-// chain does not end.
-fs::path finalTarget(const fs::path& file, std::string& why) {
-    constexpr int MAX_LINKS = 40;  // the kernel's own limit when it follows a chain
-    fs::path path = file;
-    for (int hop = 0; hop < MAX_LINKS; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::error_code error;
-        const fs::path target = fs::read_symlink(path, error);
-        if (error) {
-            why = "cannot read the link " + path.string() + ": " + error.message();
-            return {};
-        }
-        path = target.is_absolute() ? target : folderOf(path) / target;
-    }
-    why = "cannot follow " + file.string() + ": more than " + std::to_string(MAX_LINKS) + " symbolic links";
-    return {};
-}
-
 // Deletes what an interrupted replace of `file` left in its folder.
 void removeTemporaries(const fs::path& file) {
     std::error_code error;
-    fs::directory_iterator it(folderOf(file), error);
+    fs::directory_iterator it(RegularFile::folderOf(file), error);
     if (error) return;
     const std::string prefix = temporaryPrefix(file);
     for (; it != fs::directory_iterator(); it.increment(error)) {
@@ -108,16 +86,16 @@ RegularFile::Result DiskRecordDevice::read(const fs::path& file, std::size_t max
 }
 
 std::string DiskRecordDevice::replace(const fs::path& file, const std::string& bytes) {
-    const fs::path home = folderOf(file);
+    const fs::path home = RegularFile::folderOf(file);
     std::error_code error;
     fs::create_directories(home, error);
     if (error) return "cannot create " + home.string() + ": " + error.message();
     // Through a link the write happens at its target, so the rename below
     // stays within one folder and the link keeps pointing at the progress.
     std::string why;
-    const fs::path target = finalTarget(file, why);
+    const fs::path target = RegularFile::linkTarget(file, why);
     if (target.empty()) return why;
-    const fs::path folder = folderOf(target);
+    const fs::path folder = RegularFile::folderOf(target);
 
     const fs::path temporary = temporaryFor(folder, target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -189,11 +167,11 @@ RecordDevice::RenameResult DiskRecordDevice::keepCopy(const fs::path& from, cons
     }
     if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
         if (hardLink(from, to) == 0) {
-            if (syncDirectory(folderOf(to))) {
+            if (syncDirectory(RegularFile::folderOf(to))) {
                 result.status = RenameStatus::Renamed;
                 return result;
             }
-            result.detail = "cannot sync " + folderOf(to).string() + ": " + errnoText();
+            result.detail = "cannot sync " + RegularFile::folderOf(to).string() + ": " + errnoText();
             ::unlink(to.c_str());
             return result;
         }
@@ -224,7 +202,7 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
         ::close(in);
         return result;
     }
-    const fs::path folder = folderOf(to);
+    const fs::path folder = RegularFile::folderOf(to);
     const fs::path temporary = temporaryFor(folder, from);
     const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
@@ -315,7 +293,7 @@ void DiskRecordDevice::removeLeftovers(const fs::path& file) {
     // write through a link leaves them beside the link's target.
     removeTemporaries(file);
     std::string ignored;
-    const fs::path target = finalTarget(file, ignored);
+    const fs::path target = RegularFile::linkTarget(file, ignored);
     if (!target.empty() && target != file) removeTemporaries(target);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/OutputFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,29 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string errnoText() { return std::strerror(errno); }
-
-fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
-// The path a replace of `file` renames onto: the file itself, or, when it is
-// a symbolic link, the last target of its chain (which need not exist yet).
-// Empty, with `why`, when the chain does not end.
-fs::path finalTarget(const fs::path& file, std::string& why) {
-    constexpr int MAX_LINKS = 40;  // the kernel's own limit when it follows a chain
-    fs::path path = file;
-    for (int hop = 0; hop < MAX_LINKS; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::error_code error;
-        const fs::path target = fs::read_symlink(path, error);
-        if (error) {
-            why = error.message();
-            return {};
-        }
-        path = target.is_absolute() ? target : folderOf(path) / target;
-    }
-    why = std::strerror(ELOOP);
-    return {};
-}
 
 // Writes every byte to fd; "" or why not.
 std::string writeAll(int fd, std::string_view bytes) {
@@ -68,7 +47,7 @@ std::string writeInPlace(const fs::path& path, std::string_view bytes) {
 // A regular file (or a new one) at `target`, through a temporary file in its
 // folder renamed over it when complete.
 std::string replaceFile(const fs::path& target, std::string_view bytes, const struct stat* old) {
-    const fs::path folder = folderOf(target);
+    const fs::path folder = RegularFile::folderOf(target);
     const std::string prefix = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
     // A name of this process not in use: one left by an earlier process with
     // the same id, or another thread's write of the same file, is stepped over.
@@ -98,7 +77,7 @@ std::string replaceFile(const fs::path& target, std::string_view bytes, const st
 
 std::string OutputFile::write(const fs::path& path, std::string_view bytes) {
     std::string why;
-    const fs::path target = finalTarget(path, why);
+    const fs::path target = RegularFile::linkTarget(path, why);
     if (target.empty()) return why;
     struct stat there {};
     if (::stat(target.c_str(), &there) == 0) {

@@ -95,4 +95,26 @@ std::string RegularFile::writeProblem(const std::filesystem::path& path) {
     return "";
 }
 
+std::filesystem::path RegularFile::folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+std::filesystem::path RegularFile::linkTarget(const std::filesystem::path& path, std::string& why) {
+    constexpr int MAX_LINKS = 40;  // the kernel's own limit when it follows a chain
+    std::filesystem::path at = path;
+    for (int hop = 0; hop < MAX_LINKS; ++hop) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+        if (error) {
+            why = "cannot read the link " + at.string() + ": " + error.message();
+            return {};
+        }
+        at = target.is_absolute() ? target : folderOf(at) / target;
+    }
+    why = "cannot follow " + path.string() + ": more than " + std::to_string(MAX_LINKS) + " symbolic links";
+    return {};
+}
+
 }  // namespace platform

@@ -34,6 +34,14 @@ public:
     // folder F" when its folder is not there, "a folder, not a file" when a
     // folder has its name; "" when it can be tried.
     [[nodiscard]] static std::string writeProblem(const std::filesystem::path& path);
+
+    // The folder holding path ("." for a bare name).
+    [[nodiscard]] static std::filesystem::path folderOf(const std::filesystem::path& path);
+    // The path a write that replaces path lands on: path itself, or, when it
+    // is a symbolic link, the last target of its chain (which need not exist
+    // yet, as for a link made before a first save), so that the link stays.
+    // Empty, with `why`, when the chain cannot be read or does not end.
+    [[nodiscard]] static std::filesystem::path linkTarget(const std::filesystem::path& path, std::string& why);
 };
 
 }  // namespace platform
