@@ -48,9 +48,12 @@ bench: build
 
 ci: test sanitize fuzz-smoke
 
-sanitize-configure: deps
+# The checking build takes the generated assets (atlases, font, sounds) from
+# the plain build rather than making them again with instrumented tools.
+sanitize-configure: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lumiva_asset_files
 	@if [ ! -f $(SAN_DIR)/CMakeCache.txt ]; then CC=clang CXX=clang++ cmake -S . -B $(SAN_DIR) -G "$(GENERATOR)" \
-		-DLUMIVA_FUZZ=ON; fi
+		-DLUMIVA_FUZZ=ON -DLUMIVA_ASSETS_FROM=$(abspath $(BUILD_DIR))/assets; fi
 
 # What the checking build covers in CI: the suites of the code that reads
 # outside data (the platform's readers and store, the simulation and level

@@ -16,14 +16,17 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# The generated assets: the build's own, or the plain build's it was set to take.
+assets="$(sed -n 's/^LUMIVA_ASSETS_FROM:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
+[ -n "$assets" ] || assets="$build/assets"
 
 # The repo's own files a target starts from besides fuzz/seeds/<name>, by
 # target; none for a target not named here.
 sources_of() {
     case "$1" in
         fuzz_level_document) echo "$root/assets/levels/*.json $root/tests/data/levels/*.json" ;;
-        fuzz_atlas_xml) echo "$build/assets/atlas*.xml" ;;
-        fuzz_font_xml) echo "$build/assets/gothic.xml" ;;
+        fuzz_atlas_xml) echo "$assets/atlas*.xml" ;;
+        fuzz_font_xml) echo "$assets/gothic.xml" ;;
         fuzz_png) echo "$root/tests/data/platform/*.png $root/bench/data/*.png" ;;
         *) echo "" ;;
     esac
