@@ -77,8 +77,9 @@ endif
 sanitize-build: sanitize-configure
 	env $(SAN_ENV) cmake --build $(SAN_DIR) -j $(JOBS) $(SAN_BUILD_TARGETS)
 
-# The suite under ASan + UBSan; the level proofs and level view checks run in
-# the plain build only (the same code, 160 levels each).
+# The suite under ASan + UBSan; the level proofs, with their view checks
+# (labels levels and level_views), run in the plain build only (the same
+# code, 160 levels).
 sanitize: sanitize-build
 	cd $(SAN_DIR) && env $(SAN_ENV) SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure -j $(JOBS) $(SAN_TEST_FILTER)

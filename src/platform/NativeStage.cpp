@@ -10,6 +10,7 @@
 #include "platform/NativeKeyboardEvent.h"
 #include "platform/PlatformError.h"
 #include "platform/StageFit.h"
+#include "platform/StageSize.h"
 #include "platform/TimerQueue.h"
 #include "platform/UncaughtErrors.h"
 
@@ -243,6 +244,15 @@ void NativeStage::takeDrawableSize() {
     mStageHeight = size.height;
     NativeEvent resize(NativeEvent::RESIZE);
     dispatchEvent(resize);
+}
+
+void NativeStage::resize(int width, int height) {
+    if (width < 1 || height < 1 || width > StageSize::MAX_SIDE || height > StageSize::MAX_SIDE) {
+        throw std::invalid_argument("NativeStage::resize: " + std::to_string(width) + "x" + std::to_string(height) +
+                                    " is outside 1 to " + std::to_string(StageSize::MAX_SIDE) + " pixels per side");
+    }
+    SDL_SetWindowSize(mWindow, width, height);
+    takeDrawableSize();
 }
 
 NativeStage::~NativeStage() {

@@ -80,6 +80,14 @@ public:
     [[nodiscard]] std::uint32_t color() const { return mColor; }
     void setColor(std::uint32_t color) { mColor = color & 0xFFFFFF; }
 
+    // Asks the window for width × height pixels and takes its drawable size
+    // at once, as a step takes a size the window system reports ("resize"
+    // when it differs), without stepping a frame: tools that play runs on
+    // several stage sizes in turn resize between them. The window system's
+    // own size-change events, read at the next step, find nothing more to
+    // change. std::invalid_argument for a side outside 1..StageSize::MAX_SIDE.
+    void resize(int width, int height);
+
     // One frame (see above). Returns false once the program is exiting; the
     // frame's timers and "enterFrame" then do not run.
     bool step();

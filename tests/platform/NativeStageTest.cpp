@@ -15,8 +15,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -205,6 +207,41 @@ TEST(NativeStage, SizeEventsTakeTheWindowsDrawableNotTheEventsNumbers) {
     EXPECT_EQ(stage.stageWidth(), width);
     EXPECT_EQ(stage.stageHeight(), height);
     EXPECT_EQ(width, 800);
+}
+
+TEST(NativeStage, ResizeTakesTheSizeAtOnceWithoutAFrame) {
+    test_support::PlatformHarness harness;
+    NativeStage& stage = harness.stage();
+    std::vector<std::pair<int, int>> sizes;
+    int frames = 0;
+    stage.addEventListener(NativeEvent::RESIZE,
+                           [&](NativeEvent&) { sizes.emplace_back(stage.stageWidth(), stage.stageHeight()); });
+    stage.addEventListener(NativeEvent::ENTER_FRAME, [&](NativeEvent&) { ++frames; });
+    const std::uint64_t framesBefore = stage.frameCount();
+    stage.resize(320, 240);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{320, 240}}));
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(stage.frameCount(), framesBefore);
+    // The window system's own size-change event finds the size taken already.
+    harness.step();
+    stage.resize(320, 240);
+    EXPECT_EQ(sizes.size(), 1U);
+    stage.resize(1136, 640);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{320, 240}, {1136, 640}}));
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(stage.window(), &width, &height);
+    EXPECT_EQ(width, 1136);
+    EXPECT_EQ(height, 640);
+
+    const std::pair<int, int> refused[] = {{0, 240}, {320, 0}, {-5, 240}, {16385, 240}, {320, 16385}};
+    for (const auto& [w, h] : refused) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        EXPECT_THROW(stage.resize(w, h), std::invalid_argument);
+        EXPECT_EQ(stage.stageWidth(), 1136);
+        EXPECT_EQ(stage.stageHeight(), 640);
+    }
+    EXPECT_EQ(sizes.size(), 2U);
 }
 
 TEST(NativeStage, FullScreenStageTakesTheDisplaysSize) {

@@ -1,9 +1,11 @@
 #include "LevelProof.h"
 
 #include "LevelCheck.h"
+#include "LevelEngine.h"
 #include "LevelLayout.h"
 #include "LevelRobust.h"
 #include "LevelRun.h"
+#include "LevelView.h"
 #include "ScreenCheck.h"
 #include "SeedRuns.h"
 #include "TouchProof.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -142,6 +145,84 @@ bool reportStarts(const std::vector<RunResult>& begun, const ProofStage& stage, 
     return wins == 0 && (!options.countdownFails || countdowns == 0);
 }
 
+// The runs of one stage (options.stages[s]) that take no engine, run in
+// worker processes: the solution on every seed, the starts, the windows, and
+// the photon budget over them all. `run` is the solved level. True when
+// everything holds.
+bool proveStageRuns(const ProofOptions& options, int id, RunOptions run, std::size_t s, std::ostream& out) {
+    bool proved = true;
+    const ProofStage& stage = options.stages[s];
+    const std::string label = stageLabel(options, stage);
+    unsigned peak = 0;
+    run.width = stage.width;
+    run.height = stage.height;
+    run.steps = options.winSteps;
+    run.scramble = false;
+    const std::vector<RunResult> solved = runSeeds(run, 1, options.seeds, options.jobs);
+    for (std::size_t k = 0; k < solved.size(); ++k) {
+        const RunResult& won = solved[k];
+        peak = std::max(peak, won.peakPhotons);
+        out << label << "solution, seed " << k + 1 << ": ";
+        if (won.won) {
+            out << "won at step " << won.wonAtStep;
+        } else {
+            out << "NOT WON in " << won.stepsRun << " steps (longest all-ready run " << won.longestReadyRun << ")";
+            proved = false;
+        }
+        out << ", at most " << won.peakPhotons << " photons\n";
+    }
+
+    // The introduction is only watched: the player adjusts nothing there.
+    if (id == INTRODUCTION_LEVEL) {
+        out << label << "level " << id << " is the introduction; its start is its solution\n";
+    } else {
+        RunOptions start = run;
+        start.solutionPath.clear();
+        start.scramble = true;
+        start.steps = s > 0 && options.shapeStartSteps > 0 ? options.shapeStartSteps : options.startSteps;
+        const int designSeeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
+        const int count = s > 0 && options.shapeSeeds > 0 ? options.shapeSeeds : designSeeds;
+        const std::vector<RunResult> begun = runSeeds(start, stage.firstSeed, count, options.jobs);
+        for (const RunResult& r : begun) peak = std::max(peak, r.peakPhotons);
+        if (!reportStarts(begun, stage, start.steps, options, out)) proved = false;
+    }
+
+    if (!proveWindows(options, stage, s == 0, out)) proved = false;
+    if (peak > photonBudget(stage)) {
+        out << label << "problem: up to " << peak << " photons alive at once; the budget is " << photonBudget(stage)
+            << " (lower the flux or shorten the paths)\n";
+        proved = false;
+    }
+    return proved;
+}
+
+// The view check (see ProofOptions::viewCheckPath) on `engine`, with the
+// solution at `solutionPath` (empty: the document's own values).
+bool proveViews(const ProofOptions& options, const std::string& solutionPath, LevelEngine& engine, std::ostream& out) {
+    RunOptions run;
+    run.levelPath = options.levelPath;
+    run.solutionPath = solutionPath;
+    run.width = VIEW_CHECK_STAGE.width;
+    run.height = VIEW_CHECK_STAGE.height;
+    run.steps = VIEW_CHECK_STEPS;
+    run.quiet = true;
+    engine.setStage(static_cast<int>(run.width), static_cast<int>(run.height));
+    LevelView view(engine, options.viewCheckPath);
+    std::ostringstream ignored;
+    try {
+        (void)runLevel(run, ignored, &view);
+    } catch (const InputError& e) {
+        out << "problem: the level cannot be drawn through the game's views: " << e.what() << "\n";
+        return false;
+    }
+    for (const std::string& undrawn : view.undrawnClasses())
+        out << "problem: no element view is registered for " << undrawn << "; its elements are left undrawn\n";
+    if (!view.undrawnClasses().empty()) return false;
+    out << "drawn through the game's views on " << VIEW_CHECK_STAGE.name() << " for " << VIEW_CHECK_STEPS
+        << " steps, every element with a view of its own: " << options.viewCheckPath << "\n";
+    return true;
+}
+
 }  // namespace
 
 std::string sidecarSolutionPath(const std::string& levelPath) {
@@ -171,60 +252,50 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
         return false;
     }
 
-    for (std::size_t s = 0; s < options.stages.size(); ++s) {
-        const ProofStage& stage = options.stages[s];
-        const std::string label = stageLabel(options, stage);
-        unsigned peak = 0;
-        run.width = stage.width;
-        run.height = stage.height;
-        run.steps = options.winSteps;
-        run.scramble = false;
-        const std::vector<RunResult> solved = runSeeds(run, 1, options.seeds, options.jobs);
-        for (std::size_t k = 0; k < solved.size(); ++k) {
-            const RunResult& won = solved[k];
-            peak = std::max(peak, won.peakPhotons);
-            out << label << "solution, seed " << k + 1 << ": ";
-            if (won.won) {
-                out << "won at step " << won.wonAtStep;
-            } else {
-                out << "NOT WON in " << won.stepsRun << " steps (longest all-ready run " << won.longestReadyRun << ")";
-                proved = false;
+    // The lines of each stage, and then of the view check, in that order:
+    // the runs in worker processes come first for every stage, the runs
+    // through the engine after them (a fork must come before the engine
+    // starts its threads). Lines found before an error are printed with it.
+    std::vector<std::ostringstream> stageLines(options.stages.size());
+    std::ostringstream viewLines;
+    const auto print = [&] {
+        for (const std::ostringstream& lines : stageLines) out << lines.str();
+        out << viewLines.str();
+    };
+    try {
+        for (std::size_t s = 0; s < options.stages.size(); ++s) {
+            if (!proveStageRuns(options, id, run, s, stageLines[s])) proved = false;
+        }
+        // Made at the size it draws on, if it draws (see LevelEngine.h).
+        const ProofStage& engineStage = options.viewCheckPath.empty() ? options.stages.front() : VIEW_CHECK_STAGE;
+        std::unique_ptr<LevelEngine> engine;
+        const auto shared = [&]() -> LevelEngine& {
+            if (!engine) engine = std::make_unique<LevelEngine>(engineStage.width, engineStage.height, true);
+            return *engine;
+        };
+        if (options.byTouch) {
+            for (std::size_t s = 0; s < options.stages.size(); ++s) {
+                const ProofStage& stage = options.stages[s];
+                const std::string label = stageLabel(options, stage);
+                std::ostringstream touched;
+                const bool won = proveByTouch(shared(), options.levelPath, stage, options.winSteps, touched);
+                std::istringstream lines(touched.str());
+                for (std::string line; std::getline(lines, line);) stageLines[s] << label << line << "\n";
+                if (!won) {
+                    stageLines[s] << label << "NOT PROVED by touch: " << options.levelPath << "\n";
+                    proved = false;
+                }
             }
-            out << ", at most " << won.peakPhotons << " photons\n";
         }
-
-        // The introduction is only watched: the player adjusts nothing there.
-        if (id == INTRODUCTION_LEVEL) {
-            out << label << "level " << id << " is the introduction; its start is its solution\n";
-        } else {
-            RunOptions start = run;
-            start.solutionPath.clear();
-            start.scramble = true;
-            start.steps = s > 0 && options.shapeStartSteps > 0 ? options.shapeStartSteps : options.startSteps;
-            const int designSeeds = options.startSeeds > 0 ? options.startSeeds : options.seeds;
-            const int count = s > 0 && options.shapeSeeds > 0 ? options.shapeSeeds : designSeeds;
-            const std::vector<RunResult> begun = runSeeds(start, stage.firstSeed, count, options.jobs);
-            for (const RunResult& r : begun) peak = std::max(peak, r.peakPhotons);
-            if (!reportStarts(begun, stage, start.steps, options, out)) proved = false;
-        }
-
-        if (!proveWindows(options, stage, s == 0, out)) proved = false;
-        if (peak > photonBudget(stage)) {
-            out << label << "problem: up to " << peak << " photons alive at once; the budget is "
-                << photonBudget(stage) << " (lower the flux or shorten the paths)\n";
+        if (!options.viewCheckPath.empty() &&
+            !proveViews(options, run.solutionPath, shared(), viewLines)) {
             proved = false;
         }
-        if (options.byTouch) {
-            std::ostringstream touched;
-            const bool won = proveByTouch(options.levelPath, stage, options.winSteps, touched);
-            std::istringstream lines(touched.str());
-            for (std::string line; std::getline(lines, line);) out << label << line << "\n";
-            if (!won) {
-                out << label << "NOT PROVED by touch: " << options.levelPath << "\n";
-                proved = false;
-            }
-        }
+    } catch (...) {
+        print();
+        throw;
     }
+    print();
 
     if (!proveLayout(options, out)) proved = false;
     out << (proved ? "proved" : "NOT PROVED") << ": " << options.levelPath << "\n";

@@ -56,7 +56,18 @@ struct ProofOptions {
     // The start of each stage's first seed played to the solution through
     // the handles (see TouchProof.h); it draws through the game's views.
     bool byTouch = false;
+    // Non-empty: the view check. The level with its solution (the sidecar,
+    // if any) is drawn through the game's views on the VIEW_CHECK_STAGE for
+    // VIEW_CHECK_STEPS steps, as a player would see it, and the last frame
+    // written to this PNG file; an element class without a view of its own
+    // fails the proof, a run that cannot be drawn too. Won or not does not
+    // matter here (the solution runs judge that).
+    std::string viewCheckPath;
 };
+
+// The view check's small stage (pixels) and its steps (a few seconds of play).
+inline const ProofStage VIEW_CHECK_STAGE = {320, 240, 1};
+constexpr int VIEW_CHECK_STEPS = 200;
 
 // Proves one level document, as CI does for every level, on every stage:
 //   1. the document passes checkDocument;
@@ -74,10 +85,16 @@ struct ProofOptions {
 //   5. when asked: every adjustable value wins within a finger's error of
 //      the solution, also all of them a little off at once; the layout
 //      copies no other level's; emitters and handles stay clear of the bar
-//      and on the screen; the solution is reached through the handles.
+//      and on the screen; the solution is reached through the handles; the
+//      level is drawn with a view for every element (the view check).
 // With more than one stage, each line about one stage begins with its name.
+// The runs through the engine (the touch checks of every stage, the view
+// check) share one engine, started once the worker processes of all the
+// seed runs are done (see WorkerPool.h); the lines keep the stages' order.
 // Prints one line per finding and per run to `out`; true when everything
-// holds. InputError when the document cannot be read or built at all.
+// holds. InputError when the document cannot be read or built at all (the
+// lines found until then are printed first), OutputError when the view
+// check's picture cannot be written.
 [[nodiscard]] bool proveLevel(const ProofOptions& options, std::ostream& out);
 
 // The sidecar solution of a level document: solutions/<file name> in the

@@ -10,14 +10,11 @@
 #include "game/GameServices.h"
 #include "game/HandleRules.h"
 #include "game/Space.h"
-#include "game/graphics/AtlasTextures.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/SpaceRenderer.h"
 #include "game/graphics/controllers/Controllers.h"
 #include "game/graphics/controllers/OpticController.h"
 #include "game/graphics/controllers/UIButton.h"
-#include "game/graphics/optics/AbstractBody.h"
-#include "game/graphics/optics/BodyRegistry.h"
 #include "game/graphics/optics/Optics.h"
 #include "game/optics/AbstractOpt.h"
 #include "game/optics/AbstractSegmOpt.h"
@@ -25,8 +22,6 @@
 #include "platform/BitmapData.h"
 #include "platform/Capabilities.h"
 #include "platform/Clock.h"
-#include "platform/Input.h"
-#include "platform/Mouse.h"
 #include "platform/NativeStage.h"
 #include "platform/OutputFile.h"
 #include "platform/TimerQueue.h"
@@ -36,10 +31,10 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <iostream>
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace level_runner {
@@ -150,9 +145,8 @@ std::vector<ElementTarget> readTargets(const RunOptions& options) {
 }
 
 struct LevelView::Parts {
-    std::unique_ptr<platform::NativeStage> stage;
-    std::unique_ptr<platform::Input> input;  // fingers and mouse into stage events (touch runs)
-    std::shared_ptr<engine::Engine> engine;
+    std::unique_ptr<LevelEngine> own;  // an engine of the view's own, or null
+    LevelEngine* host = nullptr;       // the engine the view plays on
     std::shared_ptr<game::SpaceRenderer> renderer;
     std::shared_ptr<game::Optics> optics;
     std::shared_ptr<game::Controllers> controllers;
@@ -161,6 +155,7 @@ struct LevelView::Parts {
     bool drawing = true;
     std::uint64_t frame = 0;  // the frame being played, from 0 (the run's first step)
     bool started = false;     // a frame has been played
+    std::vector<std::string> undrawn;  // element classes of the run without a view of their own
 
     // The gesture planner: element and handle it is at, taps still to make.
     std::size_t element = 0;
@@ -170,7 +165,9 @@ struct LevelView::Parts {
     bool done = false;  // every gesture planned
     std::vector<std::string> problems;
 
-    // Disposes the layers of the last run (views, handles, photon renderer).
+    [[nodiscard]] engine::Engine& engine() const { return host->engine(); }
+    // Ends the game step and disposes the layers of the last run (views,
+    // handles, photon renderer).
     void dropLayers();
     void plan(game::Space& space);
     bool planGesture(game::Space& space);
@@ -183,41 +180,24 @@ struct LevelView::Parts {
 
 LevelView::LevelView(int width, int height, std::string pngPath, TouchRun* touches)
     : mParts(std::make_unique<Parts>()), mPngPath(std::move(pngPath)) {
+    mParts->own = std::make_unique<LevelEngine>(width, height, touches != nullptr);
+    mParts->host = mParts->own.get();
     mParts->touches = touches;
     mParts->drawing = !mPngPath.empty();
-    try {
-        if (touches) {
-            // A phone: every finger is a touch of its own.
-            engine::Engine::setMultitouchEnabled(true);
-            platform::Mouse::setSupportsCursor(false);
-        }
-        platform::NativeStage::Options options;
-        options.width = width;
-        options.height = height;
-        options.hidden = true;
-        mParts->stage = std::make_unique<platform::NativeStage>(options);
-        mParts->stage->setColor(0x000000);
-        if (touches) mParts->input = std::make_unique<platform::Input>(*mParts->stage);
-        mParts->engine = std::make_shared<engine::Engine>(engine::RootClass::of<engine::Sprite>("Sprite"),
-                                                          mParts->stage.get());
-        // The GPU context arrives with the first frame.
-        for (int frame = 0; frame < 10 && !mParts->engine->root(); ++frame) mParts->stage->step();
-        if (!mParts->engine->root()) throw InputError("the engine got no GPU context");
-        mParts->engine->start();
-        game::AtlasTextures::build();
-        const double dpi = touches ? TOUCH_RUN_DPI : platform::Capabilities::screenDPI();
-        game::ReferenceSizes::setCurrent(game::ReferenceSizes::forStage(width, height, dpi));
-        // Without a picture the run drives the engine's frames itself and
-        // draws nothing.
-        if (!mParts->drawing) mParts->engine->setShareContext(true);
-    } catch (const InputError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw InputError(std::string("cannot start the engine: ") + e.what());
-    }
+}
+
+LevelView::LevelView(LevelEngine& engine, std::string pngPath, TouchRun* touches)
+    : mParts(std::make_unique<Parts>()), mPngPath(std::move(pngPath)) {
+    if (touches && !engine.touches()) throw std::invalid_argument("LevelView: a touch run needs an engine for touches");
+    mParts->host = &engine;
+    mParts->touches = touches;
+    mParts->drawing = !mPngPath.empty();
+    if (mParts->drawing) engine.prepareToDraw();
 }
 
 void LevelView::Parts::dropLayers() {
+    if (gameStep) engine().stage()->removeEventListener(engine::Event::ENTER_FRAME, gameStep);
+    gameStep.reset();
     game::GameServices::setPhotonRenderer(nullptr);
     if (controllers) controllers->removeFromParent(true);
     if (optics) optics->removeFromParent(true);
@@ -227,17 +207,7 @@ void LevelView::Parts::dropLayers() {
     renderer.reset();
 }
 
-LevelView::~LevelView() {
-    if (mParts->engine) {
-        if (mParts->gameStep) mParts->engine->stage()->removeEventListener(engine::Event::ENTER_FRAME, mParts->gameStep);
-        mParts->dropLayers();
-        game::AtlasTextures::dispose();
-        mParts->engine->dispose();
-        mParts->engine.reset();
-    }
-    mParts->input.reset();
-    mParts->stage.reset();
-}
+LevelView::~LevelView() { mParts->dropLayers(); }
 
 bool LevelView::finished() const {
     const Parts& p = *mParts;
@@ -246,82 +216,98 @@ bool LevelView::finished() const {
 
 const std::vector<std::string>& LevelView::planProblems() const { return mParts->problems; }
 
+const std::vector<std::string>& LevelView::undrawnClasses() const { return mParts->undrawn; }
+
 void LevelView::begin(game::Space& space) {
+    Parts& p = *mParts;
+    // A view plays runs in turn, each on its own world: the last run's
+    // layers go first.
+    p.dropLayers();
+    if (p.drawing && !p.host->drawsExactly())
+        throw InputError("a picture is drawn on the stage size the view was made at (" +
+                         std::to_string(p.host->stageWidth()) + "x" + std::to_string(p.host->stageHeight()) +
+                         " is another)");
+    engine::Engine& engine = p.engine();
+    // Without a picture the run drives the engine's frames itself and draws
+    // nothing.
+    engine.setShareContext(!p.drawing);
     // The run has put the clock back to virtual zero since the engine started
     // (on the wall clock): restart the frame timing from now, so the first
     // frame advances the juggler by one virtual frame, not by a negative,
     // machine-dependent span, and animated views draw the same every run.
-    mParts->engine->start();
-    // A view plays runs in turn, each on its own world: the last run's
-    // layers go first.
-    mParts->dropLayers();
-    mParts->frame = 0;
-    mParts->started = false;
-    mParts->element = 0;
-    mParts->handle = Handle::Move;
-    mParts->tapsLeft = -1;
-    mParts->nextGestureFrame = 0;
-    mParts->done = false;
-    mParts->problems.clear();
-    auto* root = dynamic_cast<engine::Sprite*>(mParts->engine->root().get());
-    if (mParts->drawing) {
-        mParts->renderer = std::make_shared<game::SpaceRenderer>();
-        root->addChild(mParts->renderer);
-        game::GameServices::setPhotonRenderer(mParts->renderer.get());
+    engine.start();
+    const double dpi = p.touches ? TOUCH_RUN_DPI : platform::Capabilities::screenDPI();
+    game::ReferenceSizes::setCurrent(game::ReferenceSizes::forStage(p.host->stageWidth(), p.host->stageHeight(), dpi));
+    p.frame = 0;
+    p.started = false;
+    p.element = 0;
+    p.handle = Handle::Move;
+    p.tapsLeft = -1;
+    p.nextGestureFrame = 0;
+    p.done = false;
+    p.problems.clear();
+    p.undrawn.clear();
+    auto* root = dynamic_cast<engine::Sprite*>(engine.root().get());
+    if (p.drawing) {
+        p.renderer = std::make_shared<game::SpaceRenderer>();
+        root->addChild(p.renderer);
+        game::GameServices::setPhotonRenderer(p.renderer.get());
     }
-    mParts->optics = std::make_shared<game::Optics>();
-    root->addChild(mParts->optics);
+    p.optics = std::make_shared<game::Optics>();
+    root->addChild(p.optics);
     // An element class without a view of its own is left undrawn (with a
     // warning naming the view) rather than refusing the whole picture.
     for (const auto& element : space.optics()) {
-        const std::string name = game::AbstractBody::viewName(element->toString());
-        if (game::BodyRegistry::has(name)) continue;
-        std::cerr << "level_runner: warning: no element view is registered as " << name << "; "
-                  << element->toString() << " elements are left undrawn\n";
-        (void)game::BodyRegistry::add(name, game::BodyRegistry::factory<game::AbstractBody, game::AbstractOpt>());
+        const std::string name = element->toString();
+        if (!p.host->hasOwnView(name) && std::find(p.undrawn.begin(), p.undrawn.end(), name) == p.undrawn.end())
+            p.undrawn.push_back(name);
     }
     try {
-        mParts->optics->focus();
-        if (mParts->touches) {
-            mParts->controllers = std::make_shared<game::Controllers>();
-            root->addChild(mParts->controllers);
-            mParts->controllers->focus();
+        p.optics->focus();
+        if (p.touches) {
+            p.controllers = std::make_shared<game::Controllers>();
+            root->addChild(p.controllers);
+            p.controllers->focus();
         }
     } catch (const std::exception& e) {
         throw InputError(std::string("cannot draw the level: ") + e.what());
     }
     // The game step, as the UI root runs it every frame: handles first.
-    mParts->gameStep = engine::makeListener([this, &space] {
+    p.gameStep = engine::makeListener([this, &space] {
         if (mParts->controllers) mParts->controllers->update();
         mParts->optics->update();
         space.update();
         if (mParts->renderer) mParts->renderer->update();
     });
-    mParts->engine->stage()->addEventListener(engine::Event::ENTER_FRAME, mParts->gameStep);
+    engine.stage()->addEventListener(engine::Event::ENTER_FRAME, p.gameStep);
 }
 
 void LevelView::step(game::Space& space) {
     Parts& p = *mParts;
     if (p.started) ++p.frame;
     p.started = true;
+    engine::Engine& engine = p.engine();
     if (p.touches) {
         if (p.touches->targets) p.plan(space);
-        p.touches->touches.feed(p.frame, p.engine->stage()->stageWidth(), p.engine->stage()->stageHeight());
+        p.touches->touches.feed(p.frame, engine.stage()->stageWidth(), engine.stage()->stageHeight());
     }
-    p.stage->step();
-    if (!p.drawing) p.engine->advanceTime(1.0 / platform::Clock::FRAME_RATE);
+    p.host->stage().step();
+    if (!p.drawing) engine.advanceTime(1.0 / platform::Clock::FRAME_RATE);
 }
 
 void LevelView::end(game::Space&) {
-    mParts->engine->stage()->removeEventListener(engine::Event::ENTER_FRAME, mParts->gameStep);
-    mParts->gameStep.reset();
-    if (!mParts->drawing) return;
-    platform::Context3D* context = mParts->engine->context();
+    Parts& p = *mParts;
+    engine::Engine& engine = p.engine();
+    engine.stage()->removeEventListener(engine::Event::ENTER_FRAME, p.gameStep);
+    p.gameStep.reset();
+    if (!p.drawing) return;
+    platform::Context3D* context = engine.context();
     platform::BitmapData frame(context->backBufferWidth(), context->backBufferHeight(), false, 0xFF000000);
     // The last frame once more, read back before it is presented.
-    auto capture = mParts->stage->addBeforePresent([&] { context->drawToBitmapData(frame); });
-    mParts->engine->render();
-    mParts->stage->removeBeforePresent(capture);
+    platform::NativeStage& stage = p.host->stage();
+    auto capture = stage.addBeforePresent([&] { context->drawToBitmapData(frame); });
+    engine.render();
+    stage.removeBeforePresent(capture);
 
     tools::ToolImage image(frame.width(), frame.height());
     image.pixels = frame.pixels();
@@ -345,7 +331,7 @@ void LevelView::Parts::plan(game::Space& space) {
 std::optional<platform::Point> LevelView::Parts::reachable(const std::shared_ptr<game::UIButton>& button) {
     const platform::Point centre = button->localToGlobal({0, 0});
     const double radius = game::ReferenceSizes::current().roundButtonHeight / 2;
-    engine::Stage& s = *engine->stage();
+    engine::Stage& s = *engine().stage();
     auto hits = [&](platform::Point p) {
         for (const engine::DisplayObject* o = s.hitTest(p, true); o; o = o->parent()) {
             if (o == button.get()) return true;
@@ -383,8 +369,8 @@ bool LevelView::Parts::planGesture(game::Space& space) {
     const game::OpticController& c = *controllers->all()[element];
     auto* segment = dynamic_cast<game::AbstractSegmOpt*>(&e);
     const std::string who = "element " + std::to_string(element) + " (" + e.toString() + ")";
-    const double w = engine->stage()->stageWidth();
-    const double h = engine->stage()->stageHeight();
+    const double w = engine().stage()->stageWidth();
+    const double h = engine().stage()->stageHeight();
     auto inside = [&](platform::Point p) { return p.x >= 1 && p.y >= 1 && p.x <= w - 1 && p.y <= h - 1; };
     auto drag = [&](const std::shared_ptr<game::UIButton>& button, platform::Point to, const char* name) {
         const auto from = reachable(button);

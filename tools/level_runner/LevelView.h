@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LevelEngine.h"
 #include "LevelRun.h"
 
 #include "platform/TouchScript.h"
@@ -32,9 +33,9 @@ struct ElementTarget {
     double parameter = 0;           // its value
 };
 
-// A run through the game's own engine: a hidden native stage of the stage
-// size with the engine on it, both atlases and the element view layer on a
-// black root. Each step is one engine frame, whose "enterFrame" runs the
+// A run through the game's own engine (LevelEngine): both atlases and the
+// element view layer on a black root, on the engine's stage as it is when
+// the run begins. Each step is one engine frame, whose "enterFrame" runs the
 // game step (views, one world step, the photon renderer's second update).
 //
 // With a picture path, the photon renderer draws too and end() renders the
@@ -45,15 +46,21 @@ struct ElementTarget {
 // without a picture nothing is drawn then (the frame is the touch step, the
 // game step and the juggler).
 //
-// Make it before runLevel (it starts the platform and waits for the GPU
-// context). It may play several runs in turn on its stage (starting the
-// engine and building the atlases is most of a short run's time): each
-// begin() drops the last run's layers and starts its frames, gestures and
-// planner afresh. InputError when the engine cannot start, OutputError when
-// the picture cannot be written.
+// A view plays several runs in turn: each begin() drops the last run's
+// layers and starts its frames, gestures and planner afresh. Several views
+// may take turns on one engine (the level proof plays all its stages and
+// its picture on one); a view drops its layers when it goes. A view with a
+// picture draws on the engine's stage as it is when the view is made (see
+// LevelEngine::prepareToDraw). Make it before runLevel. InputError when the
+// engine cannot start or the stage changed under a view with a picture,
+// OutputError when the picture cannot be written.
 class LevelView : public RunView {
 public:
+    // On an engine of its own, started on a stage of width × height.
     LevelView(int width, int height, std::string pngPath, TouchRun* touches = nullptr);
+    // On `engine`, which outlives the view; a touch run needs an engine
+    // started for touches (std::invalid_argument otherwise).
+    LevelView(LevelEngine& engine, std::string pngPath, TouchRun* touches = nullptr);
     ~LevelView() override;
     LevelView(const LevelView&) = delete;
     LevelView& operator=(const LevelView&) = delete;
@@ -66,6 +73,9 @@ public:
 
     // Problems the gesture planner met (a handle it could not reach).
     [[nodiscard]] const std::vector<std::string>& planProblems() const;
+    // The element classes of the last run that have no view of their own
+    // (they are left undrawn), each once.
+    [[nodiscard]] const std::vector<std::string>& undrawnClasses() const;
 
 private:
     struct Parts;

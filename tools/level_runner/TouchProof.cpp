@@ -46,7 +46,8 @@ platform::TouchScript planSolutionTouches(const RunOptions& start, const RunOpti
     return plan.touches;
 }
 
-bool proveByTouch(const std::string& levelPath, const ProofStage& stage, int steps, std::ostream& out) {
+bool proveByTouch(LevelEngine& engine, const std::string& levelPath, const ProofStage& stage, int steps,
+                  std::ostream& out) {
     const std::uint64_t seed = static_cast<std::uint64_t>(stage.firstSeed);
     RunOptions start;
     start.levelPath = levelPath;
@@ -55,12 +56,14 @@ bool proveByTouch(const std::string& levelPath, const ProofStage& stage, int ste
     start.seed = seed;
     start.scramble = true;
     start.quiet = true;
-    // One view plans and then replays: starting the engine and building the
-    // atlases is most of a short run's time.
+    // One view plans and then replays, on the engine the proof's stages
+    // share: starting the engine and building the atlases is most of a short
+    // run's time.
     const std::vector<ElementTarget> targets = readTargets(solvedLevel(start));
     TouchRun touches;
     touches.targets = &targets;
-    LevelView view(static_cast<int>(start.width), static_cast<int>(start.height), "", &touches);
+    engine.setStage(static_cast<int>(stage.width), static_cast<int>(stage.height));
+    LevelView view(engine, "", &touches);
     std::vector<std::string> problems;
     planOn(view, start, problems);
     const platform::TouchScript planned = touches.touches;

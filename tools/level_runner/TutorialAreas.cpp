@@ -1,5 +1,6 @@
 #include "TutorialAreas.h"
 
+#include "LevelEngine.h"
 #include "LevelView.h"
 #include "ScreenCheck.h"
 #include "TouchProof.h"
@@ -233,12 +234,15 @@ std::vector<std::string> findUnderTutorial(const RunOptions& level) {
     written.solutionValues = nullptr;
     const RunOptions solved = solvedLevel(level);
     const bool sameAsWritten = solved.solutionPath.empty() && solved.solutionValues == nullptr;
+    // One engine for every run, set to each stage in turn; the handles are
+    // shown and nobody touches them.
+    LevelEngine engine(static_cast<int>(PROOF_STAGES.front().width), static_cast<int>(PROOF_STAGES.front().height),
+                       true);
     for (const ProofStage& stage : PROOF_STAGES) {
         const std::vector<TutorialArea> areas = tutorialAreas(id, stage.width, stage.height);
-        // One engine for both runs on this stage; the handles are shown and
-        // nobody touches them.
+        engine.setStage(static_cast<int>(stage.width), static_cast<int>(stage.height));
         TouchRun noTouches;
-        LevelView view(static_cast<int>(stage.width), static_cast<int>(stage.height), "", &noTouches);
+        LevelView view(engine, "", &noTouches);
         const auto report = [&](const std::vector<std::string>& found, const char* state) {
             for (const std::string& f : found) problems.push_back("at " + stage.name() + ", " + state + ": " + f);
         };

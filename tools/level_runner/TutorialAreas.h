@@ -44,7 +44,8 @@ struct TutorialArea {
 // solution and every beam of the start under the pointing arm, that lies
 // under an area is named: a player reads the help while the start shows,
 // and plays on under it. A straight element counts as wide as its view
-// draws it (game::BarWidth). Empty for other levels. InputError as runLevel.
+// draws it (game::BarWidth). The runs of all stages share one engine
+// (LevelEngine). Empty for other levels. InputError as runLevel.
 [[nodiscard]] std::vector<std::string> findUnderTutorial(const RunOptions& level);
 
 }  // namespace level_runner

@@ -7,7 +7,7 @@
 //   level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]
 //                        [--wide-copies] [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]
 //                        [--combined-seeds K] [--screen] [--shape-seeds K] [--shape-start-steps N]
-//                        [--shape-window-seeds K] [--jobs J]
+//                        [--shape-window-seeds K] [--jobs J] [--view-check OUT.png]
 //   level_runner --robust LEVEL.json [--seeds K] [--stage WxH] [--jobs J]
 //   level_runner --report DIR [--start-seeds K] [--shape-seeds K] [--start-steps N] [--window-seeds K]
 //                        [--shape-window-seeds K] [--no-windows] [--jobs J]
@@ -37,7 +37,10 @@
 // PROOF_STAGES (ProofStages.h): 4:3, 16:9, 21:9 and upright 3:4 and 9:16,
 // --shape-seeds and --shape-window-seeds setting the depth on all but the
 // 4:3 design stage; --prove also plays the start of each stage's first seed
-// to its solution through the handles (see TouchProof.h).
+// to its solution through the handles (see TouchProof.h), and with
+// --view-check draws the level with its solution through the game's views on
+// a 320x240 stage for 200 steps into OUT.png, which fails the proof when an
+// element has no view of its own (all of it on one engine, LevelEngine.h).
 //
 // --touches plays the level as the level select launches it (views and
 // handles shown) and feeds the touch script (platform/TouchScript.h, the
@@ -103,15 +106,15 @@ constexpr const char* USAGE =
     "       level_runner --prove LEVEL.json [--seeds K] [--start-seeds K] [--require-windows] [--against DIR]\n"
     "                          [--wide-copies] [--start-steps N] [--countdown-fails] [--window-seeds K] [--combined-windows]\n"
     "                          [--combined-seeds K] [--screen] [--shape-seeds K] [--shape-start-steps N]\n"
-    "                          [--shape-window-seeds K] [--jobs J]\n"
+    "                          [--shape-window-seeds K] [--jobs J] [--view-check OUT.png]\n"
     "       level_runner --robust LEVEL.json [--seeds K] [--stage WxH] [--jobs J]\n"
     "       level_runner --report DIR [--start-seeds K] [--shape-seeds K] [--start-steps N] [--window-seeds K]\n"
     "                          [--shape-window-seeds K] [--no-windows] [--jobs J]\n"
     "       level_runner --help\n"
     "limits: --steps 1 to 10000000 (46 hours of play); --draws 1 to 1000000000; level documents and solutions\n"
     "        up to 1 MB; a touch script up to 64 MB with at most 60000 touches in one frame (frame 0 is the first\n"
-    "        step); --png, --view and --solution-touches into existing folders; --stage WxH with a lower-case x,\n"
-    "        up to 16384x16384; each option once, and only in a mode that reads it\n";
+    "        step); --png, --view, --view-check and --solution-touches into existing folders; --stage WxH with a\n"
+    "        lower-case x, up to 16384x16384; each option once, and only in a mode that reads it\n";
 
 // Far beyond any real run: 46 hours of play, and a game's generator after
 // years of scrambling (a level's scramble takes a few dozen draws).
@@ -155,6 +158,7 @@ constexpr OptionUse OPTION_USES[] = {
     {"--combined-windows", bit(Mode::Prove)},
     {"--combined-seeds", bit(Mode::Prove)},
     {"--screen", bit(Mode::Prove)},
+    {"--view-check", bit(Mode::Prove)},
     {"--no-windows", bit(Mode::Report)},
 };
 // The modes' names in messages, by Mode.
@@ -331,6 +335,9 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
         } else if (arg == "--view") {
             if (!value(v) || v.empty()) return "--view needs a file";
             viewPath = v;
+        } else if (arg == "--view-check") {
+            if (!value(v) || v.empty()) return "--view-check needs a file";
+            design.proof.viewCheckPath = v;
         } else if (arg == "--touches") {
             if (!value(v) || v.empty()) return "--touches needs a file";
             touchesPath = v;
@@ -387,8 +394,10 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
     if (std::string problem = ignoredOption(given, mode); !problem.empty()) return problem;
     if (options.draws > 0 && !options.scramble) return "--draws goes with --scramble";
     if (design.proof.wideCopies && design.against.empty()) return "--wide-copies goes with --against";
-    for (const std::string& problem : {outputProblem("--png", options.pngPath), outputProblem("--view", viewPath),
-                                       outputProblem("--solution-touches", solutionTouchesPath)}) {
+    for (const std::string& problem :
+         {outputProblem("--png", options.pngPath), outputProblem("--view", viewPath),
+          outputProblem("--view-check", design.proof.viewCheckPath),
+          outputProblem("--solution-touches", solutionTouchesPath)}) {
         if (!problem.empty()) return problem;
     }
     return "";
