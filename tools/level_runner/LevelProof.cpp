@@ -8,6 +8,7 @@
 #include "LevelView.h"
 #include "ScreenCheck.h"
 #include "SeedRuns.h"
+#include "Solution.h"
 #include "TouchProof.h"
 
 #include "game/DesignArea.h"
@@ -224,11 +225,6 @@ bool proveViews(const ProofOptions& options, const std::string& solutionPath, Le
 }
 
 }  // namespace
-
-std::string sidecarSolutionPath(const std::string& levelPath) {
-    const std::filesystem::path level(levelPath);
-    return (level.parent_path() / "solutions" / level.filename()).string();
-}
 
 bool proveLevel(const ProofOptions& options, std::ostream& out) {
     bool proved = true;

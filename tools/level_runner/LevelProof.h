@@ -97,8 +97,4 @@ constexpr int VIEW_CHECK_STEPS = 200;
 // check's picture cannot be written.
 [[nodiscard]] bool proveLevel(const ProofOptions& options, std::ostream& out);
 
-// The sidecar solution of a level document: solutions/<file name> in the
-// document's folder.
-[[nodiscard]] std::string sidecarSolutionPath(const std::string& levelPath);
-
 }  // namespace level_runner

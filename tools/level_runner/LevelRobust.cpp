@@ -1,7 +1,6 @@
 #include "LevelRobust.h"
 
 #include "LevelCheck.h"
-#include "LevelProof.h"
 #include "LevelRun.h"
 #include "SeedRuns.h"
 #include "Solution.h"

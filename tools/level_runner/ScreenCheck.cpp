@@ -1,8 +1,8 @@
 #include "ScreenCheck.h"
 
 #include "LevelCheck.h"
-#include "LevelProof.h"
 #include "LevelRun.h"
+#include "Solution.h"
 
 #include "game/GameServices.h"
 #include "game/Space.h"

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -209,6 +210,11 @@ void applySolution(const json& solution, std::ostream& out) {
         }
         ElementEditor(*optics[index], index, out).apply(values);
     }
+}
+
+std::string sidecarSolutionPath(const std::string& levelPath) {
+    const std::filesystem::path level(levelPath);
+    return (level.parent_path() / "solutions" / level.filename()).string();
 }
 
 }  // namespace level_runner

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <iosfwd>
+#include <string>
 
 namespace level_runner {
 
@@ -27,5 +28,9 @@ void applySolution(const nlohmann::json& solution, std::ostream& out);
 // (ReferenceSizes::forStage, HandleRules::margin). Solutions, their windows
 // and the document check all reckon with it.
 [[nodiscard]] double handleMargin(double width, double height);
+
+// The sidecar solution of a level document: solutions/<file name> in the
+// document's folder.
+[[nodiscard]] std::string sidecarSolutionPath(const std::string& levelPath);
 
 }  // namespace level_runner

@@ -1,7 +1,7 @@
 #include "TouchProof.h"
 
-#include "LevelProof.h"
 #include "LevelView.h"
+#include "Solution.h"
 
 #include <filesystem>
 #include <ostream>
