@@ -31,10 +31,10 @@ double wrapAngle(double value) {
 
 }  // namespace
 
-void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0, std::uint32_t index) {
+void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0, std::uint32_t slotNumber) {
     Space& space = *Space::INSTANCE;
     *this = Photon();
-    listIndex = index;
+    slot = slotNumber;
     x = x0;
     y = y0;
     cx = toInt32(x0) >> space.clusterBitSize;
@@ -56,6 +56,8 @@ void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0, 
     cluster = &space.cluster(cx, cy);
     cluster->addPhoton(*this);
 }
+
+std::uint32_t Photon::index() const { return slot - Space::INSTANCE->photons().firstSlot(); }
 
 void Photon::update() { Space::INSTANCE->movePhoton(*this); }
 

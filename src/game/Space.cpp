@@ -11,15 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <span>
 
 namespace game {
-
-namespace {
-
-constexpr std::uint32_t REMOVED = std::numeric_limits<std::uint32_t>::max();
-
-}  // namespace
 
 Space* Space::INSTANCE = nullptr;
 
@@ -78,13 +72,13 @@ void Space::removeOpticPart(const AbstractOpt* o) {
 void Space::removePhoton(Photon& p) {
     if (p.queuedForRemoval) return;
     p.queuedForRemoval = true;
-    mPhotonsToDestroy.push_back(p.listIndex);
+    mPhotonsToDestroy.push_back(p.slot - mPhotons.firstSlot());
 }
 
 Photon& Space::createPhoton(double x, double y, double a, double s, std::uint32_t c) {
-    const std::uint32_t index = mPhotons.size();
+    const std::uint32_t slot = mPhotons.firstSlot() + mPhotons.size();
     Photon& p = mPhotons.append();
-    p.init(x, y, a, s, c, index);
+    p.init(x, y, a, s, c, slot);
     return p;
 }
 
@@ -93,33 +87,54 @@ void Space::clearRemovePhotonsList() {
     for (auto it = mPhotonsToDestroy.rbegin(); it != mPhotonsToDestroy.rend(); ++it) {
         GameServices::removePhotonSprite(mPhotons[*it]);
     }
-    mPhotonsToDestroy.clear();
 
+    // Out of the clusters while every entry still names its photon.
+    for (const std::uint32_t index : mPhotonsToDestroy) {
+        const Photon& p = mPhotons[index];
+        if (p.cluster != nullptr && p.cluster->blank(p)) markStale(*p.cluster);
+    }
+    dropStaleClusterEntries();
+
+    // Close the gaps, moving the live photons on the side of fewer.
+    std::vector<std::uint32_t>& removed = mPhotonsToDestroy;
+    std::sort(removed.begin(), removed.end());
     const std::uint32_t n = mPhotons.size();
-    mNewIndex.resize(n);
-    std::uint32_t next = 0;
-    for (std::uint32_t i = 0; i < n; ++i) mNewIndex[i] = mPhotons[i].queuedForRemoval ? REMOVED : next++;
-
-    // While every pointer still names the photon it was made for.
-    for (Cluster& cluster : mClusters) {
-        std::vector<Photon*>& list = cluster.photons;
-        std::size_t kept = 0;
-        for (Photon* p : list) {
-            const std::uint32_t to = mNewIndex[p->listIndex];
-            if (to != REMOVED) list[kept++] = &mPhotons[to];
+    const auto k = static_cast<std::uint32_t>(removed.size());
+    const std::uint32_t liveBeforeLast = removed.back() - (k - 1);
+    const std::uint32_t liveAfterFirst = n - 1 - removed.front() - (k - 1);
+    if (liveBeforeLast < liveAfterFirst) {
+        // The photons before removal j move k - j places back, the last ones
+        // first; then the front advances by k.
+        std::uint32_t to = removed.back();
+        for (std::uint32_t j = k; j-- > 0;) {
+            const std::uint32_t begin = j == 0 ? 0 : removed[j - 1] + 1;
+            for (std::uint32_t from = removed[j]; from-- > begin;) relocatePhoton(from, to--);
         }
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+        mPhotons.dropFront(k);
+    } else {
+        // The photons after removal j move j + 1 places forward.
+        std::uint32_t to = removed.front();
+        for (std::uint32_t j = 0; j < k; ++j) {
+            const std::uint32_t end = j + 1 == k ? n : removed[j + 1];
+            for (std::uint32_t from = removed[j] + 1; from < end; ++from) relocatePhoton(from, to++);
+        }
+        mPhotons.truncate(n - k);
     }
+    removed.clear();
+}
 
-    std::uint32_t first = 0;
-    while (first < n && mNewIndex[first] == first) ++first;
-    for (std::uint32_t i = first; i < n; ++i) {
-        const std::uint32_t to = mNewIndex[i];
-        if (to == REMOVED) continue;
-        mPhotons[to] = mPhotons[i];
-        mPhotons[to].listIndex = to;
-    }
-    mPhotons.truncate(next);
+void Space::relocatePhoton(std::uint32_t from, std::uint32_t to) {
+    Photon& source = mPhotons[from];
+    Photon& p = mPhotons[to];
+    p = source;
+    p.slot = mPhotons.firstSlot() + to;
+    if (p.cluster != nullptr) p.cluster->repoint(source, p);
+}
+
+void Space::markStale(Cluster& cluster) {
+    if (cluster.stale) return;
+    cluster.stale = true;
+    mStaleClusters.push_back(&cluster);
 }
 
 inline void Space::movePhotonIn(const MoveFrame& frame, Photon& p) {
@@ -135,13 +150,9 @@ inline void Space::movePhotonIn(const MoveFrame& frame, Photon& p) {
     p.cx = static_cast<int>(p.x) >> frame.bits;
     p.cy = static_cast<int>(p.y) >> frame.bits;
     if (p.cx != p.oldcx || p.cy != p.oldcy) {
-        Cluster* from = p.cluster;
-        if (from && !from->stale) {
-            from->stale = true;
-            mStaleClusters.push_back(from);
-        }
+        if (p.cluster != nullptr && p.cluster->blank(p)) markStale(*p.cluster);
         p.cluster = frame.grid + static_cast<std::size_t>(p.cx) * frame.rows + p.cy;
-        p.cluster->photons.push_back(&p);
+        p.cluster->addPhoton(p);
     }
     p.oldcx = p.cx;
     p.oldcy = p.cy;
@@ -150,10 +161,10 @@ inline void Space::movePhotonIn(const MoveFrame& frame, Photon& p) {
 void Space::movePhotons() {
     const std::uint32_t n = mPhotons.size();
     const MoveFrame frame{static_cast<double>(w), static_cast<double>(h), clusterBitSize, hc, mClusters.data()};
-    for (std::uint32_t start = 0; start < n; start += PhotonList::CHUNK_SIZE) {
-        Photon* const run = mPhotons.chunk(start >> PhotonList::CHUNK_BITS);
-        const std::uint32_t count = std::min(PhotonList::CHUNK_SIZE, n - start);
-        for (std::uint32_t k = 0; k < count; ++k) movePhotonIn(frame, run[k]);
+    for (std::uint32_t i = 0; i < n;) {
+        const std::span<Photon> run = mPhotons.run(i);
+        for (Photon& p : run) movePhotonIn(frame, p);
+        i += static_cast<std::uint32_t>(run.size());
     }
     dropStaleClusterEntries();
 }
@@ -164,15 +175,7 @@ void Space::movePhoton(Photon& p) {
 }
 
 void Space::dropStaleClusterEntries() {
-    for (Cluster* cluster : mStaleClusters) {
-        std::vector<Photon*>& list = cluster->photons;
-        std::size_t kept = 0;
-        for (Photon* p : list) {
-            if (p->cluster == cluster) list[kept++] = p;
-        }
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
-        cluster->stale = false;
-    }
+    for (Cluster* cluster : mStaleClusters) cluster->sweep();
     mStaleClusters.clear();
 }
 

@@ -19,20 +19,25 @@ class Receiver;
 // SpaceEvent on this object, whether every receiver is ready.
 //
 // Storage. Photons live in one PhotonList in creation order. Clusters hold
-// pointers into it, in the order the photons entered. Nothing is removed
-// while elements or photons are being stepped: destroy() only queues a photon
+// pointers into it, in the order the photons entered, and every listed photon
+// knows its place in its cluster's list (Cluster). Nothing is removed while
+// elements or photons are being stepped: destroy() only queues a photon
 // (photonsToDestroy holds list indices, each at most once), and the flush
 // removes the queued photons in one pass:
 //   1. the renderer is told, last queued first;
-//   2. every photon's new index is worked out (creation order kept);
-//   3. every cluster list drops the removed photons and has its pointers
-//      moved to the new places, keeping its entry order;
-//   4. the photon list is compacted in place (no swap-remove: the orders are
-//      what decide which photon gets which random value).
+//   2. each removed photon's cluster entry is blanked and the blanked lists
+//      are closed up, keeping their entry order;
+//   3. the gaps in the photon list are closed, keeping creation order (no
+//      swap-remove: the orders are what decide which photon gets which random
+//      value), by moving whichever side holds fewer live photons: the photons
+//      after the first removed one forward, or the ones before the last
+//      removed one back with the list's front advancing (PhotonList). The
+//      oldest photons leave first, so it is mostly the few in front that
+//      move. A moved photon's cluster entry is pointed at its new place.
 // In the photon pass a photon that changes cell is appended to its new
-// cluster at once, while its old entry is only marked stale; the stale
-// entries are dropped at the end of the pass, which leaves every list exactly
-// as one-by-one removal would, at a cost proportional to the lists touched.
+// cluster at once, while its old entry is only blanked; the blanks are
+// dropped at the end of the pass, which leaves every list exactly as
+// one-by-one removal would, at a cost proportional to the lists touched.
 //
 // One instance (INSTANCE), owned by whoever starts the game (or a test);
 // elements and photons reach the world through INSTANCE.
@@ -116,6 +121,11 @@ public:
 private:
     void initialiseClusters();
     void clearRemovePhotonsList();
+    // Copies photon `from` over photon `to` (a removed one, or one already
+    // copied on) and points its cluster entry there.
+    void relocatePhoton(std::uint32_t from, std::uint32_t to);
+    // Lists the cluster for dropStaleClusterEntries, once.
+    void markStale(Cluster& cluster);
     // What the photon pass reads of the world, copied into locals once per
     // pass (the compiler cannot tell that a photon's writes leave them alone).
     struct MoveFrame {
@@ -128,7 +138,7 @@ private:
     void movePhotons();
     // One photon's move: by its velocity, queued for removal outside the world
     // (or at a position that is no number), else into the cluster under it;
-    // the cluster it left is marked stale for dropStaleClusterEntries.
+    // its entry in the cluster it left is blanked for dropStaleClusterEntries.
     void movePhotonIn(const MoveFrame& frame, Photon& p);
     void dropStaleClusterEntries();
 
@@ -138,8 +148,8 @@ private:
     std::vector<std::uint32_t> mPhotonsToDestroy;
     std::vector<std::shared_ptr<Receiver>> mReceivers;
 
-    // Scratch of the flush and the photon pass, kept to avoid allocating per step.
-    std::vector<std::uint32_t> mNewIndex;
+    // Clusters holding blanked entries until the next dropStaleClusterEntries;
+    // kept to avoid allocating per step.
     std::vector<Cluster*> mStaleClusters;
 };
 
