@@ -11,9 +11,9 @@ namespace game {
 // is, in the order they entered (that order decides which photon an element
 // sees first, and so which random draw it gets).
 //
-// The entries point into the world's photon list; the world rewrites them
-// whenever it moves photons in that list (Space), so they are valid between
-// flushes. Each listed photon knows its place in the list (kept by addPhoton,
+// The entries point into the world's photon list, which rewrites them
+// whenever it moves photons (PhotonList), so they are valid between flushes.
+// Each listed photon knows its place in the list (kept by addPhoton,
 // removePhoton and the world), so the world finds an entry without searching.
 class Cluster {
 public:
@@ -33,6 +33,7 @@ public:
     std::vector<Photon*> photons;
 
 private:
+    friend class PhotonList;
     friend class Space;
 
     // Blanks p's entry (a null the world's sweep drops later), if the entry is

@@ -31,10 +31,11 @@ double wrapAngle(double value) {
 
 }  // namespace
 
-void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0, std::uint32_t slotNumber) {
+void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0) {
     Space& space = *Space::INSTANCE;
+    const std::uint32_t place = slot;
     *this = Photon();
-    slot = slotNumber;
+    slot = place;
     x = x0;
     y = y0;
     cx = toInt32(x0) >> space.clusterBitSize;
@@ -57,7 +58,7 @@ void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0, 
     cluster->addPhoton(*this);
 }
 
-std::uint32_t Photon::index() const { return slot - Space::INSTANCE->photons().firstSlot(); }
+std::uint32_t Photon::index() const { return Space::INSTANCE->photons().indexOf(*this); }
 
 void Photon::update() { Space::INSTANCE->movePhoton(*this); }
 

@@ -67,19 +67,21 @@ public:
 
 private:
     friend class Cluster;
+    friend class PhotonList;
     friend class Space;
 
     // The constructor's algorithm: position, cluster indices, colour, angle
     // and speed, a previous position one step back, then the birth test
-    // (a photon not strictly inside the world is destroyed at once).
-    void init(double x0, double y0, double a0, double s0, std::uint32_t c0, std::uint32_t slotNumber);
+    // (a photon not strictly inside the world is destroyed at once). The
+    // list's slot stays.
+    void init(double x0, double y0, double a0, double s0, std::uint32_t c0);
 
     // The place of this photon in cluster->photons, kept by the world so that
     // it finds the entry without searching (after c: it fills the padding).
     std::uint32_t clusterEntry = 0;
     double _a = NaN;
     double _s = NaN;
-    std::uint32_t slot = 0;  // PhotonList slot number: index() is slot - photons().firstSlot()
+    std::uint32_t slot = 0;  // block and place in the photon list (PhotonList)
     bool queuedForRemoval = false;
 };
 

@@ -9,29 +9,35 @@
 
 namespace game {
 
-// The world's photons in creation order, in fixed chunks of CHUNK_SIZE
-// photons so that appending never moves a photon: an element may create
-// photons (a prism splitting white light) while it still holds a reference to
-// the photon it is processing. Only the world's compaction moves photons.
-// Chunks are kept when the list shrinks, so a steady world allocates nothing.
+// The world's photons in creation order.
 //
-// The list need not start at the beginning of its first chunk: dropFront()
-// lets the front advance, and a chunk the front has left behind goes to the
-// back of the chunk table for reuse. So the world's flush can close the gaps
-// of removed photons by moving the photons in front of them back rather than
-// the ones behind them forward (the oldest photons, at the front, are the
-// ones that mostly leave), and the photons that stay where they are keep
-// their addresses.
+// Storage. The list is a row of segments, each a run of photons inside a
+// block of BLOCK_SIZE places: segment j holds photons start_j onwards at
+// places [head_j, tail_j) of its block. Appending fills the last segment's
+// block and then starts a new segment, so appending never moves a photon: an
+// element may create photons (a prism splitting white light) while it still
+// holds a reference to the photon it is processing.
 //
-// Slots: every photon place has a number, and the list's photons hold the
-// consecutive numbers firstSlot() + 0, 1, ... size() - 1 (mod 2^32). A slot
-// number stays with the place while the front advances, so a photon that is
-// not moved keeps it; its index is its slot minus firstSlot().
+// Removal (remove()) closes each gap inside its own segment, moving whichever
+// side of the segment's gaps holds fewer photons: the ones after its first
+// gap forward, or the ones before its last gap back (its head advances). So
+// the photons moved are at most half a block per segment removed from,
+// however long the list, and creation order is kept (the world's orders
+// decide which photon gets which random value). A moved photon's cluster
+// entry is pointed at its new place.
+// A segment left empty gives its block back for reuse, so a steady world
+// allocates nothing; should the segments fall below half full on average,
+// the list is packed into full blocks again.
+//
+// Indexing. operator[] finds the segment by its start, remembering the last
+// one found, so a walk over the list costs a comparison per photon. Every
+// photon carries its slot (its block and place), from which indexOf() finds
+// its index without a search.
 class PhotonList {
 public:
-    static constexpr std::uint32_t CHUNK_BITS = 10;
-    static constexpr std::uint32_t CHUNK_SIZE = 1u << CHUNK_BITS;
-    static constexpr std::uint32_t CHUNK_MASK = CHUNK_SIZE - 1;
+    static constexpr std::uint32_t BLOCK_BITS = 6;
+    static constexpr std::uint32_t BLOCK_SIZE = 1u << BLOCK_BITS;
+    static constexpr std::uint32_t PLACE_MASK = BLOCK_SIZE - 1;
 
     PhotonList() = default;
     PhotonList(const PhotonList&) = delete;
@@ -39,37 +45,59 @@ public:
 
     [[nodiscard]] std::uint32_t size() const { return mSize; }
     [[nodiscard]] bool empty() const { return mSize == 0; }
-    [[nodiscard]] Photon& operator[](std::uint32_t i) { return at(mHead + i); }
-    [[nodiscard]] const Photon& operator[](std::uint32_t i) const {
-        const std::uint32_t place = mHead + i;
-        return mChunks[place >> CHUNK_BITS][place & CHUNK_MASK];
+    // Photon i, for i < size().
+    [[nodiscard]] Photon& operator[](std::uint32_t i) { return at(i); }
+    [[nodiscard]] const Photon& operator[](std::uint32_t i) const { return at(i); }
+    // The index of p, a photon of this list.
+    [[nodiscard]] std::uint32_t indexOf(const Photon& p) const {
+        const Segment& s = mSegments[mSegmentOfBlock[p.slot >> BLOCK_BITS]];
+        return s.start + (p.slot & PLACE_MASK) - s.head;
     }
-    // The slot number of photon 0.
-    [[nodiscard]] std::uint32_t firstSlot() const { return mFirstSlot; }
 
-    // A slot at the end (its old content is whatever it held before).
+    // A place at the end, its slot set (the rest is whatever it held before).
     Photon& append();
-    // Keeps the first n photons.
-    void truncate(std::uint32_t n);
-    // Forgets the first n photons (at most size()): photon n becomes photon 0
-    // without moving.
-    void dropFront(std::uint32_t n);
-    void clear() {
-        mSize = 0;
-        mHead = 0;
-    }
+    // Removes the photons at `indices` (ascending, each below size() and
+    // given once), keeping the order of the others; the cluster entries of
+    // the photons it moves follow them (Cluster).
+    void remove(std::span<const std::uint32_t> indices);
+    void clear();
 
     // Contiguous runs for tight loops: photons i onwards, up to the end of
-    // i's chunk or of the list; empty for i >= size().
+    // i's segment; empty for i >= size().
     [[nodiscard]] std::span<Photon> run(std::uint32_t i);
 
 private:
-    [[nodiscard]] Photon& at(std::uint32_t place) { return mChunks[place >> CHUNK_BITS][place & CHUNK_MASK]; }
+    struct Segment {
+        Photon* block;        // BLOCK_SIZE places
+        std::uint32_t id;     // index of the block in mBlocks
+        std::uint32_t start;  // index of the segment's first photon
+        std::uint32_t head;   // places [head, tail) hold the photons
+        std::uint32_t tail;
+        [[nodiscard]] std::uint32_t count() const { return tail - head; }
+    };
 
-    std::vector<std::unique_ptr<Photon[]>> mChunks;
-    std::uint32_t mHead = 0;       // place of photon 0 in mChunks[0]; below CHUNK_SIZE
+    [[nodiscard]] Photon& at(std::uint32_t i) const {
+        const Segment* s = &mSegments[mCursor];
+        if (i - s->start >= s->count()) s = &mSegments[mCursor = segmentOf(i)];
+        return s->block[s->head + (i - s->start)];
+    }
+    // The segment holding photon i < size().
+    [[nodiscard]] std::size_t segmentOf(std::uint32_t i) const;
+    void openSegment();
+    // Closes the gaps of segment s at `removed` (indices, ascending).
+    void closeGaps(Segment& s, std::span<const std::uint32_t> removed);
+    void movePhoton(const Segment& s, std::uint32_t from, std::uint32_t to);
+    // Drops the empty segments and numbers the rest again.
+    void renumber();
+    // Moves every photon forward into as few blocks as hold them.
+    void pack();
+
+    std::vector<Segment> mSegments;
+    std::vector<std::unique_ptr<Photon[]>> mBlocks;  // every block made, by id
+    std::vector<std::uint32_t> mSegmentOfBlock;      // by block id: its segment (blocks in use)
+    std::vector<std::uint32_t> mFreeBlocks;          // ids of the blocks no segment uses
     std::uint32_t mSize = 0;
-    std::uint32_t mFirstSlot = 0;  // wraps around; only differences are used
+    mutable std::size_t mCursor = 0;  // the segment operator[] found last
 };
 
 }  // namespace game

@@ -72,13 +72,12 @@ void Space::removeOpticPart(const AbstractOpt* o) {
 void Space::removePhoton(Photon& p) {
     if (p.queuedForRemoval) return;
     p.queuedForRemoval = true;
-    mPhotonsToDestroy.push_back(p.slot - mPhotons.firstSlot());
+    mPhotonsToDestroy.push_back(mPhotons.indexOf(p));
 }
 
 Photon& Space::createPhoton(double x, double y, double a, double s, std::uint32_t c) {
-    const std::uint32_t slot = mPhotons.firstSlot() + mPhotons.size();
     Photon& p = mPhotons.append();
-    p.init(x, y, a, s, c, slot);
+    p.init(x, y, a, s, c);
     return p;
 }
 
@@ -95,40 +94,9 @@ void Space::clearRemovePhotonsList() {
     }
     dropStaleClusterEntries();
 
-    // Close the gaps, moving the live photons on the side of fewer.
-    std::vector<std::uint32_t>& removed = mPhotonsToDestroy;
-    std::sort(removed.begin(), removed.end());
-    const std::uint32_t n = mPhotons.size();
-    const auto k = static_cast<std::uint32_t>(removed.size());
-    const std::uint32_t liveBeforeLast = removed.back() - (k - 1);
-    const std::uint32_t liveAfterFirst = n - 1 - removed.front() - (k - 1);
-    if (liveBeforeLast < liveAfterFirst) {
-        // The photons before removal j move k - j places back, the last ones
-        // first; then the front advances by k.
-        std::uint32_t to = removed.back();
-        for (std::uint32_t j = k; j-- > 0;) {
-            const std::uint32_t begin = j == 0 ? 0 : removed[j - 1] + 1;
-            for (std::uint32_t from = removed[j]; from-- > begin;) relocatePhoton(from, to--);
-        }
-        mPhotons.dropFront(k);
-    } else {
-        // The photons after removal j move j + 1 places forward.
-        std::uint32_t to = removed.front();
-        for (std::uint32_t j = 0; j < k; ++j) {
-            const std::uint32_t end = j + 1 == k ? n : removed[j + 1];
-            for (std::uint32_t from = removed[j] + 1; from < end; ++from) relocatePhoton(from, to++);
-        }
-        mPhotons.truncate(n - k);
-    }
-    removed.clear();
-}
-
-void Space::relocatePhoton(std::uint32_t from, std::uint32_t to) {
-    Photon& source = mPhotons[from];
-    Photon& p = mPhotons[to];
-    p = source;
-    p.slot = mPhotons.firstSlot() + to;
-    if (p.cluster != nullptr) p.cluster->repoint(source, p);
+    std::sort(mPhotonsToDestroy.begin(), mPhotonsToDestroy.end());
+    mPhotons.remove(mPhotonsToDestroy);
+    mPhotonsToDestroy.clear();
 }
 
 void Space::markStale(Cluster& cluster) {

@@ -27,13 +27,11 @@ class Receiver;
 //   1. the renderer is told, last queued first;
 //   2. each removed photon's cluster entry is blanked and the blanked lists
 //      are closed up, keeping their entry order;
-//   3. the gaps in the photon list are closed, keeping creation order (no
+//   3. the photon list closes its gaps, keeping creation order (no
 //      swap-remove: the orders are what decide which photon gets which random
-//      value), by moving whichever side holds fewer live photons: the photons
-//      after the first removed one forward, or the ones before the last
-//      removed one back with the list's front advancing (PhotonList). The
-//      oldest photons leave first, so it is mostly the few in front that
-//      move. A moved photon's cluster entry is pointed at its new place.
+//      value) and pointing the cluster entries of the photons it moves at
+//      their new places (PhotonList: each of its blocks of 64 closes its own
+//      gaps, so a flush moves at most half a block per block it removes from).
 // In the photon pass a photon that changes cell is appended to its new
 // cluster at once, while its old entry is only blanked; the blanks are
 // dropped at the end of the pass, which leaves every list exactly as
@@ -121,9 +119,6 @@ public:
 private:
     void initialiseClusters();
     void clearRemovePhotonsList();
-    // Copies photon `from` over photon `to` (a removed one, or one already
-    // copied on) and points its cluster entry there.
-    void relocatePhoton(std::uint32_t from, std::uint32_t to);
     // Lists the cluster for dropStaleClusterEntries, once.
     void markStale(Cluster& cluster);
     // What the photon pass reads of the world, copied into locals once per

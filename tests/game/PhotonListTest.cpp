@@ -1,100 +1,144 @@
 #include "game/PhotonList.h"
 
+#include "game/Cluster.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
 namespace {
 
+using game::Cluster;
 using game::Photon;
 using game::PhotonList;
 
-constexpr std::uint32_t CHUNK = PhotonList::CHUNK_SIZE;
+constexpr std::uint32_t BLOCK = PhotonList::BLOCK_SIZE;
 
-// Photons are named by their x here.
-void appendNamed(PhotonList& list, std::uint32_t from, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) list.append().x = from + i;
-}
-
-// The names as the runs give them, checked against operator[] on the way.
-std::vector<double> namesByRuns(PhotonList& list) {
-    std::vector<double> names;
-    for (std::uint32_t i = 0; i < list.size();) {
-        const auto run = list.run(i);
-        EXPECT_FALSE(run.empty());
-        for (Photon& p : run) {
-            EXPECT_EQ(&p, &list[i]);
-            names.push_back(p.x);
-            ++i;
+// Photons are named by their x here; every third one is listed in a cluster.
+class Named {
+public:
+    void append(std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Photon& p = list.append();
+            p.x = next;
+            p.cluster = nullptr;
+            if (next % 3 == 0) {
+                p.cluster = &cluster;
+                cluster.addPhoton(p);
+            }
+            names.push_back(next++);
         }
     }
-    EXPECT_TRUE(list.run(list.size()).empty());
-    return names;
-}
-
-// The front advances over chunk boundaries without moving a photon, and the
-// chunks it leaves behind take the next appended photons.
-TEST(PhotonList, DropFrontKeepsPlacesAndReusesChunks) {
-    PhotonList list;
-    appendNamed(list, 0, 4 * CHUNK);
-    std::set<const Photon*> places;  // every place of the four chunks
-    for (std::uint32_t i = 0; i < list.size(); ++i) places.insert(&list[i]);
-    list.truncate(3 * CHUNK + 10);
-    const Photon* survivor = &list[2 * CHUNK + 5];
-    const std::uint32_t slot = list.firstSlot();
-
-    struct Step {
-        std::uint32_t drop;
-        std::uint32_t append;
-    };
-    constexpr Step kSteps[] = {{CHUNK - 3, 0}, {10, 0}, {CHUNK, 2 * CHUNK - 3}, {0, 100}};
-    std::uint32_t first = 0;
-    std::uint32_t next = 3 * CHUNK + 10;
-    std::uint32_t dropped = 0;
-    for (const Step& step : kSteps) {
-        SCOPED_TRACE(first);
-        list.dropFront(step.drop);
-        first += step.drop;
-        dropped += step.drop;
-        appendNamed(list, next, step.append);
-        next += step.append;
-        std::vector<double> expected;
-        for (std::uint32_t name = first; name < next; ++name) expected.push_back(name);
-        EXPECT_EQ(namesByRuns(list), expected);
-        EXPECT_EQ(list.firstSlot() - slot, dropped);
+    // Removes the photons at these indices (ascending) from the list, their
+    // cluster and the names, as the world's flush does.
+    void remove(const std::vector<std::uint32_t>& indices) {
+        for (const std::uint32_t i : indices) {
+            if (list[i].cluster != nullptr) cluster.removePhoton(list[i]);
+        }
+        list.remove(indices);
+        for (auto i = indices.rbegin(); i != indices.rend(); ++i) names.erase(names.begin() + *i);
     }
-    EXPECT_EQ(list[2 * CHUNK + 5 - first].x, 2 * CHUNK + 5);
-    EXPECT_EQ(&list[2 * CHUNK + 5 - first], survivor);
-    // Up to here no more than the four first chunks were ever needed.
-    for (std::uint32_t i = 0; i + 100 < list.size(); ++i) EXPECT_TRUE(places.count(&list[i]) == 1) << i;
+    // The list as operator[], the runs and indexOf see it, and the cluster.
+    void check() {
+        ASSERT_EQ(list.size(), names.size());
+        std::vector<double> walked;
+        std::vector<double> clustered;
+        for (std::uint32_t i = 0; i < list.size(); ++i) {
+            walked.push_back(list[i].x);
+            ASSERT_EQ(list.indexOf(list[i]), i);
+            if (static_cast<std::uint32_t>(list[i].x) % 3 == 0) clustered.push_back(list[i].x);
+        }
+        EXPECT_EQ(walked, names);
+        std::vector<double> byRuns;
+        for (std::uint32_t i = 0; i < list.size();) {
+            const auto run = list.run(i);
+            ASSERT_FALSE(run.empty());
+            for (const Photon& p : run) {
+                EXPECT_EQ(&p, &list[i++]);
+                byRuns.push_back(p.x);
+            }
+        }
+        EXPECT_TRUE(list.run(list.size()).empty());
+        EXPECT_EQ(byRuns, names);
+        std::vector<double> entries;
+        for (const Photon* p : cluster.photons) entries.push_back(p->x);
+        EXPECT_EQ(entries, clustered);
+    }
+
+    PhotonList list;
+    Cluster cluster{0, 0};
+    std::vector<double> names;
+    std::uint32_t next = 0;
+};
+
+std::vector<std::uint32_t> indicesWhere(std::uint32_t size, const std::function<bool(std::uint32_t)>& chosen) {
+    std::vector<std::uint32_t> result;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        if (chosen(i)) result.push_back(i);
+    }
+    return result;
 }
 
-// An emptied list starts again at the beginning of a chunk.
-TEST(PhotonList, EmptiedListsStartOver) {
+// Removals of every pattern keep the order, the indices and the cluster
+// entries, also with appends in between.
+TEST(PhotonList, RemovalKeepsOrderIndicesAndClusterEntries) {
     struct Case {
         const char* what;
-        void (*empty)(PhotonList&);
+        std::function<bool(std::uint32_t i, std::uint32_t size)> removed;
     };
     const Case kCases[] = {
-        {"dropFront", [](PhotonList& l) { l.dropFront(l.size() + 5); }},
-        {"truncate", [](PhotonList& l) { l.truncate(0); }},
-        {"clear", [](PhotonList& l) { l.clear(); }},
+        {"the oldest and a few young",
+         [](std::uint32_t i, std::uint32_t n) { return i < 9 || i % 41 == 5 || i + 2 == n; }},
+        {"scattered", [](std::uint32_t i, std::uint32_t) { return (i * 7) % 5 == 0; }},
+        {"the front half of each block", [](std::uint32_t i, std::uint32_t) { return i % BLOCK < BLOCK / 2; }},
+        {"the back half of each block", [](std::uint32_t i, std::uint32_t) { return i % BLOCK >= BLOCK / 2; }},
+        {"all but one in each block", [](std::uint32_t i, std::uint32_t) { return i % BLOCK != 17; }},
+        {"the last", [](std::uint32_t i, std::uint32_t n) { return i + 1 == n; }},
+        {"all", [](std::uint32_t, std::uint32_t) { return true; }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        PhotonList list;
-        appendNamed(list, 0, CHUNK + 1);
-        list.dropFront(CHUNK / 2);
-        c.empty(list);
-        EXPECT_TRUE(list.empty());
-        EXPECT_TRUE(list.run(0).empty());
-        // The next photons start at the beginning of a chunk: one run.
-        appendNamed(list, 0, CHUNK);
-        EXPECT_EQ(list.run(0).size(), CHUNK);
-        EXPECT_EQ(list[CHUNK - 1].x, CHUNK - 1);
+        Named world;
+        world.append(5 * BLOCK + 13);
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(round);
+            const std::uint32_t n = world.list.size();
+            world.remove(indicesWhere(n, [&](std::uint32_t i) { return c.removed(i, n); }));
+            world.check();
+            world.append(BLOCK / 2 + 3);
+            world.check();
+        }
     }
+}
+
+// A steady flow (the oldest leave, as many are born) reuses its blocks.
+TEST(PhotonList, ASteadyFlowReusesItsBlocks) {
+    Named world;
+    world.append(300);
+    std::set<const Photon*> places;
+    for (int round = 0; round < 400; ++round) {
+        world.remove(indicesWhere(world.list.size(), [](std::uint32_t i) { return i < 20 || i == 150; }));
+        world.append(21);
+        for (std::uint32_t i = 0; i < world.list.size(); ++i) places.insert(&world.list[i]);
+    }
+    world.check();
+    // 300 photons fill five blocks; a few more for the segments left part full.
+    EXPECT_LE(places.size(), 10 * BLOCK);
+}
+
+// Segments left less than half full are packed into full blocks again.
+TEST(PhotonList, SparseSegmentsArePacked) {
+    Named world;
+    world.append(20 * BLOCK);
+    world.remove(indicesWhere(world.list.size(), [](std::uint32_t i) { return i % BLOCK != 17; }));
+    world.check();
+    EXPECT_EQ(world.list.run(0).size(), 20u);  // one block
+    world.append(BLOCK);
+    world.check();
 }
 
 }  // namespace

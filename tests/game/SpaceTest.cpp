@@ -318,8 +318,7 @@ TEST(SpaceDeterminism, OneSeedOneRun) {
 // births (some outside the world), deaths (some queued twice) and fast and
 // resting photons, both must hold the same photons in the same orders: with
 // deaths scattered over the list, and with the oldest photons dying first
-// (the usual case, where the flush moves the few photons in front of the
-// gaps and the list's front advances over several chunks).
+// (the usual case).
 
 struct ModelPhoton {
     std::uint32_t name;
@@ -342,7 +341,6 @@ struct ChurnRule {
     double (*birthS)(std::uint32_t n);
     bool (*dies)(std::uint32_t n, int step);
     int steps;
-    std::uint32_t frontAdvance;  // at least this many slots by the end (PhotonList::firstSlot)
 };
 
 // Names born before the births of `step`.
@@ -350,13 +348,13 @@ std::uint32_t bornBefore(int step) { return BIRTHS * static_cast<std::uint32_t>(
 
 const ChurnRule kChurnRules[] = {
     {"scattered deaths", [](std::uint32_t n) { return (n % 9) * 9.0; },
-     [](std::uint32_t n, int step) { return (n * 7 + static_cast<std::uint32_t>(step)) % 5 == 0; }, 60, 0},
+     [](std::uint32_t n, int step) { return (n * 7 + static_cast<std::uint32_t>(step)) % 5 == 0; }, 60},
     {"oldest first", [](std::uint32_t n) { return (n % 3) * 0.5; },
      [](std::uint32_t n, int step) {
          const std::uint32_t age = bornBefore(step) - std::min(n, bornBefore(step));
          return age > 400 || (n % 13 == 0 && age > 80);
      },
-     120, 3 * game::PhotonList::CHUNK_SIZE},
+     120},
 };
 
 struct Model {
@@ -473,7 +471,6 @@ TEST(SpaceStorage, MatchesOneByOneRemovalOverManySteps) {
         space.addOpticPart(churn);
         Model model(rule, space.w, space.h);
         std::uint32_t modelNext = 1;
-        const std::uint32_t firstSlot = space.photons().firstSlot();
 
         for (int step = 0; step < rule.steps; ++step) {
             SCOPED_TRACE(step);
@@ -502,7 +499,6 @@ TEST(SpaceStorage, MatchesOneByOneRemovalOverManySteps) {
         }
         EXPECT_GT(model.removed.size(), 1000u);
         EXPECT_GT(space.photons().size(), 50u);
-        EXPECT_GE(space.photons().firstSlot() - firstSlot, rule.frontAdvance);
         EXPECT_EQ(world.renderer.faults, 0);
     }
 }
