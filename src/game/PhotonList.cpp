@@ -46,13 +46,6 @@ void PhotonList::clear() {
     mCursor = 0;
 }
 
-std::span<Photon> PhotonList::run(std::uint32_t i) {
-    if (i >= mSize) return {};
-    Photon& first = at(i);
-    const Segment& s = mSegments[mCursor];
-    return {&first, s.start + s.count() - i};
-}
-
 void PhotonList::remove(std::span<const std::uint32_t> indices) {
     if (indices.empty()) return;
     std::size_t j = segmentOf(indices.front());

@@ -62,9 +62,13 @@ public:
     void remove(std::span<const std::uint32_t> indices);
     void clear();
 
-    // Contiguous runs for tight loops: photons i onwards, up to the end of
-    // i's segment; empty for i >= size().
-    [[nodiscard]] std::span<Photon> run(std::uint32_t i);
+    // Contiguous runs for tight loops: the list is runs() runs, run j
+    // holding the photons after those of runs 0 to j - 1.
+    [[nodiscard]] std::size_t runs() const { return mSegments.size(); }
+    [[nodiscard]] std::span<Photon> run(std::size_t j) {
+        const Segment& s = mSegments[j];
+        return {s.block + s.head, s.count()};
+    }
 
 private:
     struct Segment {

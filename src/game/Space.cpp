@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 namespace game {
 
@@ -38,6 +37,7 @@ void Space::init(std::uint32_t width, std::uint32_t height) {
     initialiseClusters();
     mPhotons.clear();
     mPhotonsToDestroy.clear();
+    mQueuedPhotons.clear();
     mReceivers.clear();
     for (const auto& o : mOptics) o->dispose();
     initialiseOptics();
@@ -73,6 +73,7 @@ void Space::removePhoton(Photon& p) {
     if (p.queuedForRemoval) return;
     p.queuedForRemoval = true;
     mPhotonsToDestroy.push_back(mPhotons.indexOf(p));
+    mQueuedPhotons.push_back(&p);
 }
 
 Photon& Space::createPhoton(double x, double y, double a, double s, std::uint32_t c) {
@@ -83,20 +84,20 @@ Photon& Space::createPhoton(double x, double y, double a, double s, std::uint32_
 
 void Space::clearRemovePhotonsList() {
     if (mPhotonsToDestroy.empty()) return;
-    for (auto it = mPhotonsToDestroy.rbegin(); it != mPhotonsToDestroy.rend(); ++it) {
-        GameServices::removePhotonSprite(mPhotons[*it]);
+    for (auto it = mQueuedPhotons.rbegin(); it != mQueuedPhotons.rend(); ++it) {
+        GameServices::removePhotonSprite(**it);
     }
 
     // Out of the clusters while every entry still names its photon.
-    for (const std::uint32_t index : mPhotonsToDestroy) {
-        const Photon& p = mPhotons[index];
-        if (p.cluster != nullptr && p.cluster->blank(p)) markStale(*p.cluster);
+    for (const Photon* p : mQueuedPhotons) {
+        if (p->cluster != nullptr && p->cluster->blank(*p)) markStale(*p->cluster);
     }
     dropStaleClusterEntries();
 
     std::sort(mPhotonsToDestroy.begin(), mPhotonsToDestroy.end());
     mPhotons.remove(mPhotonsToDestroy);
     mPhotonsToDestroy.clear();
+    mQueuedPhotons.clear();
 }
 
 void Space::markStale(Cluster& cluster) {
@@ -127,12 +128,10 @@ inline void Space::movePhotonIn(const MoveFrame& frame, Photon& p) {
 }
 
 void Space::movePhotons() {
-    const std::uint32_t n = mPhotons.size();
     const MoveFrame frame{static_cast<double>(w), static_cast<double>(h), clusterBitSize, hc, mClusters.data()};
-    for (std::uint32_t i = 0; i < n;) {
-        const std::span<Photon> run = mPhotons.run(i);
-        for (Photon& p : run) movePhotonIn(frame, p);
-        i += static_cast<std::uint32_t>(run.size());
+    const std::size_t runs = mPhotons.runs();
+    for (std::size_t j = 0; j < runs; ++j) {
+        for (Photon& p : mPhotons.run(j)) movePhotonIn(frame, p);
     }
     dropStaleClusterEntries();
 }

@@ -141,6 +141,7 @@ private:
     std::vector<Cluster> mClusters;  // wc * hc, column by column; never resized after init
     PhotonList mPhotons;
     std::vector<std::uint32_t> mPhotonsToDestroy;
+    std::vector<Photon*> mQueuedPhotons;  // the same photons (they stay in place until the flush)
     std::vector<std::shared_ptr<Receiver>> mReceivers;
 
     // Clusters holding blanked entries until the next dropStaleClusterEntries;

@@ -54,15 +54,15 @@ public:
         }
         EXPECT_EQ(walked, names);
         std::vector<double> byRuns;
-        for (std::uint32_t i = 0; i < list.size();) {
-            const auto run = list.run(i);
+        std::uint32_t i = 0;
+        for (std::size_t j = 0; j < list.runs(); ++j) {
+            const auto run = list.run(j);
             ASSERT_FALSE(run.empty());
             for (const Photon& p : run) {
                 EXPECT_EQ(&p, &list[i++]);
                 byRuns.push_back(p.x);
             }
         }
-        EXPECT_TRUE(list.run(list.size()).empty());
         EXPECT_EQ(byRuns, names);
         std::vector<double> entries;
         for (const Photon* p : cluster.photons) entries.push_back(p->x);
@@ -136,7 +136,7 @@ TEST(PhotonList, SparseSegmentsArePacked) {
     world.append(20 * BLOCK);
     world.remove(indicesWhere(world.list.size(), [](std::uint32_t i) { return i % BLOCK != 17; }));
     world.check();
-    EXPECT_EQ(world.list.run(0).size(), 20u);  // one block
+    EXPECT_EQ(world.list.runs(), 1u);
     world.append(BLOCK);
     world.check();
 }
