@@ -31,10 +31,11 @@ double wrapAngle(double value) {
 
 }  // namespace
 
-void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0, std::uint32_t index) {
+void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0) {
     Space& space = *Space::INSTANCE;
+    const std::uint32_t place = slot;
     *this = Photon();
-    listIndex = index;
+    slot = place;
     x = x0;
     y = y0;
     cx = toInt32(x0) >> space.clusterBitSize;
@@ -56,6 +57,8 @@ void Photon::init(double x0, double y0, double a0, double s0, std::uint32_t c0, 
     cluster = &space.cluster(cx, cy);
     cluster->addPhoton(*this);
 }
+
+std::uint32_t Photon::index() const { return Space::INSTANCE->photons().indexOf(*this); }
 
 void Photon::update() { Space::INSTANCE->movePhoton(*this); }
 

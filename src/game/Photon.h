@@ -47,7 +47,7 @@ public:
     void skipAhead(int steps);
 
     // Place in Space::photons (creation order); valid until the next flush.
-    [[nodiscard]] std::uint32_t index() const { return listIndex; }
+    [[nodiscard]] std::uint32_t index() const;
     // Waiting in the world's removal queue.
     [[nodiscard]] bool queued() const { return queuedForRemoval; }
 
@@ -61,21 +61,27 @@ public:
     int cy = 0;
     int oldcx = 0;  // cluster column and row at the end of the previous move
     int oldcy = 0;
-    std::uint32_t c = 0;  // colour, one of Space::RED, GREEN, BLUE, WHITE
     PhotonSprite* sprite = nullptr;  // owned by the photon renderer
     Cluster* cluster = nullptr;      // the cluster whose list holds this photon; null when born outside
+    std::uint32_t c = 0;             // colour, one of Space::RED, GREEN, BLUE, WHITE
 
 private:
+    friend class Cluster;
+    friend class PhotonList;
     friend class Space;
 
     // The constructor's algorithm: position, cluster indices, colour, angle
     // and speed, a previous position one step back, then the birth test
-    // (a photon not strictly inside the world is destroyed at once).
-    void init(double x0, double y0, double a0, double s0, std::uint32_t c0, std::uint32_t index);
+    // (a photon not strictly inside the world is destroyed at once). The
+    // list's slot stays.
+    void init(double x0, double y0, double a0, double s0, std::uint32_t c0);
 
+    // The place of this photon in cluster->photons, kept by the world so that
+    // it finds the entry without searching (after c: it fills the padding).
+    std::uint32_t clusterEntry = 0;
     double _a = NaN;
     double _s = NaN;
-    std::uint32_t listIndex = 0;
+    std::uint32_t slot = 0;  // block and place in the photon list (PhotonList)
     bool queuedForRemoval = false;
 };
 

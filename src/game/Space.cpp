@@ -11,15 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace game {
-
-namespace {
-
-constexpr std::uint32_t REMOVED = std::numeric_limits<std::uint32_t>::max();
-
-}  // namespace
 
 Space* Space::INSTANCE = nullptr;
 
@@ -44,6 +37,7 @@ void Space::init(std::uint32_t width, std::uint32_t height) {
     initialiseClusters();
     mPhotons.clear();
     mPhotonsToDestroy.clear();
+    mQueuedPhotons.clear();
     mReceivers.clear();
     for (const auto& o : mOptics) o->dispose();
     initialiseOptics();
@@ -78,48 +72,38 @@ void Space::removeOpticPart(const AbstractOpt* o) {
 void Space::removePhoton(Photon& p) {
     if (p.queuedForRemoval) return;
     p.queuedForRemoval = true;
-    mPhotonsToDestroy.push_back(p.listIndex);
+    mPhotonsToDestroy.push_back(mPhotons.indexOf(p));
+    mQueuedPhotons.push_back(&p);
 }
 
 Photon& Space::createPhoton(double x, double y, double a, double s, std::uint32_t c) {
-    const std::uint32_t index = mPhotons.size();
     Photon& p = mPhotons.append();
-    p.init(x, y, a, s, c, index);
+    p.init(x, y, a, s, c);
     return p;
 }
 
 void Space::clearRemovePhotonsList() {
     if (mPhotonsToDestroy.empty()) return;
-    for (auto it = mPhotonsToDestroy.rbegin(); it != mPhotonsToDestroy.rend(); ++it) {
-        GameServices::removePhotonSprite(mPhotons[*it]);
+    for (auto it = mQueuedPhotons.rbegin(); it != mQueuedPhotons.rend(); ++it) {
+        GameServices::removePhotonSprite(**it);
     }
+
+    // Out of the clusters while every entry still names its photon.
+    for (const Photon* p : mQueuedPhotons) {
+        if (p->cluster != nullptr && p->cluster->blank(*p)) markStale(*p->cluster);
+    }
+    dropStaleClusterEntries();
+
+    std::sort(mPhotonsToDestroy.begin(), mPhotonsToDestroy.end());
+    mPhotons.remove(mPhotonsToDestroy);
     mPhotonsToDestroy.clear();
+    mQueuedPhotons.clear();
+}
 
-    const std::uint32_t n = mPhotons.size();
-    mNewIndex.resize(n);
-    std::uint32_t next = 0;
-    for (std::uint32_t i = 0; i < n; ++i) mNewIndex[i] = mPhotons[i].queuedForRemoval ? REMOVED : next++;
-
-    // While every pointer still names the photon it was made for.
-    for (Cluster& cluster : mClusters) {
-        std::vector<Photon*>& list = cluster.photons;
-        std::size_t kept = 0;
-        for (Photon* p : list) {
-            const std::uint32_t to = mNewIndex[p->listIndex];
-            if (to != REMOVED) list[kept++] = &mPhotons[to];
-        }
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
-    }
-
-    std::uint32_t first = 0;
-    while (first < n && mNewIndex[first] == first) ++first;
-    for (std::uint32_t i = first; i < n; ++i) {
-        const std::uint32_t to = mNewIndex[i];
-        if (to == REMOVED) continue;
-        mPhotons[to] = mPhotons[i];
-        mPhotons[to].listIndex = to;
-    }
-    mPhotons.truncate(next);
+void Space::markStale(Cluster& cluster) {
+    if (cluster.stale) return;
+    cluster.stale = true;
+    mStaleClusters.push_back(&cluster);
 }
 
 inline void Space::movePhotonIn(const MoveFrame& frame, Photon& p) {
@@ -135,25 +119,19 @@ inline void Space::movePhotonIn(const MoveFrame& frame, Photon& p) {
     p.cx = static_cast<int>(p.x) >> frame.bits;
     p.cy = static_cast<int>(p.y) >> frame.bits;
     if (p.cx != p.oldcx || p.cy != p.oldcy) {
-        Cluster* from = p.cluster;
-        if (from && !from->stale) {
-            from->stale = true;
-            mStaleClusters.push_back(from);
-        }
+        if (p.cluster != nullptr && p.cluster->blank(p)) markStale(*p.cluster);
         p.cluster = frame.grid + static_cast<std::size_t>(p.cx) * frame.rows + p.cy;
-        p.cluster->photons.push_back(&p);
+        p.cluster->addPhoton(p);
     }
     p.oldcx = p.cx;
     p.oldcy = p.cy;
 }
 
 void Space::movePhotons() {
-    const std::uint32_t n = mPhotons.size();
     const MoveFrame frame{static_cast<double>(w), static_cast<double>(h), clusterBitSize, hc, mClusters.data()};
-    for (std::uint32_t start = 0; start < n; start += PhotonList::CHUNK_SIZE) {
-        Photon* const run = mPhotons.chunk(start >> PhotonList::CHUNK_BITS);
-        const std::uint32_t count = std::min(PhotonList::CHUNK_SIZE, n - start);
-        for (std::uint32_t k = 0; k < count; ++k) movePhotonIn(frame, run[k]);
+    const std::size_t runs = mPhotons.runs();
+    for (std::size_t j = 0; j < runs; ++j) {
+        for (Photon& p : mPhotons.run(j)) movePhotonIn(frame, p);
     }
     dropStaleClusterEntries();
 }
@@ -164,15 +142,7 @@ void Space::movePhoton(Photon& p) {
 }
 
 void Space::dropStaleClusterEntries() {
-    for (Cluster* cluster : mStaleClusters) {
-        std::vector<Photon*>& list = cluster->photons;
-        std::size_t kept = 0;
-        for (Photon* p : list) {
-            if (p->cluster == cluster) list[kept++] = p;
-        }
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
-        cluster->stale = false;
-    }
+    for (Cluster* cluster : mStaleClusters) cluster->sweep();
     mStaleClusters.clear();
 }
 

@@ -19,20 +19,23 @@ class Receiver;
 // SpaceEvent on this object, whether every receiver is ready.
 //
 // Storage. Photons live in one PhotonList in creation order. Clusters hold
-// pointers into it, in the order the photons entered. Nothing is removed
-// while elements or photons are being stepped: destroy() only queues a photon
+// pointers into it, in the order the photons entered, and every listed photon
+// knows its place in its cluster's list (Cluster). Nothing is removed while
+// elements or photons are being stepped: destroy() only queues a photon
 // (photonsToDestroy holds list indices, each at most once), and the flush
 // removes the queued photons in one pass:
 //   1. the renderer is told, last queued first;
-//   2. every photon's new index is worked out (creation order kept);
-//   3. every cluster list drops the removed photons and has its pointers
-//      moved to the new places, keeping its entry order;
-//   4. the photon list is compacted in place (no swap-remove: the orders are
-//      what decide which photon gets which random value).
+//   2. each removed photon's cluster entry is blanked and the blanked lists
+//      are closed up, keeping their entry order;
+//   3. the photon list closes its gaps, keeping creation order (no
+//      swap-remove: the orders are what decide which photon gets which random
+//      value) and pointing the cluster entries of the photons it moves at
+//      their new places (PhotonList: each of its blocks of 64 closes its own
+//      gaps, so a flush moves at most half a block per block it removes from).
 // In the photon pass a photon that changes cell is appended to its new
-// cluster at once, while its old entry is only marked stale; the stale
-// entries are dropped at the end of the pass, which leaves every list exactly
-// as one-by-one removal would, at a cost proportional to the lists touched.
+// cluster at once, while its old entry is only blanked; the blanks are
+// dropped at the end of the pass, which leaves every list exactly as
+// one-by-one removal would, at a cost proportional to the lists touched.
 //
 // One instance (INSTANCE), owned by whoever starts the game (or a test);
 // elements and photons reach the world through INSTANCE.
@@ -116,6 +119,8 @@ public:
 private:
     void initialiseClusters();
     void clearRemovePhotonsList();
+    // Lists the cluster for dropStaleClusterEntries, once.
+    void markStale(Cluster& cluster);
     // What the photon pass reads of the world, copied into locals once per
     // pass (the compiler cannot tell that a photon's writes leave them alone).
     struct MoveFrame {
@@ -128,7 +133,7 @@ private:
     void movePhotons();
     // One photon's move: by its velocity, queued for removal outside the world
     // (or at a position that is no number), else into the cluster under it;
-    // the cluster it left is marked stale for dropStaleClusterEntries.
+    // its entry in the cluster it left is blanked for dropStaleClusterEntries.
     void movePhotonIn(const MoveFrame& frame, Photon& p);
     void dropStaleClusterEntries();
 
@@ -136,10 +141,11 @@ private:
     std::vector<Cluster> mClusters;  // wc * hc, column by column; never resized after init
     PhotonList mPhotons;
     std::vector<std::uint32_t> mPhotonsToDestroy;
+    std::vector<Photon*> mQueuedPhotons;  // the same photons (they stay in place until the flush)
     std::vector<std::shared_ptr<Receiver>> mReceivers;
 
-    // Scratch of the flush and the photon pass, kept to avoid allocating per step.
-    std::vector<std::uint32_t> mNewIndex;
+    // Clusters holding blanked entries until the next dropStaleClusterEntries;
+    // kept to avoid allocating per step.
     std::vector<Cluster*> mStaleClusters;
 };
 

@@ -316,7 +316,9 @@ TEST(SpaceDeterminism, OneSeedOneRun) {
 // cluster lists as simple vectors, removals one by one at the flush, a cell
 // change erasing the photon from its old list at once. Over many steps of
 // births (some outside the world), deaths (some queued twice) and fast and
-// resting photons, both must hold the same photons in the same orders.
+// resting photons, both must hold the same photons in the same orders: with
+// deaths scattered over the list, and with the oldest photons dying first
+// (the usual case).
 
 struct ModelPhoton {
     std::uint32_t name;
@@ -330,18 +332,41 @@ struct ModelPhoton {
 double birthX(std::uint32_t n) { return static_cast<double>((n * 37) % 700) - 30; }
 double birthY(std::uint32_t n) { return static_cast<double>((n * 53) % 540) - 30; }
 double birthA(std::uint32_t n) { return n * 0.7; }
-double birthS(std::uint32_t n) { return (n % 9) * 9.0; }
-bool dies(std::uint32_t n, int step) { return (n * 7 + static_cast<std::uint32_t>(step)) % 5 == 0; }
 constexpr std::uint32_t BIRTHS = 40;
 
+// How fast a photon is born and when it dies (both tested at the step and
+// the next, so some photons are queued twice), from its name.
+struct ChurnRule {
+    const char* what;
+    double (*birthS)(std::uint32_t n);
+    bool (*dies)(std::uint32_t n, int step);
+    int steps;
+};
+
+// Names born before the births of `step`.
+std::uint32_t bornBefore(int step) { return BIRTHS * static_cast<std::uint32_t>(step); }
+
+const ChurnRule kChurnRules[] = {
+    {"scattered deaths", [](std::uint32_t n) { return (n % 9) * 9.0; },
+     [](std::uint32_t n, int step) { return (n * 7 + static_cast<std::uint32_t>(step)) % 5 == 0; }, 60},
+    {"oldest first", [](std::uint32_t n) { return (n % 3) * 0.5; },
+     [](std::uint32_t n, int step) {
+         const std::uint32_t age = bornBefore(step) - std::min(n, bornBefore(step));
+         return age > 400 || (n % 13 == 0 && age > 80);
+     },
+     120},
+};
+
 struct Model {
+    const ChurnRule& rule;
     std::uint32_t w, h, wc, hc;
     std::vector<ModelPhoton> photons;
     std::vector<std::vector<std::uint32_t>> clusters;
     std::vector<std::uint32_t> queue;  // names
     std::vector<std::uint32_t> removed;
 
-    Model(std::uint32_t w, std::uint32_t h) : w(w), h(h), wc((w >> 6) + 1), hc((h >> 6) + 1), clusters(wc * hc) {}
+    Model(const ChurnRule& rule, std::uint32_t w, std::uint32_t h)
+        : rule(rule), w(w), h(h), wc((w >> 6) + 1), hc((h >> 6) + 1), clusters(wc * hc) {}
 
     ModelPhoton* find(std::uint32_t name) {
         for (ModelPhoton& p : photons) {
@@ -372,8 +397,8 @@ struct Model {
         double a = birthA(n);
         while (a > std::numbers::pi) a -= 2 * std::numbers::pi;
         while (a < -std::numbers::pi) a += 2 * std::numbers::pi;
-        p.vx = std::cos(a) * birthS(n);
-        p.vy = std::sin(a) * birthS(n);
+        p.vx = std::cos(a) * rule.birthS(n);
+        p.vy = std::sin(a) * rule.birthS(n);
         p.cx = static_cast<int>(p.x) >> 6;
         p.cy = static_cast<int>(p.y) >> 6;
         p.oldcx = p.cx;
@@ -389,8 +414,8 @@ struct Model {
     void update(int step, std::uint32_t& nextName) {
         flush();
         for (ModelPhoton& p : photons) {
-            if (dies(p.name, step)) destroy(p);
-            if (dies(p.name, step + 1)) destroy(p);
+            if (rule.dies(p.name, step)) destroy(p);
+            if (rule.dies(p.name, step + 1)) destroy(p);
         }
         for (std::uint32_t i = 0; i < BIRTHS; ++i) born(nextName++);
         flush();
@@ -419,58 +444,63 @@ struct Model {
 
 class Churn : public game::AbstractOpt {
 public:
-    Churn() : AbstractOpt(0, 0, 0) {}
+    explicit Churn(const ChurnRule& rule) : AbstractOpt(0, 0, 0), rule(rule) {}
     void update() override {
         game::PhotonList& photons = Space::INSTANCE->photons();
         for (std::uint32_t i = 0; i < photons.size(); ++i) {
-            if (dies(photons[i].c, step)) photons[i].destroy();
-            if (dies(photons[i].c, step + 1)) photons[i].destroy();
+            if (rule.dies(photons[i].c, step)) photons[i].destroy();
+            if (rule.dies(photons[i].c, step + 1)) photons[i].destroy();
         }
         for (std::uint32_t i = 0; i < BIRTHS; ++i) {
             const std::uint32_t n = nextName++;
-            Photon& p = Space::INSTANCE->createPhoton(birthX(n), birthY(n), birthA(n), birthS(n), n);
+            Photon& p = Space::INSTANCE->createPhoton(birthX(n), birthY(n), birthA(n), rule.birthS(n), n);
             game::GameServices::addPhotonSprite(p);
         }
     }
+    const ChurnRule& rule;
     int step = 0;
     std::uint32_t nextName = 1;
 };
 
 TEST(SpaceStorage, MatchesOneByOneRemovalOverManySteps) {
-    GameWorldHarness world;
-    Space& space = world.space();
-    auto churn = std::make_shared<Churn>();
-    space.addOpticPart(churn);
-    Model model(space.w, space.h);
-    std::uint32_t modelNext = 1;
+    for (const ChurnRule& rule : kChurnRules) {
+        SCOPED_TRACE(rule.what);
+        GameWorldHarness world;
+        Space& space = world.space();
+        auto churn = std::make_shared<Churn>(rule);
+        space.addOpticPart(churn);
+        Model model(rule, space.w, space.h);
+        std::uint32_t modelNext = 1;
 
-    for (int step = 0; step < 60; ++step) {
-        SCOPED_TRACE(step);
-        churn->step = step;
-        world.step();
-        model.update(step, modelNext);
+        for (int step = 0; step < rule.steps; ++step) {
+            SCOPED_TRACE(step);
+            churn->step = step;
+            world.step();
+            model.update(step, modelNext);
 
-        std::vector<std::uint32_t> expected;
-        for (const ModelPhoton& p : model.photons) expected.push_back(p.name);
-        ASSERT_EQ(names(space.photons()), expected);
-        for (std::uint32_t i = 0; i < space.photons().size(); ++i) {
-            const Photon& p = space.photons()[i];
-            const ModelPhoton& m = model.photons[i];
-            ASSERT_EQ(p.x, m.x);
-            ASSERT_EQ(p.y, m.y);
-            ASSERT_EQ(p.index(), i);
-        }
-        for (std::uint32_t i = 0; i < space.wc; ++i) {
-            for (std::uint32_t j = 0; j < space.hc; ++j) {
-                ASSERT_EQ(names(space.cluster(static_cast<int>(i), static_cast<int>(j))), model.clusters[i * space.hc + j])
-                    << "cluster " << i << "," << j;
+            std::vector<std::uint32_t> expected;
+            for (const ModelPhoton& p : model.photons) expected.push_back(p.name);
+            ASSERT_EQ(names(space.photons()), expected);
+            for (std::uint32_t i = 0; i < space.photons().size(); ++i) {
+                const Photon& p = space.photons()[i];
+                const ModelPhoton& m = model.photons[i];
+                ASSERT_EQ(p.x, m.x);
+                ASSERT_EQ(p.y, m.y);
+                ASSERT_EQ(p.index(), i);
             }
+            for (std::uint32_t i = 0; i < space.wc; ++i) {
+                for (std::uint32_t j = 0; j < space.hc; ++j) {
+                    ASSERT_EQ(names(space.cluster(static_cast<int>(i), static_cast<int>(j))),
+                              model.clusters[i * space.hc + j])
+                        << "cluster " << i << "," << j;
+                }
+            }
+            ASSERT_EQ(world.renderer.removedColors, model.removed);
         }
-        ASSERT_EQ(world.renderer.removedColors, model.removed);
+        EXPECT_GT(model.removed.size(), 1000u);
+        EXPECT_GT(space.photons().size(), 50u);
+        EXPECT_EQ(world.renderer.faults, 0);
     }
-    EXPECT_GT(model.removed.size(), 1000u);
-    EXPECT_GT(space.photons().size(), 50u);
-    EXPECT_EQ(world.renderer.faults, 0);
 }
 
 }  // namespace
