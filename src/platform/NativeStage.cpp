@@ -18,7 +18,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 #include <string_view>
 
@@ -107,16 +106,6 @@ std::uint32_t charCodeOf(SDL_Keycode key, bool shift) {
     return 0;
 }
 
-bool parseSize(std::string_view text, int& width, int& height) {
-    const auto x = text.find_first_of("xX");
-    if (x == std::string_view::npos) return false;
-    const auto parse = [](std::string_view part, int& value) {
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        return error == std::errc() && end == part.data() + part.size() && value >= 1 && value <= 16384;
-    };
-    return parse(text.substr(0, x), width) && parse(text.substr(x + 1), height);
-}
-
 StageFit::Size drawableSize(SDL_Window* window) {
     StageFit::Size size;
     SDL_GL_GetDrawableSize(window, &size.width, &size.height);
@@ -146,35 +135,6 @@ StageFit::Size measureSurface(SDL_Window* window) {
 }
 
 }  // namespace
-
-const char* NativeStage::usage() { return "usage: lumiva [--size WIDTHxHEIGHT] [--fullscreen]"; }
-
-NativeStage::Options NativeStage::parseArguments(int argc, const char* const* argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
-        if (argument == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (argument == "--size" || argument.substr(0, 7) == "--size=") {
-            std::string_view value;
-            if (argument == "--size") {
-                if (i + 1 >= argc || argv[i + 1] == nullptr) {
-                    throw std::invalid_argument(std::string("--size needs WIDTHxHEIGHT\n") + usage());
-                }
-                value = argv[++i];
-            } else {
-                value = argument.substr(7);
-            }
-            if (!parseSize(value, options.width, options.height)) {
-                throw std::invalid_argument("Bad size \"" + std::string(value) +
-                                            "\": expected WIDTHxHEIGHT, each 1 to 16384\n" + usage());
-            }
-        } else {
-            throw std::invalid_argument("Unknown option \"" + std::string(argument) + "\"\n" + usage());
-        }
-    }
-    return options;
-}
 
 NativeStage::NativeStage(const Options& options)
     : mStageWidth(options.width), mStageHeight(options.height), mPacer(FramePacer::Clock::now()) {

@@ -49,11 +49,6 @@ public:
         std::string title = "Lumiva";
     };
 
-    // "--size WxH" (or "--size=WxH") and "--fullscreen"; anything else, or a
-    // size outside 1..16384, is a std::invalid_argument with a usage text.
-    [[nodiscard]] static Options parseArguments(int argc, const char* const* argv);
-    [[nodiscard]] static const char* usage();
-
     // Opens the window (PlatformError when SDL or the window fails). One stage
     // exists at a time.
     explicit NativeStage(const Options& options);

@@ -294,30 +294,4 @@ TEST(NativeStage, OnlyOneStageAtATime) {
     EXPECT_THROW(NativeStage second(options), platform::PlatformError);
 }
 
-TEST(NativeStage, CommandLineOptions) {
-    struct Case { std::vector<const char*> args; int width, height; bool fullscreen; };
-    const Case good[] = {
-        {{"lumiva"}, 1024, 768, false},
-        {{"lumiva", "--size", "1136x640"}, 1136, 640, false},
-        {{"lumiva", "--size=320X480", "--fullscreen"}, 320, 480, true},
-    };
-    for (const Case& c : good) {
-        SCOPED_TRACE(c.args.size());
-        const auto options = NativeStage::parseArguments(static_cast<int>(c.args.size()), c.args.data());
-        EXPECT_EQ(options.width, c.width);
-        EXPECT_EQ(options.height, c.height);
-        EXPECT_EQ(options.fullscreen, c.fullscreen);
-    }
-    const std::vector<std::vector<const char*>> bad = {
-        {"lumiva", "--size"}, {"lumiva", "--size", "1024"}, {"lumiva", "--size", "0x10"},
-        {"lumiva", "--size", "10x-5"}, {"lumiva", "--size", "99999x10"}, {"lumiva", "--size", "12x34x"},
-        {"lumiva", "--bogus"},
-    };
-    for (const auto& args : bad) {
-        SCOPED_TRACE(args.back());
-        EXPECT_THROW((void)NativeStage::parseArguments(static_cast<int>(args.size()), args.data()),
-                     std::invalid_argument);
-    }
-}
-
 }  // namespace
