@@ -6,9 +6,17 @@
 # <list file> names the layer's sources and headers, one a line. Each
 # `#include` of them is checked:
 # - above the platform, no third-party header that only the platform may use
-#   (SDL, GL, pugixml, nlohmann-json, stb, fontconfig, zlib, FreeType);
-# - a project header ("engine/display/Image.h", "Cookies.h") only from this
-#   layer or one below it, as LAYER_ALLOWED lists.
+#   (SDL, GL, pugixml, nlohmann-json, stb, fontconfig, zlib, FreeType), by the
+#   name written;
+# - a project header only from this layer or one below it, as ALLOWED_<layer>
+#   lists. The name is found as the compiler finds it: "quoted" first in the
+#   including file's own folder, then in SOURCE_DIR; <angled> in SOURCE_DIR
+#   (the first folder of every layer's include path). The file found is judged
+#   by the folder of SOURCE_DIR it lies in, however it was named:
+#   "engine/display/Image.h", <ui/UI.h>, "../ui/UI.h" and "graphics/View.h"
+#   from src/game/ all count. A name found nowhere under SOURCE_DIR (<vector>,
+#   <SDL.h>, a generated "*.inc") is no project header; a quoted one that
+#   starts with a layer folder is still judged by that folder.
 # Any offence is printed with its file and include line and the script fails, so the
 # build stops there. STAMP is touched when all is well.
 
@@ -68,12 +76,43 @@ function(owner_of path out)
     set(${out} "${owner}" PARENT_SCOPE)
 endfunction()
 
+file(REAL_PATH "${SOURCE_DIR}" source_root)
+string(LENGTH "${source_root}/" source_root_length)
+
+# Finds an include of `header` from a file in `folder` as the compiler would:
+# sets `found` to the file it reaches (or "" for none) and `relative` to that
+# file's path under SOURCE_DIR ("ui/UI.h"), or "" when it lies elsewhere.
+function(resolve_include quote header folder found relative)
+    if(IS_ABSOLUTE "${header}")
+        set(candidates "${header}")
+    elseif(quote STREQUAL "\"")
+        set(candidates "${folder}/${header}" "${SOURCE_DIR}/${header}")
+    else()
+        set(candidates "${SOURCE_DIR}/${header}")
+    endif()
+    set(real "")
+    set(path "")
+    foreach(candidate IN LISTS candidates)
+        if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+            file(REAL_PATH "${candidate}" real)
+            string(FIND "${real}" "${source_root}/" at)
+            if(at EQUAL 0)
+                string(SUBSTRING "${real}" ${source_root_length} -1 path)
+            endif()
+            break()
+        endif()
+    endforeach()
+    set(${found} "${real}" PARENT_SCOPE)
+    set(${relative} "${path}" PARENT_SCOPE)
+endfunction()
+
 file(STRINGS "${FILES}" files)
 set(offences)
 foreach(file IN LISTS files)
     if(NOT EXISTS "${file}")
         continue()
     endif()
+    get_filename_component(folder "${file}" DIRECTORY)
     file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)
         if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
@@ -84,10 +123,26 @@ foreach(file IN LISTS files)
         set(reason "")
         if(NOT LAYER STREQUAL "platform" AND header MATCHES "${THIRD_PARTY_REGEX}")
             set(reason "only src/platform may include <${header}>")
-        elseif(quote STREQUAL "\"")
-            owner_of("${header}" owner)
+        else()
+            resolve_include("${quote}" "${header}" "${folder}" found reached)
+            if(reached)
+                owner_of("${reached}" owner)
+            elseif(NOT found AND quote STREQUAL "\"")
+                owner_of("${header}" owner)
+            else()
+                set(owner "")
+            endif()
             if(owner AND NOT owner IN_LIST ALLOWED_${LAYER})
-                set(reason "the ${LAYER} layer may not include \"${header}\" (${owner} layer)")
+                if(quote STREQUAL "<")
+                    set(written "<${header}>")
+                else()
+                    set(written "\"${header}\"")
+                endif()
+                if(reached AND NOT reached STREQUAL header)
+                    set(reason "the ${LAYER} layer may not include ${written} (${owner} layer: ${reached})")
+                else()
+                    set(reason "the ${LAYER} layer may not include ${written} (${owner} layer)")
+                endif()
             endif()
         endif()
         if(reason)

@@ -1,0 +1,3 @@
+#pragma once
+
+// An engine header of the small tree the layer check's cases read.

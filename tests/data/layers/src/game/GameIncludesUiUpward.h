@@ -1,0 +1,4 @@
+#pragma once
+
+// A simulation header that reaches the screens from its own folder upward: refused.
+#include "../ui/UI.h"
