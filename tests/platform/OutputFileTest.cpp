@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <grp.h>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <pwd.h>
