@@ -24,8 +24,9 @@ std::vector<std::string> splitCrLf(std::string_view text) {
     }
 }
 
-// The runtime's Number(text): surrounding white space ignored, empty text 0,
-// anything else that is not wholly a number NaN.
+// The whole text as a number (decimal or hexadecimal, as strtod reads it):
+// surrounding white space ignored, empty text 0, anything else that is not
+// wholly a number NaN, which the build number then turns into 0.
 double toNumber(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return 0.0;

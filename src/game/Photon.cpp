@@ -15,7 +15,7 @@ constexpr double PI = std::numbers::pi;
 constexpr double TWO_PI = 2 * std::numbers::pi;
 // Angles the game produces stay within a few turns of [-pi, pi]; beyond this
 // the wrapping loops would take thousands of turns (or never end, once
-// subtracting 2 pi no longer changes the value), so such values are reduced
+// subtracting 2 pi leaves the value unchanged), so such values are reduced
 // in one go first.
 constexpr double LARGE_ANGLE = 1.0e4;
 

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-// A growable byte buffer as the runtime's byte arrays are used for embedded
-// data: numbers written big-endian (most significant byte first) and the
-// whole buffer inflated in place from a zlib stream (RFC 1950).
+// A growable byte buffer for embedded data: numbers written big-endian (most
+// significant byte first) and the whole buffer inflated in place from a zlib
+// stream (RFC 1950).
 class ByteArray {
 public:
     ByteArray() = default;

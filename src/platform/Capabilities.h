@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Facts about the runtime and the device. Each can be overridden (tests set a
+// Facts about the program and the device. Each can be overridden (tests set a
 // fixed language, density and debugger flag); resetOverrides() returns to
 // what the device says.
 class Capabilities {
@@ -16,8 +16,8 @@ public:
 
     Capabilities() = delete;
 
-    // A debugging runtime: unoptimised builds, or LUMIVA_DEBUGGER=1 in the
-    // environment, or an override.
+    // Debug mode: an override, else LUMIVA_DEBUGGER in the environment (true
+    // only when it is "1"), else true in unoptimised builds.
     [[nodiscard]] static bool isDebugger();
     static void setIsDebugger(std::optional<bool> value);
 
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] static double screenDPI();
     static void setScreenDPI(std::optional<double> value);
 
-    // "Desktop" on this runtime.
+    // The kind of program: "Desktop" unless overridden.
     [[nodiscard]] static std::string playerType();
     static void setPlayerType(std::optional<std::string> value);
 

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] static std::int64_t ticksFromMs(double milliseconds);
 };
 
-// The runtime's millisecond clock: whole milliseconds since start.
+// The game's millisecond clock: whole milliseconds since start.
 [[nodiscard]] int getTimer();
 
 }  // namespace platform

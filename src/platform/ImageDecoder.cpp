@@ -111,7 +111,8 @@ BitmapData ImageDecoder::decode(std::span<const std::uint8_t> encoded, std::stri
     }
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     std::vector<std::uint8_t> rgba(pixels.get(), pixels.get() + size);
-    // Images without an alpha channel are opaque bitmaps, as the runtime had them.
+    // Images without an alpha channel (grey, RGB) give opaque bitmaps; grey with
+    // alpha and RGBA give transparent ones.
     const bool transparent = channels == 2 || channels == 4;
     return BitmapData(width, height, std::move(rgba), transparent);
 }

@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-// SDL2 reports no contact size; the runtime's value for "unknown".
+// SDL2 reports no contact size; 1 pixel stands for "unknown", as for the mouse.
 constexpr double UNKNOWN_CONTACT_SIZE = 1.0;  // pixels
 
 // Drivers report 0..1; anything else (NaN from a broken driver) is read as a

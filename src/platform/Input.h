@@ -33,9 +33,10 @@ namespace platform {
 // below it, kept in a min-heap, so the smallest free id is its top.
 //
 // The primary touch point is the finger that goes down while no other finger
-// is down and the mouse button is up. It is reported twice, as the runtime
-// does: as touch events with isPrimaryTouchPoint, and as the mouse
-// ("mouseDown", "mouseMove" with the button down, "mouseUp"). A consumer
+// is down and the mouse button is up. It is reported twice, so that code that
+// reads only the mouse follows it too: as touch events with
+// isPrimaryTouchPoint, and as the mouse ("mouseDown", "mouseMove" with the
+// button down, "mouseUp"). A consumer
 // that takes both kinds must therefore skip primary touch events when
 // Mouse::supportsCursor() (the engine does), and one finger still makes one
 // touch. While the primary finger is down it owns the mouse: the real

@@ -29,7 +29,7 @@ public:
     [[nodiscard]] double asNumber() const;
     [[nodiscard]] const std::string& asString() const;
 
-    // The runtime's truth test: missing, null, false, 0, not-a-number and ""
+    // Truth of the value: missing, null, false, 0, not-a-number and ""
     // are false, everything else (lists and objects too, even empty) true.
     [[nodiscard]] bool truthy() const;
 

@@ -23,7 +23,7 @@ public:
     static void resetSink();
 };
 
-// The runtime's trace: the arguments are written with their stream formatting,
+// Debug trace: the arguments are written with their stream formatting,
 // separated by one space, as one line of the debug log.
 template <typename... Args>
 void trace(const Args&... args) {

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// The runtime's mouse facts. This runtime runs on desktops, which always have
+// Mouse facts. This program runs on desktops, which always have
 // a pointer, so supportsCursor() is true unless overridden (tests set false
 // to play a phone, whose only input is touch).
 class Mouse {

@@ -6,9 +6,10 @@
 
 namespace platform {
 
-// Touch input settings of the runtime. The input mode decides whether
+// Touch input settings of the program. The input mode decides whether
 // fingers are reported as touch events (MultitouchInputMode::TOUCH_POINT);
-// it starts as MultitouchInputMode::GESTURE, as the runtime's does.
+// it starts as MultitouchInputMode::GESTURE (only the mouse is reported)
+// until the program asks for touch points.
 class Multitouch {
 public:
     Multitouch() = delete;

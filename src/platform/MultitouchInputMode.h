@@ -9,8 +9,8 @@ public:
     static constexpr const char* NONE = "none";
     // Every finger is reported as touch events (and the primary one as the mouse too).
     static constexpr const char* TOUCH_POINT = "touchPoint";
-    // The runtime's default: fingers would be read as gestures, which this
-    // runtime does not recognise; as with NONE only the mouse is reported.
+    // The mode at start: fingers would be read as gestures, which this
+    // program does not recognise; as with NONE only the mouse is reported.
     static constexpr const char* GESTURE = "gesture";
 
     MultitouchInputMode() = delete;

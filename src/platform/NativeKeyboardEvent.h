@@ -7,10 +7,11 @@
 
 namespace platform {
 
-// "keyDown" / "keyUp" from the native stage. Key codes follow the runtime's
-// keyboard table (letters 65-90 as upper case, digits 48-57, shift 16,
-// control 17, command 15, alt 18, enter 13, escape 27, arrows 37-40, F1 112,
-// keypad digits 96-105); char codes are the character typed (0 for none).
+// "keyDown" / "keyUp" from the native stage. Key codes follow one fixed
+// keyboard table, the same on every system (letters 65-90 as upper case,
+// digits 48-57, shift 16, control 17, command 15, alt 18, enter 13, escape
+// 27, arrows 37-40, F1 112, keypad digits 96-105); char codes are the
+// character typed (0 for none).
 class NativeKeyboardEvent : public NativeEvent {
 public:
     static constexpr std::uint32_t LOCATION_STANDARD = 0;

@@ -12,8 +12,8 @@ namespace platform {
 
 class NativeDisplayObject;
 
-// The native layer above the GPU picture (the runtime's native display list
-// over its Stage3D): the engine's fatal-error text and the shell's
+// The native layer above the GPU picture (native display objects drawn over
+// the Stage3D's picture): the engine's fatal-error text and the shell's
 // preloader (NativeTextField, PreloaderAnimation). Its children are placed in overlay units; the overlay's x, y
 // (native stage pixels) and scale map them onto the window, so content placed
 // in stage points lines up with the engine's picture.

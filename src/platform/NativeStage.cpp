@@ -27,8 +27,8 @@ namespace {
 
 NativeStage* sCurrent = nullptr;
 
-// SDL key to the runtime's key code (see NativeKeyboardEvent); 0 for keys the
-// runtime's table does not name.
+// SDL key to its key code in NativeKeyboardEvent's table; 0 for keys the
+// table does not name.
 std::uint32_t keyCodeOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<std::uint32_t>(key - SDLK_a + 'A');
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<std::uint32_t>(key);

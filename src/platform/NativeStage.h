@@ -65,7 +65,7 @@ public:
     [[nodiscard]] int frameRate() const;
     [[nodiscard]] bool active() const { return mActive; }
 
-    // The runtime's stage settings: kept and reported; this stage never
+    // Scale mode and alignment of the stage: kept and reported; this stage never
     // scales and always aligns top-left, which is what the game asks for.
     [[nodiscard]] const std::string& scaleMode() const { return mScaleMode; }
     void setScaleMode(std::string mode) { mScaleMode = std::move(mode); }

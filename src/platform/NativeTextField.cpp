@@ -33,7 +33,7 @@ TTF_Font* fontOfSize(int size) {
     return font;
 }
 
-constexpr int GUTTER = 2;  // pixels around the text, as the runtime's text fields have
+constexpr int GUTTER = 2;  // pixels between a text field's edge and its text
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The runtime's uniform random generator: every draw the game makes of
+// The game's uniform random generator: every draw the game makes of
 // "a uniform number in [0, 1)" comes from here, so a run repeats exactly under
 // one seed.
 //

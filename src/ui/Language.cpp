@@ -124,7 +124,7 @@ constexpr Row ROWS[] = {
     {"LEVELPACK_0", "TUTORIAL", "FORMATION", "ОБЛУЧЕНИЕ"},
     {"LEVELPACK_1", "LASER LOVER", "AMANT DE LASER", "ЛАЗЕРНОЕ ШОУ"},
     {"LEVELPACK_2", "THE BIG BANG", "LE BIG BANG", "БОЛЬШОЙ ВЗРЫВ"},
-    {"LEVELPACK_3", "LET THERE BE LIGHT", "QUE LA LEMIÈRE SOIT", "ДА БУДЕТ СВЕТ"},
+    {"LEVELPACK_3", "LET THERE BE LIGHT", "QUE LA LUMIÈRE SOIT", "ДА БУДЕТ СВЕТ"},
     {"LEVELPACK_4", "SUPERMASSIVE BLACK HOLE", "TROU NOIR SUPERMASSIF", "СУПЕРМАССИВНАЯ ЧЕРНАЯ ДЫРА"},
     {"LEVELPACK_5", "THE FORCE IS WITH YOU", "LA FORCE EST AVEC VOUS", "СИЛА С ВАМИ!"},
     {"LEVELPACK_6", "THROUGH THE LOOKING GLASS", "MIROIRS AUTOUR", "ЗАЗЕРКАЛЬЕ"},
@@ -142,7 +142,7 @@ constexpr Row ROWS[] = {
      "Salut! Je m'appelle prof. Lumivus. Bienvenu chez Lumiva!",
      "Приветствую! Меня зовут профессор Люмивус. Добро пожаловать в игру Lumiva!"},
     {"GREETINGS_2",
-     "And I am Sofia. Together we will guide you though the tutorial.",
+     "And I am Sofia. Together we will guide you through the tutorial.",
      "Et moi, je suis Sofia. Nous t'aidons passer la formation.",
      "А я София. Вместе мы проведём вас через обучение."},
     {"TUT_BASICS_0",
@@ -153,12 +153,12 @@ constexpr Row ROWS[] = {
      "Ваша главная задача — зажечь Приёмники лучами света, которые испускают Излучатели. Когда все Приёмники "
      "зажгутся, вам откроется следующий уровень!"},
     {"TUT_BASICS_1",
-     "Here you go! Receiver gets enought light now. Tap the Proceed button to go to the next level.",
+     "Here you go! Receiver gets enough light now. Tap the Proceed button to go to the next level.",
      "Continuez ainsi! Le récepteur reçoit assez de lumière! Cliquez sur le bouton «Continuer» pour débloquer le "
      "niveau suivant.",
      "Отлично! Теперь Приёмнику хватает света. Нажмите кнопку «Вперед», чтобы перейти на следующий уровень."},
     {"TUT_BASICS_2",
-     "It looks like this Emitter is misplaced. Move it to the right position, so the light ingites the Receiver!",
+     "It looks like this Emitter is misplaced. Move it to the right position, so the light ignites the Receiver!",
      "Il semble que cette source de lumière est mal placée. Changez sa position pour que les faisceaux atteignent le "
      "récepteur!",
      "Похоже, этот Излучатель стоит не на своём месте. Переместите его так, чтобы свет зажёг Приёмник!"},

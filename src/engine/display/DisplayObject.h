@@ -39,8 +39,9 @@ class TouchEvent;
 //
 // Subclasses pass SubclassTag to the protected constructor. The public
 // default constructor is the "direct construction" of this abstract class: in
-// a debugging runtime it throws AbstractClassError; elsewhere it makes a bare
-// object whose getBounds and render throw AbstractMethodError.
+// a debug build or with LUMIVA_DEBUGGER=1 (Capabilities::isDebugger) it throws
+// AbstractClassError; elsewhere it makes a bare object whose getBounds and
+// render throw AbstractMethodError.
 class DisplayObject : public EventDispatcher, public IPropertyTarget {
 public:
     DisplayObject();
@@ -178,8 +179,8 @@ protected:
     struct SubclassTag {};
     explicit DisplayObject(SubclassTag) {}
 
-    // Whether direct construction of an abstract display class is refused
-    // (a debugging runtime).
+    // Whether direct construction of an abstract display class is refused:
+    // Capabilities::isDebugger (a debug build, or LUMIVA_DEBUGGER=1).
     [[nodiscard]] static bool refusesAbstractConstruction();
 
     [[nodiscard]] bool isDisplayObject() const override { return true; }

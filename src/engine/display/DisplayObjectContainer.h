@@ -24,7 +24,8 @@ class Event;
 // collect their receivers before the first one runs.
 class DisplayObjectContainer : public DisplayObject {
 public:
-    // Direct construction: refused with AbstractClassError in a debugging runtime.
+    // Direct construction: refused with AbstractClassError in a debug build or
+    // with LUMIVA_DEBUGGER=1 (Capabilities::isDebugger).
     DisplayObjectContainer();
     ~DisplayObjectContainer() override;
 

@@ -75,8 +75,9 @@ public:
     static constexpr int MIN_TEXTURE_SIZE = 64;  // pixels, smallest pass texture side
 
     // Direct construction of this abstract class: refused with
-    // AbstractClassError in a debugging runtime. ArgumentError "At least one
-    // pass is required." for numPasses < 1.
+    // AbstractClassError in a debug build or with LUMIVA_DEBUGGER=1
+    // (Capabilities::isDebugger). ArgumentError "At least one pass is
+    // required." for numPasses < 1.
     explicit FragmentFilter(int numPasses = 1, double resolution = 1.0);
     FragmentFilter(const FragmentFilter&) = delete;
     FragmentFilter& operator=(const FragmentFilter&) = delete;

@@ -32,9 +32,9 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// The leading number of the text, as the runtime's parseFloat reads it:
-// blanks skipped, then the longest prefix that is a decimal literal (or
-// "Infinity"); none gives not-a-number.
+// The leading number of the text, so that a value with trailing text
+// ("10.5px") still counts: blanks skipped, then the longest prefix that is a
+// decimal literal (or "Infinity"); none gives not-a-number.
 double parseFloatText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && isSpace(text[i])) ++i;
@@ -59,8 +59,9 @@ double parseFloatText(std::string_view text) {
     return std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
 }
 
-// The leading integer of the text, as the runtime's parseInt reads it
-// (decimal, or hexadecimal after "0x"); none gives not-a-number.
+// The leading integer of the text: blanks skipped, an optional sign, then
+// decimal digits, or hexadecimal ones after "0x"; reading stops at the first
+// other character (a "." included); none gives not-a-number.
 double parseIntText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && isSpace(text[i])) ++i;

@@ -40,7 +40,8 @@ public:
     using ReadyCallback = std::function<void(Texture&)>;
 
     // Direct construction of this abstract class: refused with
-    // AbstractClassError in a debugging runtime.
+    // AbstractClassError in a debug build or with LUMIVA_DEBUGGER=1
+    // (Capabilities::isDebugger).
     Texture();
     virtual ~Texture();
     Texture(const Texture&) = delete;

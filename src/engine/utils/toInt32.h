@@ -5,8 +5,8 @@
 
 namespace engine {
 
-// The runtime's integer conversion of a number: truncation towards zero, then
-// wrapped into 32 bits; not-a-number and infinities give 0. A plain
+// A number to a 32-bit integer: truncation towards zero, then wrapped into
+// 32 bits (modulo 2^32); not-a-number and infinities give 0. A plain
 // static_cast is undefined for values outside the int range, and layout
 // arithmetic on huge boxes (2147483647 for an auto-sized side) reaches them.
 [[nodiscard]] inline std::int32_t toInt32(double value) {

@@ -50,9 +50,9 @@ class EnginePhoton;
 // step inverts the texture (c -> 1 - c), adds one level and inverts it back;
 // the floor is where the sum saturates. A trail is thus gone to exactly
 // nothing well within two seconds of its light (about half a second from
-// full brightness), while lit trails look as before. The step counts passes,
-// not bundles, so passes drawn together and apart still give the same
-// picture.
+// full brightness), while a lit trail loses at most that one level every
+// second pass, which does not show. The step counts passes, not bundles, so
+// passes drawn together and apart still give the same picture.
 //
 // clearTrails() empties the picture at once (a level loaded or left, the
 // world emptied).

@@ -12,12 +12,12 @@ class AbstractOpt;
 // The fourteen element classes by the names level documents give them
 // ("partClassName"): what each constructor takes, which document keys feed
 // it, and which properties the handles and the scrambling may reach by name.
-// It stands in for a class look-up by name, so a document can be checked
-// completely before the first element is built.
+// Being a table, it lets a document be checked completely before the first
+// element is built.
 class ElementRegistry {
 public:
-    // How a constructor parameter reads its value (the runtime's conversions:
-    // a missing value is not-a-number, 0 or false; null is 0 or false).
+    // How a constructor parameter reads its value: a missing value gives
+    // not-a-number (Number), 0 (Int, Uint) or false; null gives 0 or false.
     enum class Kind { Number, Int, Uint, Boolean };
 
     // Builds an element from exactly one converted value per parameter

@@ -101,7 +101,9 @@ struct Argument {
         return {Type::Number, v.asNumber()};
     }
 
-    // The runtime's conversion to the parameter's type.
+    // The value as the parameter's type: missing is not-a-number for Number and
+    // 0 otherwise, null 0, a flag 1 or 0; a number is truncated and wrapped
+    // into 32 bits for Int and Uint, and true for Boolean unless 0 or NaN.
     [[nodiscard]] double as(Kind kind) const {
         switch (type) {
             case Type::Missing:

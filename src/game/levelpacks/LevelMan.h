@@ -48,8 +48,8 @@ public:
     // The text of the level document of an absolute id, or nothing.
     using DocumentSource = std::function<std::optional<std::string>(int id)>;
 
-    // Becomes INSTANCE unless there is one already (then it stays inert, as
-    // the runtime's class initialiser made only one).
+    // Becomes INSTANCE unless there is one already (then it stays inert: the
+    // game has one level manager, the first one made).
     LevelMan();
     ~LevelMan();
     LevelMan(const LevelMan&) = delete;

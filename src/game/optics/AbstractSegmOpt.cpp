@@ -11,10 +11,12 @@ namespace {
 
 constexpr double TWO_PI = 2 * AbstractSegmOpt::PI;
 // Beyond this the wrapping loop of anglePI would take thousands of turns, or
-// never end once subtracting 2 pi no longer changes the value.
+// never end once subtracting 2 pi leaves the value unchanged.
 constexpr double LARGE_ANGLE = 1.0e4;
 
-// The runtime's max and min: not-a-number wins, whichever side it is on.
+// Max and min in which not-a-number wins, whichever side it is on (std::max
+// and std::min answer by argument order), so not-a-number ends give
+// not-a-number bounds.
 double maxOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a > b ? a : b); }
 double minOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a < b ? a : b); }
 

@@ -16,7 +16,8 @@ namespace {
 
 constexpr int SOUND_INTERVAL = 250;  // milliseconds between two requests of one sound
 
-// The runtime's max and min: not-a-number wins.
+// Max and min in which not-a-number wins (std::max and std::min answer by
+// argument order), so a not-a-number smoothing stays not-a-number.
 double maxOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a > b ? a : b); }
 double minOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? AbstractOpt::NaN : (a < b ? a : b); }
 

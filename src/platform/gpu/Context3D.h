@@ -130,8 +130,9 @@ public:
     // 0xFF. Call it before present: presenting leaves the back buffer undefined.
     void drawToBitmapData(BitmapData& destination);
     // Releases every GPU object of this context and the GL context itself.
-    // The flag is accepted for the runtime's signature; a disposed context is
-    // never re-created by itself. Safe to call twice.
+    // The flag (whether a lost context may be re-created; the engine passes
+    // false) changes nothing: a disposed context is never re-created by
+    // itself. Safe to call twice.
     void dispose(bool recreate = true);
 
     [[nodiscard]] Program3D createProgram();

@@ -7,8 +7,9 @@
 namespace platform {
 
 // "error" event of a platform object that failed asynchronously, such as a
-// Stage3D whose context request could not be met. errorID is the runtime's
-// error number (3702: no GPU context available), text the explanation.
+// Stage3D whose context request could not be met. errorID is the failure's
+// number, by which the engine tells it apart (CONTEXT_NOT_AVAILABLE, 3702: no
+// GPU context available), text the explanation.
 class ErrorEvent : public NativeEvent {
 public:
     static constexpr int CONTEXT_NOT_AVAILABLE = 3702;

@@ -218,7 +218,8 @@ TEST(DelayedCall, ResetFromInsideItsCallIsSafe) {
     EXPECT_EQ(second, 1);
 }
 
-// Fault: a long pause recursed once per period.
+// A long pause fires every period in a loop, without one level of recursion
+// per period.
 TEST(DelayedCall, LongPauseFiresEveryPeriodInALoop) {
     long calls = 0;
     DelayedCall call([&] { ++calls; }, 0.0625);

@@ -310,7 +310,8 @@ TEST_F(TweenFixture, MoveScaleFadeHelpers) {
     EXPECT_EQ(tween->getEndValue("scaleY"), 2);
 }
 
-// Fault: a step spanning many cycles recursed once per cycle end.
+// A step spanning many cycles runs every cycle end in order, in a loop rather
+// than one level of recursion per cycle.
 TEST_F(TweenFixture, LongPauseRunsEveryCycleInOrderWithoutRecursion) {
     auto tween = std::make_shared<Tween>(target, 0.0625);
     tween->animate("x", 1);
@@ -323,7 +324,7 @@ TEST_F(TweenFixture, LongPauseRunsEveryCycleInOrderWithoutRecursion) {
     EXPECT_EQ(updates, 1L << 20);
 }
 
-// Fault: a pooled tween used to bring back the nextTween of its previous use.
+// A tween taken from the pool starts without the nextTween of its previous use.
 TEST(TweenPool, FromPoolClearsTheStaleNextTween) {
     auto target = std::make_shared<Dummy>();
     auto tween = Tween::fromPool(target, 1.0);

@@ -199,7 +199,8 @@ TEST(EngineConstruction, RootIsMadeWhenTheContextArrives) {
     EXPECT_EQ(created, 1);
 }
 
-// Fault: the back-buffer size was read from a viewport that did not exist yet.
+// The back-buffer size reads 0 until the first viewport update, then the
+// viewport's size.
 TEST(EngineViewPort, BackBufferReadsZeroBeforeTheFirstViewportUpdate) {
     EngineHarness::Options options;
     options.waitForContext = false;
@@ -258,7 +259,8 @@ TEST(EngineViewPort, WrittenViewportIsACopyTakenAtTheNextRender) {
     EXPECT_EQ(harness.engine().backBufferWidth(), 32);
 }
 
-// Fault: a viewport of zero size divided by zero when mapping touches and drawing.
+// A viewport of zero size draws nothing and maps no touches (no division by
+// zero).
 TEST(EngineViewPort, ZeroSizeViewportDrawsNothingAndIgnoresTouches) {
     EngineHarness harness;
     auto recording = std::make_unique<TouchProcessor>(harness.stage());
@@ -273,8 +275,8 @@ TEST(EngineViewPort, ZeroSizeViewportDrawsNothingAndIgnoresTouches) {
     EXPECT_EQ(processor->numQueued(), 0);
 }
 
-// Fault: dispose removed the touch listeners for the input mode of the moment,
-// not for the types registered at construction.
+// dispose removes the touch listeners of the types registered at
+// construction, even after the input mode has changed the touch event types.
 TEST(EngineDispose, RemovesTheTouchListenersItAdded) {
     EngineHarness::Options options;
     options.waitForContext = false;
@@ -330,7 +332,8 @@ TEST_F(ProgramRegistry, RejectedBytecodeKeepsNeitherProgram) {
     EXPECT_FALSE(engine.hasProgram("q"));
 }
 
-// Fault: registering without a context disposed the old program before failing.
+// Registering without a context fails with MissingContextError before it
+// touches the registry: the program under the name stays.
 TEST(ProgramRegistryWithoutContext, FailsBeforeTouchingTheRegistry) {
     EngineHarness harness;
     shader_assembler::ShaderAssembler assembler;
@@ -348,8 +351,8 @@ TEST(ProgramRegistryWithoutContext, FailsBeforeTouchingTheRegistry) {
     EXPECT_EQ(harness.engine().getProgram("p"), kept);
 }
 
-// Fault: drawing the stage into a bitmap without a context left its render
-// state behind and failed with a null dereference.
+// Drawing the stage into a bitmap draws it with a context; without one it
+// raises MissingContextError.
 TEST(StageDrawToBitmap, DrawsTheStageOrRaisesMissingContext) {
     EngineHarness harness;
     auto quad = std::make_shared<Quad>(8, 8, 0x00FF00);

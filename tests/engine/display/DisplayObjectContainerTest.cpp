@@ -375,8 +375,8 @@ TEST(DisplayObjectContainer, NestedBroadcastLeavesOuterReceiversIntact) {
     EXPECT_EQ(log, Log({"outer a (a)", "inner a (a)", "inner b (b)", "outer b (b)"}));
 }
 
-// Fault: adding an ancestor used to move it first and only then fail,
-// leaving a cycle or a half-moved tree.
+// Adding an object to itself or to one of its descendants fails before
+// anything moves: no cycle, no half-moved tree, no events.
 TEST(DisplayObjectContainer, AddingAnAncestorIsRefusedBeforeAnythingMoves) {
     auto stage = std::make_shared<Stage>(100, 100);
     auto grand = sprite("grand"), parent = sprite("parent"), child = sprite("child");
@@ -412,8 +412,8 @@ TEST(DisplayObjectContainer, AddingAnAncestorIsRefusedBeforeAnythingMoves) {
     EXPECT_TRUE(log.empty());
 }
 
-// Fault: a "removed" listener that re-adds the child elsewhere used to have
-// the outer removal clear its new parent link.
+// A "removed" listener that re-adds the child elsewhere keeps the new parent
+// link: the outer removal does not clear it.
 TEST(DisplayObjectContainer, RemovedListenerThatReaddsElsewhereKeepsTheNewParent) {
     auto first = sprite("first"), second = sprite("second");
     auto child = box("child");

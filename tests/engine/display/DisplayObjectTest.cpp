@@ -119,7 +119,8 @@ TEST(DisplayObject, AnglesAreNormalised) {
     }
 }
 
-// Writing infinity used to loop forever; huge finite angles took ages.
+// Infinite angles read as not-a-number and huge finite ones are brought into
+// [-pi, pi] at once: neither loops.
 TEST(DisplayObject, ExtremeAnglesNeitherHangNorEscapeTheRange) {
     auto box = std::make_shared<TestBox>(1, 1);
     box->setRotation(1e300);

@@ -284,8 +284,8 @@ TEST_F(QuadRender, ClipRectanglesCutTheDrawing) {
     }
 }
 
-// Fault: writing a vertex colour or alpha on a semi-transparent image made it
-// untinted, so the batch drew it with the untinted program: fully opaque.
+// Writing a vertex colour or alpha on a semi-transparent image keeps it
+// tinted, so the batch draws it with the tinted program at its alpha.
 TEST_F(QuadRender, VertexWritesOnASemiTransparentImageKeepItTinted) {
     auto texture = Texture::fromBitmapData(platform::BitmapData(2, 2, true, 0xFFFF0000), false);
     auto image = std::make_shared<Image>(texture);
@@ -300,8 +300,8 @@ TEST_F(QuadRender, VertexWritesOnASemiTransparentImageKeepItTinted) {
     EXPECT_TRUE(pixelNear(frame, 32, 32, 0xFF800000, 3));
 }
 
-// Fault: a mipmapped texture whose smaller levels were never filled (here one
-// filled by a clear) sampled black when drawn smaller.
+// A mipmapped texture whose smaller levels were never filled (here one filled
+// by a clear) still draws its colour when drawn smaller, not black.
 TEST_F(QuadRender, MipmappedTextureWithoutFilledLevelsDoesNotSampleBlack) {
     auto texture = Texture::empty(32, 32, true, true);
     texture->root()->clear(0x00FF00, 1.0);

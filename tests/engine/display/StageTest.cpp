@@ -224,8 +224,8 @@ TEST_F(StageFixture, ARegistrationWhoseObjectIsGoneIsSkipped) {
     EXPECT_EQ(log.size(), 1u);
 }
 
-// Fault: with no engine (no current stage) enter-frame registration and
-// disposal dereferenced a missing stage.
+// With no engine (no current stage) enter-frame registration, removal and
+// disposal still work, and the disposed stage keeps no enter-frame listener.
 TEST(StageWithoutEngine, EnterFrameListenersAndDisposeNeedNoCurrentStage) {
     ASSERT_EQ(Engine::current(), nullptr);
     auto stage = std::make_shared<Stage>(100, 100);

@@ -112,8 +112,8 @@ TEST_F(BlurRender, PassConstantsFollowTheGaussian) {
     filter.dispose();
 }
 
-// Fault mended: with a tiny sigma the outer taps underflow to weight 0 and
-// their positions became 0 / 0, NaN texture coordinates on the GPU.
+// With a tiny sigma the outer taps underflow to weight 0; their offsets and
+// weights stay finite (no 0 / 0, so no NaN texture coordinates on the GPU).
 TEST_F(BlurRender, OffsetsAreNeverNaNForTinyAmounts) {
     auto texture = Texture::empty(64, 64, true, false, true, 1.0);
     const double amounts[][2] = {{0, 0}, {0.001, 0}, {0.01, 0.01}, {1e-300, 0}, {0, 1e-9}};
@@ -142,9 +142,9 @@ TEST_F(BlurRender, NoBlurLeavesThePictureAsItWas) {
     filter->dispose();
 }
 
-// Fault mended: a pass's texel size was taken from the region the pass texture
-// stands for; the filter quad samples the whole GPU texture, which a
-// fractional resolution rounds up to the next power of two.
+// A pass's texel size comes from the whole GPU texture the filter quad
+// samples, not from the region the pass texture stands for, which differ when
+// a fractional resolution rounds the texture up to the next power of two.
 TEST_F(BlurRender, TexelSizeComesFromTheGpuTextureSampled) {
     struct Case {
         double resolution;

@@ -536,8 +536,8 @@ TEST_F(FilterRender, FilteredObjectInsideAFilteredContainerRaisesTheStackingErro
     outer->dispose();
 }
 
-// Fault mended: the stacking error left a pushed matrix behind, so the
-// caller's pops no longer matched its pushes.
+// The stacking error leaves no pushed matrix behind, so the caller's pops
+// still match its pushes.
 TEST_F(FilterRender, StackingErrorLeavesTheMatrixStackBalanced) {
     auto quad = quadAt(0, 0, 16, 16, 0xFF0000);
     root().addChild(quad);

@@ -257,7 +257,9 @@ TEST_F(BitmapFontTest, BadDocumentsGiveClearErrors) {
     } catch (const ArgumentError& e) {
         EXPECT_STREQ(e.what(), "Texture cannot be null");
     }
-    // Values that are not numbers are read as the runtime reads them; nothing breaks.
+    // Values that are not plain numbers are read by their leading number
+    // ("10.5px" is 10.5, id "0x62" is 'b'), an integer without one is 0 (id
+    // "x"); nothing breaks.
     BitmapFont odd(test_support::boxFontTexture(),
                    "<font><info face=\"odd\" size=\"10\"/><common lineHeight=\"12\"/><chars>"
                    "<char id=\"x\" x=\"-5\" y=\"a\" width=\"-3\" height=\"\" xadvance=\"1e400\"/>"

@@ -210,7 +210,7 @@ TEST_F(MiniFontOnGpu, TheGivenGlyphsLandWhereTheDocumentSays) {
     harness.root()->addChild(field);
     const platform::BitmapData& frame = harness.renderFrame();
 
-    // 32 native units per line: the euro sign no longer fits and starts line two.
+    // 32 native units per line: the euro sign does not fit after "W" and starts line two.
     struct Drawn {
         int id;
         int penX, lineTop;  // points of the native size

@@ -371,9 +371,8 @@ TEST_F(Textures, CompressedContentTheGpuCannotTakeIsAClearError) {
     EXPECT_ANY_THROW((void)Texture::fromAtfData(bytes));
 }
 
-// Fault: the smallest mip levels were drawn into a work bitmap that still held
-// the level before, so their pixels were stale; every level is now its own
-// average of the full-resolution pixels.
+// Every mip level, the smallest ones too, is its own average of the
+// full-resolution pixels, with nothing left from the level before it.
 TEST(MipLevels, EveryLevelIsTheAverageOfTheFullResolutionPixels) {
     platform::BitmapData bitmap(8, 2, true, 0xFFFF0000);
     bitmap.fillRect(4, 0, 4, 2, 0xFF0000FF);

@@ -411,7 +411,7 @@ TEST_F(LevelManTest, BadLevelDocumentKeepsIdsTutorialAndScreens) {
     }
 }
 
-// The parameter types the handles toggle no longer abort a scrambled level:
+// The parameter types the handles toggle scramble without aborting the level:
 // half of the seeds flip the flag, and nothing else about the element moves.
 TEST_F(LevelManTest, ToggledParameterTypesScrambleLikeTheHandle) {
     documents[30] = fixture("toggles.json");
