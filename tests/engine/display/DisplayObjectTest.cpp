@@ -425,7 +425,7 @@ TEST_P(AbstractCheck, DirectConstructionOfAbstractClasses) {
     EXPECT_NO_THROW((void)std::make_shared<TestBox>(1, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runtime, AbstractCheck, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(DebuggerFlag, AbstractCheck, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Debugger" : "Release"; });
 
 }  // namespace
