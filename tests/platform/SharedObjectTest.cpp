@@ -359,7 +359,7 @@ TEST_F(SharedObjectTest, DiskKeepCopyKeepsTheBytesThroughAReplace) {
         device.hardLinkErrno = c.hardLinkErrno;
         writeFile(c.throughALink ? target : record, bytes);
         if (c.throughALink) fs::create_symlink(target.filename(), record);
-        ASSERT_EQ(device.keepCopy(record, aside).status, platform::RecordDevice::RenameStatus::Renamed);
+        ASSERT_EQ(device.keepCopy(record, aside, SharedObject::MAX_RECORD_BYTES).status, platform::RecordDevice::RenameStatus::Renamed);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside)));
         EXPECT_EQ(readFile(aside), bytes);
         EXPECT_EQ(fs::hard_link_count(aside) == 2, c.hardLinked);
@@ -370,15 +370,15 @@ TEST_F(SharedObjectTest, DiskKeepCopyKeepsTheBytesThroughAReplace) {
         EXPECT_EQ(readFile(record), "new bytes");
         EXPECT_EQ(fs::is_symlink(record), c.throughALink);
 
-        EXPECT_EQ(device.keepCopy(record, aside).status, platform::RecordDevice::RenameStatus::Taken);
+        EXPECT_EQ(device.keepCopy(record, aside, SharedObject::MAX_RECORD_BYTES).status, platform::RecordDevice::RenameStatus::Taken);
         EXPECT_EQ(readFile(aside), bytes);
         EXPECT_EQ(filesStartingWith("."), 0);  // no temporary left behind
     }
-    EXPECT_EQ(device.keepCopy(dir() / "none.json", dir() / "none.copy").status,
+    EXPECT_EQ(device.keepCopy(dir() / "none.json", dir() / "none.copy", SharedObject::MAX_RECORD_BYTES).status,
               platform::RecordDevice::RenameStatus::Failed);
     const fs::path fifo = dir() / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(device.keepCopy(fifo, dir() / "fifo.copy").status, platform::RecordDevice::RenameStatus::Failed);
+    EXPECT_EQ(device.keepCopy(fifo, dir() / "fifo.copy", SharedObject::MAX_RECORD_BYTES).status, platform::RecordDevice::RenameStatus::Failed);
     EXPECT_FALSE(fs::exists(dir() / "none.copy"));
     EXPECT_FALSE(fs::exists(dir() / "fifo.copy"));
     EXPECT_EQ(filesStartingWith("."), 0);
