@@ -199,6 +199,13 @@ const std::string& Cookies::saveProblem() const { return so->flushProblem(); }
 void Cookies::loadCookies() {
     const JsonValue data = so->data().root();
     std::vector<std::string> dropped;
+    // The store left out the members it could not read (and kept the file
+    // aside); of the game's own, each reads as missing.
+    for (const std::string& key : so->unreadableKeys()) {
+        if (std::find_if(std::begin(KEYS), std::end(KEYS), [&key](const char* k) { return key == k; }) !=
+            std::end(KEYS))
+            dropped.push_back(key + " cannot be read");
+    }
     mmuted = readFlag(data.find("mmute"), "mmute", dropped);
     smuted = readFlag(data.find("smute"), "smute", dropped);
 

@@ -4,6 +4,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,14 +35,6 @@ bool writeAll(int fd, std::string_view bytes) {
         written += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-bool syncDirectory(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
@@ -119,7 +112,18 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
     }
     // The rename is durable only once the folder's entry is on disk; a
     // failure here still leaves a whole file, so it is only reported.
-    if (!syncDirectory(folder)) Log::write("[platform] Cannot sync " + folder.string() + ": " + errnoText());
+    if (syncFolder(folder) != 0) Log::write("[platform] Cannot sync " + folder.string() + ": " + errnoText());
+    return "";
+}
+
+std::string DiskRecordDevice::syncNewName(const fs::path& folder) {
+    if (syncFolder(folder) == 0) return "";
+    const int error = errno;
+    const std::string why = "sync " + folder.string() + ": " + std::strerror(error);
+    // EINVAL: a file system that cannot sync folders at all (as replace()
+    // finds too); refusing here would block every repair there.
+    if (error != EINVAL) return "cannot " + why;
+    Log::write("[platform] Cannot " + why);
     return "";
 }
 
@@ -158,7 +162,8 @@ RecordDevice::RenameResult DiskRecordDevice::rename(const fs::path& from, const 
     return done(RenameStatus::Renamed);
 }
 
-RecordDevice::RenameResult DiskRecordDevice::keepCopy(const fs::path& from, const fs::path& to) {
+RecordDevice::RenameResult DiskRecordDevice::keepCopy(const fs::path& from, const fs::path& to,
+                                                      std::size_t maxBytes) {
     RenameResult result;
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0) {
@@ -167,11 +172,11 @@ RecordDevice::RenameResult DiskRecordDevice::keepCopy(const fs::path& from, cons
     }
     if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
         if (hardLink(from, to) == 0) {
-            if (syncDirectory(RegularFile::folderOf(to))) {
+            result.detail = syncNewName(RegularFile::folderOf(to));
+            if (result.detail.empty()) {
                 result.status = RenameStatus::Renamed;
                 return result;
             }
-            result.detail = "cannot sync " + RegularFile::folderOf(to).string() + ": " + errnoText();
             ::unlink(to.c_str());
             return result;
         }
@@ -185,10 +190,17 @@ RecordDevice::RenameResult DiskRecordDevice::keepCopy(const fs::path& from, cons
         }
         // No hard link here (EPERM, EOPNOTSUPP, EMLINK...): the bytes are copied.
     }
-    return copyBytes(from, to);
+    // Callers try one name after another: a taken one costs no copy. (The
+    // rename after the copy still never replaces what appears meanwhile.)
+    if (::lstat(to.c_str(), &info) == 0) {
+        result.status = RenameStatus::Taken;
+        return result;
+    }
+    return copyBytes(from, to, maxBytes);
 }
 
-RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, const fs::path& to) {
+RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, const fs::path& to,
+                                                       std::size_t maxBytes) {
     RenameResult result;
     // Non-blocking: a FIFO must not hold the copy up; it is refused below.
     const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -213,8 +225,8 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
     (void)::fchmod(out, info.st_mode & 0777);  // a private record's copy stays private
     bool copied = true;
     std::string buffer(64 * 1024, '\0');
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    for (std::size_t left = maxBytes; left > 0;) {
+        const ssize_t n = ::read(in, buffer.data(), std::min(buffer.size(), left));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             copied = n == 0;
@@ -224,6 +236,7 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
             copied = false;
             break;
         }
+        left -= static_cast<std::size_t>(n);
     }
     copied = copied && ::fsync(out) == 0;
     const std::string copyError = copied ? std::string() : errnoText();
@@ -240,9 +253,9 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
         ::unlink(temporary.c_str());
         return result;
     }
-    if (!syncDirectory(folder)) {
+    result.detail = syncNewName(folder);
+    if (!result.detail.empty()) {
         result.status = RenameStatus::Failed;
-        result.detail = "cannot sync " + folder.string() + ": " + errnoText();
         ::unlink(to.c_str());
     }
     return result;
@@ -307,6 +320,16 @@ int DiskRecordDevice::hardLink(const fs::path& from, const fs::path& to) {
 
 int DiskRecordDevice::openFolder(const fs::path& folder) {
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int DiskRecordDevice::syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
 }
 
 }  // namespace platform

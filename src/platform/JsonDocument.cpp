@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -100,6 +101,94 @@ PlatformError parseError(const nlohmann::json::exception& e) {
     return PlatformError(reason);
 }
 
+constexpr std::size_t NONE = std::string_view::npos;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+    while (at < text.size() && isSpace(text[at])) ++at;
+    return at;
+}
+
+// One past the closing quote of the string whose opening quote is at `at`,
+// or NONE.
+std::size_t stringEnd(std::string_view text, std::size_t at) {
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
+        }
+    }
+    return NONE;
+}
+
+// One past the value that starts at `at`, by its outline only: a list or
+// object ends at its matching bracket (counted outside strings), a string at
+// its closing quote, anything else before the next space, ',', ']' or '}'.
+// NONE when it does not end (or there is none).
+std::size_t valueEnd(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return NONE;
+    const char first = text[at];
+    if (first == '"') return stringEnd(text, at);
+    if (first == '{' || first == '[') {
+        int depth = 0;
+        for (std::size_t i = at; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '"') {
+                i = stringEnd(text, i);
+                if (i == NONE) return NONE;
+                --i;
+            } else if (c == '[' || c == '{') {
+                ++depth;
+            } else if ((c == ']' || c == '}') && --depth == 0) {
+                return i + 1;
+            }
+        }
+        return NONE;
+    }
+    std::size_t i = at;
+    while (i < text.size() && !isSpace(text[i]) && text[i] != ',' && text[i] != ']' && text[i] != '}') ++i;
+    return i == at ? NONE : i;
+}
+
+struct Member {
+    std::string_view key;  // quoted, as in the text
+    std::string_view value;
+};
+
+// The members of the object that `text` is exactly, by their outline; false
+// when the outline is not an object's.
+bool membersOf(std::string_view text, std::vector<Member>& members) {
+    std::size_t at = skipSpace(text, 1);
+    if (at < text.size() && text[at] == '}') return at + 1 == text.size();
+    while (at < text.size()) {
+        if (text[at] != '"') return false;
+        const std::size_t keyEnd = stringEnd(text, at);
+        if (keyEnd == NONE) return false;
+        const std::size_t colon = skipSpace(text, keyEnd);
+        if (colon >= text.size() || text[colon] != ':') return false;
+        const std::size_t value = skipSpace(text, colon + 1);
+        const std::size_t end = valueEnd(text, value);
+        if (end == NONE) return false;
+        members.push_back({text.substr(at, keyEnd - at), text.substr(value, end - value)});
+        at = skipSpace(text, end);
+        if (at >= text.size()) return false;
+        if (text[at] == '}') return at + 1 == text.size();
+        if (text[at] != ',') return false;
+        at = skipSpace(text, at + 1);
+    }
+    return false;
+}
+
+// The value of a text that is one JSON value, or nothing when the parser
+// refuses it.
+std::optional<nlohmann::json> valueOf(std::string_view text) {
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 JsonDocument JsonDocument::parse(std::string_view text) {
@@ -143,6 +232,43 @@ JsonDocument JsonDocument::parse(std::string_view text, std::vector<std::string>
         throw parseError(e);
     }
     return document;
+}
+
+JsonDocument JsonDocument::parseRecord(std::string_view text, RecordReading& reading) {
+    refuseTooDeep(text, MAX_DEPTH);
+    const std::size_t start = skipSpace(text, 0);
+    const std::size_t end = start < text.size() && text[start] == '{' ? valueEnd(text, start) : NONE;
+    if (end == NONE) return parse(text, reading.duplicateKeys);  // no object, or none that ends: as parse()
+    const std::size_t after = skipSpace(text, end);
+    reading.trailingBytes = text.size() - after;
+    const std::string_view object = text.substr(start, end - start);
+    std::vector<std::string> duplicates;
+    try {
+        JsonDocument document = parse(object, duplicates);
+        reading.duplicateKeys.insert(reading.duplicateKeys.end(), duplicates.begin(), duplicates.end());
+        return document;
+    } catch (const PlatformError&) {
+        std::vector<Member> members;
+        if (!membersOf(object, members)) throw;
+        // Each member alone: those the parser refuses are left out.
+        std::string readable = "{";
+        std::vector<std::string> unreadable;
+        for (const Member& member : members) {
+            const std::optional<nlohmann::json> key = valueOf(member.key);
+            if (key && valueOf(member.value)) {
+                if (readable.size() > 1) readable += ',';
+                readable.append(member.key).append(":").append(member.value);
+            } else {
+                unreadable.push_back(key && key->is_string() ? key->get<std::string>()
+                                                              : std::string(member.key.substr(1, member.key.size() - 2)));
+            }
+        }
+        if (unreadable.empty()) throw;
+        readable += '}';
+        JsonDocument document = parse(readable, reading.duplicateKeys);
+        reading.unreadableKeys.insert(reading.unreadableKeys.end(), unreadable.begin(), unreadable.end());
+        return document;
+    }
 }
 
 JsonValue JsonDocument::root() const { return JsonValue(&mStorage->value); }

@@ -2,6 +2,7 @@
 
 #include "platform/JsonValue.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,26 @@ public:
     // resolved: "\u0061" and "a" are one key). Such an object keeps the last
     // value of the key, as parse() alone does.
     [[nodiscard]] static JsonDocument parse(std::string_view text, std::vector<std::string>& duplicateKeys);
+
+    // What parseRecord() read past or left out of a text.
+    struct RecordReading {
+        std::vector<std::string> duplicateKeys;  // as parse(text, duplicateKeys)
+        // Members of the object left out: their values (or their names) are
+        // no JSON a document can hold.
+        std::vector<std::string> unreadableKeys;
+        std::size_t trailingBytes = 0;  // after the object's end (a NUL byte, text...), not read
+    };
+    // As parse(text, duplicateKeys), for a text meant to hold one object (a
+    // local record), read as far as it can be without guessing at its
+    // structure:
+    // - bytes after the object's closing brace are not read, only counted;
+    // - a member whose value cannot be read or would not be written back the
+    //   same (a number beyond a double's range, a lone surrogate, invalid
+    //   UTF-8, a value that is not JSON) is left out, its key named (escapes
+    //   resolved where they can be).
+    // A text that does not start with an object, or whose brackets, strings,
+    // colons or commas do not make one (cut short, say), throws as parse().
+    [[nodiscard]] static JsonDocument parseRecord(std::string_view text, RecordReading& reading);
 
     [[nodiscard]] JsonValue root() const;
 

@@ -53,14 +53,16 @@ std::string MemoryRecordDevice::replace(const fs::path& file, const std::string&
 }
 
 RecordDevice::RenameResult MemoryRecordDevice::rename(const fs::path& from, const fs::path& to) {
-    return place(from, to, false);
+    return place(from, to, std::nullopt);
 }
 
-RecordDevice::RenameResult MemoryRecordDevice::keepCopy(const fs::path& from, const fs::path& to) {
-    return place(from, to, true);
+RecordDevice::RenameResult MemoryRecordDevice::keepCopy(const fs::path& from, const fs::path& to,
+                                                        std::size_t maxBytes) {
+    return place(from, to, maxBytes);
 }
 
-RecordDevice::RenameResult MemoryRecordDevice::place(const fs::path& from, const fs::path& to, bool keepFrom) {
+RecordDevice::RenameResult MemoryRecordDevice::place(const fs::path& from, const fs::path& to,
+                                                     std::optional<std::size_t> copyBytes) {
     RenameResult result;
     if (stopped()) {
         result.detail = STOPPED;
@@ -75,8 +77,8 @@ RecordDevice::RenameResult MemoryRecordDevice::place(const fs::path& from, const
         result.status = RenameStatus::Taken;
         return result;
     }
-    if (keepFrom) {
-        mFiles[to] = it->second;
+    if (copyBytes) {
+        mFiles[to] = it->second.substr(0, *copyBytes);
     } else {
         mFiles[to] = std::move(it->second);
         mFiles.erase(from);

@@ -40,7 +40,9 @@ public:
     [[nodiscard]] RegularFile::Result read(const std::filesystem::path& file, std::size_t maxBytes) override;
     [[nodiscard]] std::string replace(const std::filesystem::path& file, const std::string& bytes) override;
     [[nodiscard]] RenameResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-    [[nodiscard]] RenameResult keepCopy(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    // Copies at most maxBytes (there are no hard links here).
+    [[nodiscard]] RenameResult keepCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        std::size_t maxBytes) override;
     [[nodiscard]] std::string remove(const std::filesystem::path& file) override;
     [[nodiscard]] LockResult lockFolder(const std::filesystem::path& folder) override;
     void removeLeftovers(const std::filesystem::path&) override {}
@@ -48,9 +50,11 @@ public:
 private:
     class FolderLock;
 
-    // Gives `from` the name `to` (keepFrom: gives a copy of it); fails when
-    // there is no `from`, the name is taken or the device has stopped.
-    RenameResult place(const std::filesystem::path& from, const std::filesystem::path& to, bool keepFrom);
+    // Gives `from` the name `to` (a copy of its first copyBytes bytes, when
+    // given); fails when there is no `from`, the name is taken or the device
+    // has stopped.
+    RenameResult place(const std::filesystem::path& from, const std::filesystem::path& to,
+                       std::optional<std::size_t> copyBytes);
 
     std::map<std::filesystem::path, std::string> mFiles;
     std::size_t mSteps = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,8 +74,11 @@ public:
     // before this returns, so the file may be replaced at once. A file that
     // is a symbolic link is copied from its target: the copy is a regular
     // file holding the target's bytes, and the link stays as it is. Only a
-    // regular file (or a link to one) can be copied.
-    [[nodiscard]] virtual RenameResult keepCopy(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // regular file (or a link to one) can be copied. A copy made byte by
+    // byte holds no more than the file's first maxBytes bytes: past the
+    // store's read bound a file holds nothing the game reads.
+    [[nodiscard]] virtual RenameResult keepCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                                                std::size_t maxBytes) = 0;
     // Deletes the file; nothing there is no failure.
     [[nodiscard]] virtual std::string remove(const std::filesystem::path& file) = 0;
     // Takes the advisory lock of a folder (making the folder when needed)

@@ -100,11 +100,14 @@ std::filesystem::path RegularFile::folderOf(const std::filesystem::path& path) {
 }
 
 std::filesystem::path RegularFile::linkTarget(const std::filesystem::path& path, std::string& why) {
-    constexpr int MAX_LINKS = 40;  // the kernel's own limit when it follows a chain
+    // The kernel's own limit (MAXSYMLINKS): it follows a chain of 40 links
+    // to what the last one names, and refuses a 41st link.
+    constexpr int MAX_LINKS = 40;
     std::filesystem::path at = path;
-    for (int hop = 0; hop < MAX_LINKS; ++hop) {
+    for (int hop = 0; hop <= MAX_LINKS; ++hop) {
         struct stat info {};
         if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        if (hop == MAX_LINKS) break;
         std::error_code error;
         const std::filesystem::path target = std::filesystem::read_symlink(at, error);
         if (error) {

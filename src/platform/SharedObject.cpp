@@ -168,9 +168,9 @@ void SharedObject::load() {
             break;
     }
     JsonDocument parsed;
-    std::vector<std::string> twice;
+    JsonDocument::RecordReading reading;
     try {
-        parsed = JsonDocument::parse(file.bytes, twice);
+        parsed = JsonDocument::parseRecord(file.bytes, reading);
     } catch (const PlatformError& error) {
         // Too deep or not JSON: either way damaged, and a kept too-deep value
         // would overflow the stack at the next save.
@@ -186,11 +186,25 @@ void SharedObject::load() {
     // losing what it needs.
     mData = std::move(parsed);
     mOnDevice = true;
-    // Whichever value of a key held twice was meant, the first one is lost
-    // at the next flush: the file is kept as it is first.
-    if (!twice.empty()) {
-        (void)putAside(Aside::Copy, "holds " + keysNamed(twice) + " twice in one object; the last value is read");
+    mUnreadableKeys = reading.unreadableKeys;
+    // What the next flush loses (the first value of a key held twice, the
+    // members that cannot be read, bytes after the end) is in the file: it
+    // is kept as it is first.
+    std::vector<std::string> found;
+    if (!reading.duplicateKeys.empty())
+        found.push_back("holds " + keysNamed(reading.duplicateKeys) + " twice in one object; the last value is read");
+    if (!reading.unreadableKeys.empty()) {
+        found.push_back("holds " + keysNamed(reading.unreadableKeys) +
+                        " with a value that cannot be read or written back (a number out of range, a lone "
+                        "surrogate, not JSON); left out");
     }
+    if (reading.trailingBytes > 0) {
+        found.push_back("has " + std::to_string(reading.trailingBytes) +
+                        " bytes after the end of its object; they are not read");
+    }
+    std::string reason;
+    for (const std::string& part : found) reason += (reason.empty() ? "" : "; and it ") + part;
+    if (!reason.empty()) (void)putAside(Aside::Copy, reason);
 }
 
 bool SharedObject::takeFolder(std::string& problem) {
@@ -248,8 +262,10 @@ bool SharedObject::putAside(Aside way, const std::string& reason) {
     const std::string base = mName + ".json.corrupt-" + asideTime();
     for (int n = 1; n <= ASIDE_NAMES; ++n) {
         const fs::path aside = mFolder / (n == 1 ? base : base + "-" + std::to_string(n));
-        const RecordDevice::RenameResult kept =
-            way == Aside::Copy ? mDevice->keepCopy(mPath, aside) : mDevice->rename(mPath, aside);
+        // Past the read bound a file holds nothing the game reads: a byte
+        // copy keeps its first MAX_RECORD_BYTES.
+        const RecordDevice::RenameResult kept = way == Aside::Copy ? mDevice->keepCopy(mPath, aside, MAX_RECORD_BYTES)
+                                                                   : mDevice->rename(mPath, aside);
         if (kept.status == RecordDevice::RenameStatus::Taken) continue;
         if (kept.status == RecordDevice::RenameStatus::Failed) return giveUp(kept.detail);
         if (way == Aside::Copy) {

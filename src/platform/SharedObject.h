@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,9 +30,16 @@ namespace platform {
 //   starts empty; the file stays until the first flush replaces it. A record
 //   holding one key twice in one object is kept aside the same way but read
 //   (each such key with its last value), so the first flush writes it once.
+//   So is a record with bytes after its object's end (a NUL byte, text),
+//   read without them, and one whose object holds members whose values cannot
+//   be read or written back (a number beyond a double's range, a lone
+//   surrogate, a value that is not JSON), read without those members
+//   (unreadableKeys() names them; the caller tells whether its own were
+//   among them).
 //   keepAside() does the same for a caller about to drop what a record
 //   holds. The copy of a symbolic link is a regular file holding the
-//   target's bytes; the link stays. A file kept aside never replaces another:
+//   target's bytes (no more than MAX_RECORD_BYTES of them: a file over the
+//   bound holds nothing read); the link stays. One repair makes one copy. A file kept aside never replaces another:
 //   when the name is taken (a clock set back), "-2", "-3"... is added.
 // - A folder, a FIFO or a device at the record's name cannot be copied: it is
 //   moved aside instead, named as a copy would be (it holds no progress to
@@ -117,6 +125,9 @@ public:
     // or held a key twice when loaded, or keepAside() copied it): the next
     // flush may replace it, and should, lest the next start keep it again.
     [[nodiscard]] bool keptAside() const { return mKeptAside; }
+    // The members of the record's object left out as it was read, their
+    // values unreadable (kept aside, see above); empty for any other record.
+    [[nodiscard]] const std::vector<std::string>& unreadableKeys() const { return mUnreadableKeys; }
 
     // False for the rest of the run once the record must not be written.
     [[nodiscard]] bool writable() const { return mReadOnlyReason.empty(); }
@@ -153,6 +164,7 @@ private:
     bool mLockUnsupported = false;  // the folder cannot be locked; saving goes on without
     bool mOnDevice = false;         // the file there is the one loaded (even damaged) or last flushed
     bool mKeptAside = false;        // a copy of that file is kept aside
+    std::vector<std::string> mUnreadableKeys;
     std::string mReadOnlyReason;
     std::string mFlushProblem;
     JsonDocument mData = JsonDocument::object();

@@ -297,6 +297,31 @@ TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
         cases.push_back(bytes("unknown numbers that write longer", numbers + "]}",
                               "holds keys the game does not read (\"extra\")", KEPT));
     }
+    // Unknown keys whose values cannot be read or written back are left out;
+    // the progress stays. One of the game's own reads as missing.
+    const auto withExtra = [&good](const std::string& member) {
+        std::string text = good().dump();
+        text.pop_back();
+        return text + ", " + member + "}";
+    };
+    const std::string unreadable = "with a value that cannot be read or written back";
+    cases.push_back(bytes("an unknown key holding 1e400", withExtra(R"("extra": 1e400)"), unreadable, KEPT));
+    cases.push_back(bytes("an unknown key holding -1e400", withExtra(R"("extra": -1e400)"), unreadable, KEPT));
+    cases.push_back(bytes("an unknown key holding 500,000 digits",
+                          withExtra(R"("extra": )" + std::string(500000, '9')), unreadable, KEPT));
+    cases.push_back(bytes("an unknown key holding a lone surrogate", withExtra(R"("extra": "\ud800")"), unreadable,
+                          KEPT));
+    {
+        std::string outOfRange = changed([](json& r) { r["levelsPassed"] = "@"; });
+        outOfRange.replace(outOfRange.find("\"@\""), 3, "[[true, 1e400]]");
+        cases.push_back(bytes("levelsPassed holding a number out of range", outOfRange, "levelsPassed cannot be read",
+                              {true, true, false}));
+    }
+    // Bytes after a complete record: read without them, kept aside first.
+    cases.push_back(bytes("a NUL byte and text after the record", good().dump() + std::string("\0 and text", 10),
+                          "has 10 bytes after the end of its object", KEPT));
+    cases.push_back(bytes("text after the record", good().dump() + "\n{\"init\": false}",
+                          "has 15 bytes after the end of its object", KEPT));
     // A key held twice: its last value is read, and the first is in the copy.
     cases.push_back(bytes("a key held twice", R"({"init":true,"levelsPassed":[[true]],"levelsPassed":[[false]]})",
                           "holds the key \"levelsPassed\" twice in one object"));
@@ -650,6 +675,7 @@ TEST_F(CookiesTest, ALinkedRecordStaysALinkThroughRepairsResetsAndOverflows) {
         std::function<void(Cookies&)> act;   // after the start
         std::string logged;
         bool progressKept;                   // pack 2, level 0 still passed
+        std::uintmax_t grownTo = 0;          // the target's size with a sparse tail of zero bytes (0: as written)
     };
     const Case cases[] = {
         {"repair", longRow.dump(), [](Cookies&) {}, "levelsPassed[9] has 25 flags for 10 levels", true},
@@ -661,6 +687,9 @@ TEST_F(CookiesTest, ALinkedRecordStaysALinkThroughRepairsResetsAndOverflows) {
              c.saveCookies();
          },
          "holds keys the game does not read (\"note\")", true},
+        // Past the read bound it holds nothing the game reads: the copy keeps
+        // the bound's worth, not 64 MB.
+        {"over the bound", R"({"init": true})", [](Cookies&) {}, "is too large", false, 64U * 1024 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -669,6 +698,11 @@ TEST_F(CookiesTest, ALinkedRecordStaysALinkThroughRepairsResetsAndOverflows) {
         fs::remove_all(elsewhere);
         fs::create_directories(elsewhere);
         std::ofstream(target, std::ios::binary) << c.bytes;
+        std::string copied = c.bytes;
+        if (c.grownTo > 0) {
+            fs::resize_file(target, c.grownTo);
+            copied.resize(platform::SharedObject::MAX_RECORD_BYTES, '\0');
+        }
         fs::create_symlink(target, recordPath());
         test_support::LogCapture log;
         {
@@ -682,7 +716,7 @@ TEST_F(CookiesTest, ALinkedRecordStaysALinkThroughRepairsResetsAndOverflows) {
         const auto aside = keptAside();
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside[0])));
-        EXPECT_EQ(readBytes(aside[0]), c.bytes);
+        EXPECT_EQ(readBytes(aside[0]), copied);
         EXPECT_EQ(log.count(c.logged), 1u);
         EXPECT_EQ(log.count("The old file is kept as " + aside[0].string()), 1u);
         ASSERT_TRUE(fs::is_symlink(recordPath()));
@@ -725,13 +759,21 @@ TEST_F(CookiesTest, AStopAfterAnyStepLeavesARecordWithTheProgress) {
     json crowded = good;
     crowded["note"] = "";
     crowded["note"] = std::string(platform::SharedObject::MAX_RECORD_BYTES - 1 - crowded.dump().size(), 'n');
+    std::string unreadable = good.dump();
+    unreadable.insert(1, R"("extra": 1e400, )");
+    std::string overBound = good.dump();
+    overBound.resize(platform::SharedObject::MAX_RECORD_BYTES + 1, ' ');
     struct Case {
         const char* label;
         std::string bytes;
         std::function<void(Cookies&)> act;  // after the start
+        bool progress = true;               // the record's progress can be read
     };
     const Case cases[] = {
         {"repair at the start", longRow.dump(), [](Cookies&) {}},
+        {"an unknown key that cannot be read", unreadable, [](Cookies&) {}},
+        {"bytes after the record", good.dump() + std::string("\0junk", 5), [](Cookies&) {}},
+        {"over the read bound", overBound, [](Cookies&) {}, false},
         {"a key held twice at the start", twice, [](Cookies&) {}},
         {"numbers that write longer at the start", numbers, [](Cookies&) {}},
         {"unknown keys dropped at a win", crowded.dump(),
@@ -770,8 +812,10 @@ TEST_F(CookiesTest, AStopAfterAnyStepLeavesARecordWithTheProgress) {
             ASSERT_TRUE(next->get(file).has_value());
             test_support::LogCapture quiet;
             Cookies cookies;
-            EXPECT_TRUE(cookies.isLevelPassed(2, 0));
-            EXPECT_TRUE(cookies.mmuted);
+            // Progress that cannot be read is in the copy aside, or still in
+            // the record when the stop came first.
+            EXPECT_EQ(cookies.isLevelPassed(2, 0), c.progress);
+            EXPECT_EQ(cookies.mmuted, c.progress);
             EXPECT_EQ(cookies.saveProblem(), "");
         }
     }

@@ -81,6 +81,58 @@ TEST(JsonDocument, KeysHeldTwiceInOneObjectAreNamed) {
     EXPECT_THROW((void)JsonDocument::parse(R"({"a": 1, "a": )", twice), platform::PlatformError);
 }
 
+// A record's text is read as far as it goes without guessing: bytes after
+// the object are counted, not read; a member whose value the parser refuses
+// is left out and named; the rest is read as parse() reads it. Text whose
+// outline is no object throws.
+TEST(JsonDocument, ARecordIsReadWithoutWhatCannotBeRead) {
+    const std::string digits(500000, '7');
+    struct Case {
+        std::string label;
+        std::string text;
+        std::string read;  // as dumped
+        std::vector<std::string> unreadable;
+        std::size_t trailing;
+        std::vector<std::string> twice;
+    };
+    const Case cases[] = {
+        {"whole", R"( {"a": [1, {"b": "}"}], "c": true} )", R"({"a":[1,{"b":"}"}],"c":true})", {}, 0, {}},
+        {"a NUL byte and text after the end", std::string("{\"a\":1}\0junk", 12), R"({"a":1})", {}, 5, {}},
+        {"text after the end", "{\"a\":1}\n} {\"b\": 2}", R"({"a":1})", {}, 10, {}},
+        {"a number over a double's range", R"({"a": 1, "x": 1e400})", R"({"a":1})", {"x"}, 0, {}},
+        {"a negative one", R"({"x": -1e400, "a": 1})", R"({"a":1})", {"x"}, 0, {}},
+        {"500,000 digits", R"({"a": 1, "x": )" + digits + "}", R"({"a":1})", {"x"}, 0, {}},
+        {"deep inside a member", R"({"a": 1, "x": [[1, 2e999]]})", R"({"a":1})", {"x"}, 0, {}},
+        {"a lone surrogate", R"({"x": "\ud800", "a": 1})", R"({"a":1})", {"x"}, 0, {}},
+        {"a lone surrogate as the key", R"({"\udc00y": 1, "a": 1})", R"({"a":1})", {"\\udc00y"}, 0, {}},
+        {"not JSON as a value", R"({"x": tru, "a": 1})", R"({"a":1})", {"x"}, 0, {}},
+        {"all of it, twice, and junk", std::string(R"({"a": 1, "x": 1e400, "a": 2, "y": "\ud800"})") + std::string(2, '\0'),
+         R"({"a":2})", {"x", "y"}, 2, {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        JsonDocument::RecordReading reading;
+        const JsonDocument document = JsonDocument::parseRecord(c.text, reading);
+        EXPECT_EQ(document.dump(), c.read);
+        EXPECT_EQ(reading.unreadableKeys, c.unreadable);
+        EXPECT_EQ(reading.trailingBytes, c.trailing);
+        EXPECT_EQ(reading.duplicateKeys, c.twice);
+    }
+    // What is no object, or no object that ends, is not read at all.
+    const std::string refused[] = {
+        R"({"a": 1, "x": 1e400)", R"({"a": tr ue})", R"({"a" 1})", R"({"a": 1,})", R"({"a": 1 "b": 2})",
+        R"({"a": "open})", R"(["x", 1e400])", "1e400", "", std::string("\0{\"a\":1}", 8),
+    };
+    for (const std::string& text : refused) {
+        SCOPED_TRACE(text);
+        JsonDocument::RecordReading reading;
+        EXPECT_THROW((void)JsonDocument::parseRecord(text, reading), platform::PlatformError);
+    }
+    // A list is read as parse() reads it (the caller refuses what is no object).
+    JsonDocument::RecordReading reading;
+    EXPECT_TRUE(JsonDocument::parseRecord("[1, 2]", reading).root().isArray());
+}
+
 TEST(JsonDocument, BuiltValuesReadBackAndDump) {
     JsonDocument rows = JsonDocument::array();
     JsonDocument row = JsonDocument::array();

@@ -3,6 +3,7 @@
 #include "platform/DiskRecordDevice.h"
 #include "platform/JsonDocument.h"
 #include "platform/MemoryRecordDevice.h"
+#include "platform/RegularFile.h"
 
 #include "support/FaultyRecordDevice.h"
 #include "support/LogCapture.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -359,7 +361,7 @@ TEST_F(SharedObjectTest, DiskKeepCopyKeepsTheBytesThroughAReplace) {
         device.hardLinkErrno = c.hardLinkErrno;
         writeFile(c.throughALink ? target : record, bytes);
         if (c.throughALink) fs::create_symlink(target.filename(), record);
-        ASSERT_EQ(device.keepCopy(record, aside).status, platform::RecordDevice::RenameStatus::Renamed);
+        ASSERT_EQ(device.keepCopy(record, aside, SharedObject::MAX_RECORD_BYTES).status, platform::RecordDevice::RenameStatus::Renamed);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside)));
         EXPECT_EQ(readFile(aside), bytes);
         EXPECT_EQ(fs::hard_link_count(aside) == 2, c.hardLinked);
@@ -370,18 +372,149 @@ TEST_F(SharedObjectTest, DiskKeepCopyKeepsTheBytesThroughAReplace) {
         EXPECT_EQ(readFile(record), "new bytes");
         EXPECT_EQ(fs::is_symlink(record), c.throughALink);
 
-        EXPECT_EQ(device.keepCopy(record, aside).status, platform::RecordDevice::RenameStatus::Taken);
+        EXPECT_EQ(device.keepCopy(record, aside, SharedObject::MAX_RECORD_BYTES).status, platform::RecordDevice::RenameStatus::Taken);
         EXPECT_EQ(readFile(aside), bytes);
         EXPECT_EQ(filesStartingWith("."), 0);  // no temporary left behind
     }
-    EXPECT_EQ(device.keepCopy(dir() / "none.json", dir() / "none.copy").status,
+    EXPECT_EQ(device.keepCopy(dir() / "none.json", dir() / "none.copy", SharedObject::MAX_RECORD_BYTES).status,
               platform::RecordDevice::RenameStatus::Failed);
     const fs::path fifo = dir() / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(device.keepCopy(fifo, dir() / "fifo.copy").status, platform::RecordDevice::RenameStatus::Failed);
+    EXPECT_EQ(device.keepCopy(fifo, dir() / "fifo.copy", SharedObject::MAX_RECORD_BYTES).status, platform::RecordDevice::RenameStatus::Failed);
     EXPECT_FALSE(fs::exists(dir() / "none.copy"));
     EXPECT_FALSE(fs::exists(dir() / "fifo.copy"));
     EXPECT_EQ(filesStartingWith("."), 0);
+}
+
+// A file system that cannot sync folders (fsync gives EINVAL) blocks no copy
+// aside, by either way of copying, nor the repair of a damaged record: it is
+// logged, as replace() logs it. Any other failed sync still fails the copy,
+// which leaves nothing behind.
+TEST_F(SharedObjectTest, AFolderThatCannotBeSyncedBlocksNoCopyAside) {
+    struct Case {
+        const char* label;
+        int hardLinkErrno;
+        int syncErrno;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"hard link, folders cannot be synced", 0, EINVAL, true},
+        {"byte copy, folders cannot be synced", EPERM, EINVAL, true},
+        {"hard link, the sync fails", 0, EIO, false},
+        {"byte copy, the sync fails", EPERM, EIO, false},
+    };
+    const fs::path record = dir() / "rec.json";
+    const fs::path aside = dir() / "rec.json.corrupt-1";
+    const std::string bytes = R"({"old": true})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(aside);
+        writeFile(record, bytes);
+        test_support::FaultyRecordDevice device;
+        device.hardLinkErrno = c.hardLinkErrno;
+        device.syncFolderErrno = c.syncErrno;
+        log.clear();
+        const platform::RecordDevice::RenameResult kept = device.keepCopy(record, aside, SharedObject::MAX_RECORD_BYTES);
+        EXPECT_EQ(kept.status, c.copied ? platform::RecordDevice::RenameStatus::Renamed
+                                        : platform::RecordDevice::RenameStatus::Failed);
+        EXPECT_EQ(fs::exists(aside), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(readFile(aside), bytes);
+            EXPECT_EQ(log.count("Cannot sync " + dir().string() + ": " + std::strerror(EINVAL)), 1U);
+        } else {
+            EXPECT_NE(kept.detail.find(std::string("cannot sync ") + dir().string() + ": " + std::strerror(EIO)),
+                      std::string::npos)
+                << kept.detail;
+        }
+        EXPECT_EQ(device.replace(record, "new bytes"), "");
+        EXPECT_EQ(readFile(record), "new bytes");
+        EXPECT_EQ(filesStartingWith("."), 0);
+    }
+    // A damaged record there is kept aside and repaired.
+    for (const int hardLinkErrno : {0, EPERM}) {
+        SCOPED_TRACE(hardLinkErrno);
+        for (const fs::path& old : pathsStartingWith("lumiva_1.json.corrupt-")) fs::remove(old);
+        auto device = std::make_shared<test_support::FaultyRecordDevice>();
+        device->hardLinkErrno = hardLinkErrno;
+        device->syncFolderErrno = EINVAL;
+        SharedObject::setDevice(device);
+        writeFile(dir() / "lumiva_1.json", R"({"init": tr)");
+        auto damaged = SharedObject::getLocal("lumiva_1");
+        EXPECT_TRUE(damaged->writable());
+        EXPECT_TRUE(damaged->keptAside());
+        EXPECT_EQ(filesStartingWith("lumiva_1.json.corrupt-"), 1);
+        damaged->data().set("init", JsonDocument(true));
+        EXPECT_TRUE(damaged->flush());
+        EXPECT_EQ(readFile(dir() / "lumiva_1.json"), "{\"init\":true}\n");
+    }
+}
+
+// A record over the read bound that is a link to a huge (sparse) file is
+// copied aside only as far as the bound, and once, however many names it
+// tries: a taken name costs no copy. The link and its target stay.
+TEST_F(SharedObjectTest, AHugeLinkedRecordIsCopiedAsideOnceUpToTheBound) {
+    constexpr std::uintmax_t HUGE_FILE = 64U * 1024 * 1024;
+    const fs::path target = dir() / "huge-target";
+    const std::string start = R"({"init": true})";
+    writeFile(target, start);
+    fs::resize_file(target, HUGE_FILE);  // a sparse tail of zero bytes
+    fs::create_symlink(target.filename(), dir() / "lumiva_1.json");
+    auto device = std::make_shared<test_support::FaultyRecordDevice>();
+    device->namesTaken = 3;
+    SharedObject::setDevice(device);
+    auto record = SharedObject::getLocal("lumiva_1");
+    EXPECT_TRUE(record->writable());
+    EXPECT_TRUE(record->keptAside());
+    EXPECT_EQ(record->data().root().size(), 0U);
+    EXPECT_EQ(device->renameNoReplaceCalls, 1);  // one copy, renamed once into the free name
+    std::vector<fs::path> aside = pathsStartingWith("lumiva_1.json.corrupt-");
+    ASSERT_EQ(aside.size(), 4U);
+    std::sort(aside.begin(), aside.end(), [](const fs::path& a, const fs::path& b) {
+        return a.string().size() != b.string().size() ? a.string().size() < b.string().size() : a < b;
+    });
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside[3])));
+    EXPECT_EQ(fs::file_size(aside[3]), SharedObject::MAX_RECORD_BYTES);
+    EXPECT_EQ(readFile(aside[3]).substr(0, start.size()), start);
+    EXPECT_EQ(log.count("is too large"), 1U);
+    EXPECT_EQ(log.count("The old file is kept as " + aside[3].string()), 1U);
+    EXPECT_TRUE(fs::is_symlink(dir() / "lumiva_1.json"));
+    EXPECT_EQ(fs::file_size(target), HUGE_FILE);
+    record->data().set("init", JsonDocument(true));
+    ASSERT_TRUE(record->flush());
+    EXPECT_TRUE(fs::is_symlink(dir() / "lumiva_1.json"));
+    EXPECT_EQ(readFile(target), "{\"init\":true}\n");
+    EXPECT_EQ(filesStartingWith("."), 0);
+}
+
+// Reads and saves follow a chain of links as far as the kernel does: 40
+// links to the file, not 41.
+TEST_F(SharedObjectTest, ReadsAndSavesFollowTheKernelsLinkLimit) {
+    for (const int links : {39, 40, 41}) {
+        SCOPED_TRACE(std::to_string(links) + " links");
+        const fs::path chain = dir() / ("chain-" + std::to_string(links));
+        fs::create_directories(chain);
+        writeFile(chain / "file", "old");
+        fs::path previous = "file";
+        for (int i = 1; i <= links; ++i) {
+            fs::create_symlink(previous, chain / ("link" + std::to_string(i)));
+            previous = "link" + std::to_string(i);
+        }
+        const fs::path record = chain / previous;
+        const bool followed = links <= 40;
+        const platform::RegularFile::Result read = platform::RegularFile::read(record, 100);
+        EXPECT_EQ(read.status, followed ? platform::RegularFile::Status::Read : platform::RegularFile::Status::Unreadable);
+        platform::DiskRecordDevice device;
+        const std::string saved = device.replace(record, "new");
+        if (followed) {
+            EXPECT_EQ(saved, "");
+            EXPECT_EQ(readFile(chain / "file"), "new");
+            EXPECT_EQ(platform::RegularFile::read(record, 100).bytes, "new");
+        } else {
+            EXPECT_NE(saved.find("more than 40 symbolic links"), std::string::npos) << saved;
+            EXPECT_EQ(readFile(chain / "file"), "old");
+        }
+        EXPECT_TRUE(fs::is_symlink(record));
+    }
 }
 
 // A record opened while its folder could not be locked takes the lock before

@@ -34,9 +34,10 @@ platform::RecordDevice::RenameResult FaultyRecordDevice::rename(const std::files
 }
 
 platform::RecordDevice::RenameResult FaultyRecordDevice::keepCopy(const std::filesystem::path& from,
-                                                                  const std::filesystem::path& to) {
+                                                                  const std::filesystem::path& to,
+                                                                  std::size_t maxBytes) {
     if (RenameResult failed; fault(to, failed)) return failed;
-    return DiskRecordDevice::keepCopy(from, to);
+    return DiskRecordDevice::keepCopy(from, to, maxBytes);
 }
 
 platform::RecordDevice::LockResult FaultyRecordDevice::lockFolder(const std::filesystem::path& folder) {
@@ -51,6 +52,7 @@ platform::RecordDevice::LockResult FaultyRecordDevice::lockFolder(const std::fil
 }
 
 int FaultyRecordDevice::renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    ++renameNoReplaceCalls;
     if (renameNoReplaceErrno == 0) return DiskRecordDevice::renameNoReplace(from, to);
     errno = renameNoReplaceErrno;
     return -1;
@@ -66,6 +68,12 @@ int FaultyRecordDevice::hardLink(const std::filesystem::path& from, const std::f
 int FaultyRecordDevice::openFolder(const std::filesystem::path& folder) {
     if (openFolderErrno == 0) return DiskRecordDevice::openFolder(folder);
     errno = openFolderErrno;
+    return -1;
+}
+
+int FaultyRecordDevice::syncFolder(const std::filesystem::path& folder) {
+    if (syncFolderErrno == 0) return DiskRecordDevice::syncFolder(folder);
+    errno = syncFolderErrno;
     return -1;
 }
 

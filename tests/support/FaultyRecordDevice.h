@@ -28,20 +28,24 @@ public:
     int renameNoReplaceErrno = 0;  // renameat2(RENAME_NOREPLACE)
     int hardLinkErrno = 0;         // linkat
     int openFolderErrno = 0;       // opening the folder to lock it
+    int syncFolderErrno = 0;       // fsync of a folder
     int hardLinkCalls = 0;         // linkat calls made or refused so far
+    int renameNoReplaceCalls = 0;  // renameat2 calls made or refused so far
 
     static constexpr const char* EARLIER_COPY = "a copy kept aside earlier, number ";
 
     [[nodiscard]] platform::RegularFile::Result read(const std::filesystem::path& file,
                                                      std::size_t maxBytes) override;
     [[nodiscard]] RenameResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-    [[nodiscard]] RenameResult keepCopy(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    [[nodiscard]] RenameResult keepCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        std::size_t maxBytes) override;
     [[nodiscard]] LockResult lockFolder(const std::filesystem::path& folder) override;
 
 protected:
     int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override;
     int hardLink(const std::filesystem::path& from, const std::filesystem::path& to) override;
     int openFolder(const std::filesystem::path& folder) override;
+    int syncFolder(const std::filesystem::path& folder) override;
 
 private:
     // The asideError or namesTaken fault of a rename or copy to `to`; false
