@@ -10,10 +10,10 @@ namespace game {
 
 // What a level's locks allow: how far the handles let a player move, turn
 // and resize an element, which values its parameter handle steps through,
-// and which drawn values the start-of-level scrambling takes. The handles (OpticController), the scrambling
-// (AbstractOpt) and the level tools that apply solutions and check documents
-// all reckon with these functions, so that a tool proves what a player's
-// finger can do.
+// and which drawn values the start-of-level scrambling takes. The handles
+// (OpticController), the level manager, the scrambling (AbstractOpt) and the
+// level tools that apply solutions and check documents all reckon with these
+// functions, so that a tool proves what a player's finger can do.
 //
 // Lengths are stage pixels. `diag` is the unit of the elements' limits
 // (Space::diag, DesignArea::limitsDiagonal): a lock circle's radius is a
