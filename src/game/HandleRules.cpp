@@ -1,5 +1,6 @@
 #include "game/HandleRules.h"
 
+#include "game/Space.h"
 #include "game/math.h"
 #include "game/toInt32.h"
 
@@ -51,6 +52,29 @@ double HandleRules::clampRadius(double wanted, double diag, double minDiameter, 
     const double least = radiusLimit(diag, minDiameter);
     if (rho < least) rho = least;
     return rho;
+}
+
+double HandleRules::turnHandleOffset(std::string_view className) { return className == "Emitter" ? PI / 2 : 0; }
+
+bool HandleRules::parameterCycles(double min, double max) {
+    const auto nonZero = [](double v) { return v != 0 && !std::isnan(v); };
+    return nonZero(min) || nonZero(max);
+}
+
+std::array<double, 4> HandleRules::parameterSteps(double min, double max) {
+    const double d = (max - min) / 3;
+    return {min, min + d, min + 2 * d, max};
+}
+
+const std::array<std::uint32_t, 4>& HandleRules::pickerColours() {
+    static constexpr std::array<std::uint32_t, 4> COLOURS = {Space::RED, Space::BLUE, Space::GREEN, Space::WHITE};
+    return COLOURS;
+}
+
+int HandleRules::pickerColourCount(std::string_view type) {
+    if (type == "UI_ColorPicker3") return 3;
+    if (type == "UI_ColorPicker4") return 4;
+    return 0;
 }
 
 platform::Point HandleRules::scrambledPosition(platform::Point lockCentre, double diag, double positionRadius,

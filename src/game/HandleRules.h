@@ -2,14 +2,18 @@
 
 #include "platform/geom/Point.h"
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 namespace game {
 
 // What a level's locks allow: how far the handles let a player move, turn
-// and resize an element, and which drawn values the start-of-level
-// scrambling takes. The handles (OpticController), the scrambling
-// (AbstractOpt) and the level tools that apply solutions and check documents
-// all reckon with these functions, so that a tool proves what a player's
-// finger can do.
+// and resize an element, which values its parameter handle steps through,
+// and which drawn values the start-of-level scrambling takes. The handles
+// (OpticController), the level manager, the scrambling (AbstractOpt) and the
+// level tools that apply solutions and check documents all reckon with these
+// functions, so that a tool proves what a player's finger can do.
 //
 // Lengths are stage pixels. `diag` is the unit of the elements' limits
 // (Space::diag, DesignArea::limitsDiagonal): a lock circle's radius is a
@@ -51,6 +55,28 @@ struct HandleRules {
     // The radius (px) the scale handle gives for `wanted`: the maximum
     // first, then the minimum, which wins when the bounds cross.
     [[nodiscard]] static double clampRadius(double wanted, double diag, double minDiameter, double maxDiameter);
+
+    // How far (radians) the finger on the rotate handle of an element of
+    // class `className` stands ahead of the element's angle, seen from its
+    // centre: a quarter turn on an "Emitter" (its handle stands out beside
+    // the beam), none on other straight elements (their handle is end A).
+    [[nodiscard]] static double turnHandleOffset(std::string_view className);
+
+    // Whether the parameter handle of a range steps through four values:
+    // when either bound is a number other than 0. Otherwise a tap leaves
+    // the element's value as it is.
+    [[nodiscard]] static bool parameterCycles(double min, double max);
+    // The four values the parameter handle steps through, in tap order:
+    // min, min + d, min + 2d and max, d being a third of max - min, so that
+    // the first and last are the bounds exactly.
+    [[nodiscard]] static std::array<double, 4> parameterSteps(double min, double max);
+
+    // The photon colours a colour picker steps through, in tap order: red,
+    // blue, green, white. "UI_ColorPicker3" offers the first three.
+    [[nodiscard]] static const std::array<std::uint32_t, 4>& pickerColours();
+    // How many of pickerColours() a parameter type offers: 3 for
+    // "UI_ColorPicker3", 4 for "UI_ColorPicker4", 0 for any other type.
+    [[nodiscard]] static int pickerColourCount(std::string_view type);
 
     // The scrambling's position draw from two uniform draws u1 (direction)
     // and u2 (distance, a share of the lock circle's radius).

@@ -1,8 +1,12 @@
 #include "game/HandleRules.h"
 
+#include "game/Space.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -180,6 +184,60 @@ TEST(HandleRules, ScrambledSizeAndAngleMoveAtLeastTheirShare) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HandleRules::takesScrambledAngle(c.candidate, 1.0, 0.25), c.taken);
     }
+}
+
+TEST(HandleRules, ParameterStepsRunFromTheMinimumToExactlyTheMaximum) {
+    struct Case {
+        const char* name;
+        double min;
+        double max;
+        std::array<double, 4> expected;  // the middle two within 1e-12
+    };
+    const Case cases[] = {
+        {"whole thirds", 1, 4, {1, 2, 3, 4}},
+        {"from a half", 0.5, 3.5, {0.5, 1.5, 2.5, 3.5}},
+        {"falling range", 4, 1, {4, 3, 2, 1}},
+        // Three thirds of these ranges, added to the minimum, miss the
+        // maximum in the last bits; the top step is the maximum itself.
+        {"up to 0", -0.09, 0, {-0.09, -0.06, -0.03, 0}},
+        {"up to 0.45", 0.15, 0.45, {0.15, 0.25, 0.35, 0.45}},
+        {"up to 0.8", -0.4, 0.8, {-0.4, 0, 0.4, 0.8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<double, 4> steps = HandleRules::parameterSteps(c.min, c.max);
+        EXPECT_EQ(steps[0], c.expected[0]);
+        EXPECT_NEAR(steps[1], c.expected[1], 1e-12);
+        EXPECT_NEAR(steps[2], c.expected[2], 1e-12);
+        EXPECT_EQ(steps[3], c.expected[3]);
+    }
+}
+
+TEST(HandleRules, ParameterCyclesWhenEitherBoundIsANumberOtherThanZero) {
+    struct Case {
+        double min;
+        double max;
+        bool cycles;
+    };
+    const Case cases[] = {{0, 0.09, true},  {-0.1, 0, true}, {1, 1, true},   {NaN, 2, true},
+                          {0, 0, false},    {0, NaN, false}, {NaN, NaN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << " to " << c.max);
+        EXPECT_EQ(HandleRules::parameterCycles(c.min, c.max), c.cycles);
+    }
+}
+
+TEST(HandleRules, PickerColoursAndTheEmittersTurnHandle) {
+    const std::array<std::uint32_t, 4> order = {game::Space::RED, game::Space::BLUE, game::Space::GREEN,
+                                                game::Space::WHITE};
+    EXPECT_EQ(HandleRules::pickerColours(), order);
+    EXPECT_EQ(HandleRules::pickerColourCount("UI_ColorPicker3"), 3);
+    EXPECT_EQ(HandleRules::pickerColourCount("UI_ColorPicker4"), 4);
+    EXPECT_EQ(HandleRules::pickerColourCount("UI_Force"), 0);
+    // The emitter's handle stands a quarter turn ahead of its angle; a
+    // mirror's is its end A, on its angle.
+    EXPECT_EQ(HandleRules::turnHandleOffset("Emitter"), PI / 2);
+    EXPECT_EQ(HandleRules::turnHandleOffset("Mirror"), 0);
 }
 
 }  // namespace

@@ -179,31 +179,30 @@ private:
             return;
         }
         const double value = *mElement.getProperty(*property);
-        if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
-            const bool white = type == "UI_ColorPicker4";
-            const bool reachable = value == Space::RED || value == Space::GREEN || value == Space::BLUE ||
-                                   (white && value == Space::WHITE);
-            if (!reachable) {
-                problem("\"color\" " + colourName(value) + " is not offered by " + type +
-                        (white ? " (red, blue, green, white)" : " (red, blue, green)"));
+        if (const int count = game::HandleRules::pickerColourCount(type); count > 0) {
+            const auto& colours = game::HandleRules::pickerColours();
+            bool reachable = false;
+            std::string offered;
+            for (int k = 0; k < count; ++k) {
+                reachable = reachable || value == colours[static_cast<std::size_t>(k)];
+                offered += (k ? ", " : "") + colourName(colours[static_cast<std::size_t>(k)]);
             }
+            if (!reachable) problem("\"color\" " + colourName(value) + " is not offered by " + type + " (" + offered + ")");
             return;
         }
         double min = 0;
         double max = 0;
         if (!numberKey("lockedParameterMin", min) || !numberKey("lockedParameterMax", max)) return;
-        if (min == 0 && max == 0) {
+        if (!game::HandleRules::parameterCycles(min, max)) {
             problem("\"lockedParameterMin\" and \"lockedParameterMax\" are both 0; the handle offers no values");
             return;
         }
-        std::array<double, 4> steps{};
-        for (int k = 0; k < 4; ++k) steps[static_cast<std::size_t>(k)] = min + (max - min) / 3 * k;
-        steps[3] = max;
+        const std::array<double, 4> steps = game::HandleRules::parameterSteps(min, max);
         const bool whole = *property == "flux";
         // The value as the element stores it after the handle set the step.
         const auto stored = [&](double step) {
             if (whole) return static_cast<double>(game::toUint32(step));
-            if (*property == "separation" && step == game::Prism::PRISM_MAX_SEP) return game::Prism::SHARP_SEPARATION;
+            if (*property == "separation") return game::Prism::storedSeparation(step);
             return step;
         };
         bool found = false;

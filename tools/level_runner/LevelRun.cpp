@@ -60,6 +60,33 @@ bool overPhotonLimit(const RunOptions& options, RunResult& result) {
 
 }  // namespace
 
+std::unique_ptr<game::Space> startWorld(const std::string& levelText, const WorldStart& start,
+                                        const std::string& label) {
+    platform::Clock::reset(platform::ClockMode::Virtual);
+    platform::TimerQueue::clear();
+    platform::Random::seed(start.seed);
+    game::math::reset();
+    game::GameServices::clear();
+    auto space = std::make_unique<game::Space>();
+    space->init(start.width, start.height);
+    try {
+        game::LevelMan::loadFromString(levelText);
+        if (start.scramble) {
+            if (start.draws > 0) {
+                // The generator as the game run left it: seeded, then `draws` drawn.
+                platform::Random::seed(start.seed);
+                while (platform::Random::drawCount() < start.draws) (void)platform::Random::uniform();
+            }
+            space->applyRandomValues();
+        }
+    } catch (const std::exception& e) {
+        space->reset();
+        platform::TimerQueue::clear();
+        throw InputError(label + ": " + e.what());
+    }
+    return space;
+}
+
 int levelIdOfPath(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     constexpr std::string_view PREFIX = "level";
@@ -85,41 +112,20 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
         solution = parseDocument(readInputFile(options.solutionPath, "solution"), "solution " + options.solutionPath);
     }
 
-    // The world exactly as a test harness runs it: virtual clock from 0, no
-    // pending timers, one seed for every draw, the random table refilled.
-    platform::Clock::reset(platform::ClockMode::Virtual);
-    platform::TimerQueue::clear();
-    platform::Random::seed(options.seed);
-    game::math::reset();
-    game::GameServices::clear();
-    game::Space space;
-    space.init(options.width, options.height);
-
-    try {
-        game::LevelMan::loadFromString(levelText);
-    } catch (const InputError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw InputError(options.levelPath + ": " + e.what());
+    const int id = levelIdOfPath(options.levelPath);
+    WorldStart start;
+    start.width = options.width;
+    start.height = options.height;
+    start.seed = options.seed;
+    start.scramble = options.scramble && (id < 0 || game::LevelMan::isScrambled(id));
+    start.draws = options.draws;
+    const std::unique_ptr<game::Space> world = startWorld(levelText, start, options.levelPath);
+    game::Space& space = *world;
+    if (options.scramble && id < 0) {
+        out << "note: " << options.levelPath << " is not named levelN.json; scrambled as any level\n";
     }
     RunResult result;
-    if (options.scramble) {
-        const int id = levelIdOfPath(options.levelPath);
-        if (id < 0) out << "note: " << options.levelPath << " is not named levelN.json; scrambled as any level\n";
-        if (id < 0 || game::LevelMan::isScrambled(id)) {
-            if (options.draws > 0) {
-                // The generator as the game run left it: seeded, then `draws` drawn.
-                platform::Random::seed(options.seed);
-                while (platform::Random::drawCount() < options.draws) (void)platform::Random::uniform();
-            }
-            try {
-                space.applyRandomValues();
-            } catch (const std::exception& e) {
-                throw InputError(options.levelPath + ": " + e.what());
-            }
-            result.scrambled = true;
-        }
-    }
+    result.scrambled = start.scramble;
     if (options.solutionValues != nullptr) {
         applySolution(*options.solutionValues, out);
     } else if (!options.solutionPath.empty()) {

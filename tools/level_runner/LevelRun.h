@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 namespace game {
@@ -50,6 +51,31 @@ struct RunResult {
     bool scrambled = false;    // the start was scrambled
     bool overPhotonLimit = false;  // stopped at stepsRun: more photons alive than photonLimit
 };
+
+// How startWorld sets a world up.
+struct WorldStart {
+    std::uint32_t width = 1024;  // stage in pixels
+    std::uint32_t height = 768;
+    // The generator's seed, taken as given (0 is a seed like any other, as
+    // the game's --seed takes it).
+    std::uint64_t seed = 1;
+    // Scramble the loaded level within its locks, as the game starts it.
+    bool scramble = false;
+    // Scramble from the generator's state after this many draws since the
+    // seed (0: wherever the world's set-up left it).
+    std::uint64_t draws = 0;
+};
+
+// The one way the tool builds a world to play or inspect: a fresh headless
+// world as a test harness starts the game (virtual clock from 0, no pending
+// timers, the generator seeded, the random table refilled, no services), a
+// width x height stage, the document `levelText` loaded and, when asked,
+// scrambled. The world is Space::INSTANCE while it lives; the caller empties
+// it (Space::reset, TimerQueue::clear) when done. A document or scrambling
+// the game refuses empties the world and throws InputError
+// "<label>: <reason>".
+[[nodiscard]] std::unique_ptr<game::Space> startWorld(const std::string& levelText, const WorldStart& start,
+                                                      const std::string& label);
 
 // The absolute level id of a document named levelN.json, or -1.
 [[nodiscard]] int levelIdOfPath(const std::string& path);

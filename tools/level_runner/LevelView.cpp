@@ -58,12 +58,10 @@ std::optional<int> tapsNeeded(const game::AbstractOpt& e, const level_runner::El
     const std::string& key = target.parameterProperty;
     if (key.empty()) return 0;
     auto mod = [](int a, int n) { return ((a % n) + n) % n; };
-    if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
-        static constexpr std::array<std::uint32_t, 4> COLOURS = {game::Space::RED, game::Space::BLUE,
-                                                                game::Space::GREEN, game::Space::WHITE};
-        const int n = type == "UI_ColorPicker3" ? 3 : 4;
+    if (const int n = game::HandleRules::pickerColourCount(type); n > 0) {
+        const auto& colours = game::HandleRules::pickerColours();
         for (int k = 0; k < n; ++k) {
-            if (COLOURS[static_cast<std::size_t>(k)] == target.parameter) return mod(k - e.currentValueID, n);
+            if (colours[static_cast<std::size_t>(k)] == target.parameter) return mod(k - e.currentValueID, n);
         }
         return std::nullopt;
     }
@@ -76,12 +74,12 @@ std::optional<int> tapsNeeded(const game::AbstractOpt& e, const level_runner::El
     if (type == "UI_BackBlack" || type == "UI_Concentrator" || type == "UI_Transparent") {
         return (current != 0) != (target.parameter != 0) ? 1 : 0;
     }
-    const double min = e.lockedParameterMin;
-    const double max = e.lockedParameterMax;
-    const bool cycles = (min != 0 && !std::isnan(min)) || (max != 0 && !std::isnan(max));
-    if (!cycles) return current == target.parameter ? std::optional<int>(0) : std::nullopt;
+    if (!game::HandleRules::parameterCycles(e.lockedParameterMin, e.lockedParameterMax)) {
+        return current == target.parameter ? std::optional<int>(0) : std::nullopt;
+    }
+    const std::array<double, 4> steps = game::HandleRules::parameterSteps(e.lockedParameterMin, e.lockedParameterMax);
     for (int k = 0; k < 4; ++k) {
-        const double step = min + (max - min) * k / 3;
+        const double step = steps[static_cast<std::size_t>(k)];
         const bool whole = key == "flux" && game::toUint32(step) == game::toUint32(target.parameter);
         if (std::fabs(step - target.parameter) <= 1e-9 * std::max(1.0, std::fabs(step)) || whole) {
             return mod(k - e.currentValueID, 4);
@@ -398,7 +396,7 @@ bool LevelView::Parts::planGesture(game::Space& space) {
             if (!c.rotateHandle() || !segment) return false;
             double d = std::remainder(target.angle - segment->angle(), 2 * PI);
             if (std::fabs(d) < 1e-12) return false;
-            const double tau = target.angle + (e.toString() == "Emitter" ? PI / 2 : 0);
+            const double tau = target.angle + game::HandleRules::turnHandleOffset(e.toString());
             const platform::Point centre = c.localToGlobal({0, 0});
             for (double reach : {300.0, 200.0, 120.0, 80.0, 40.0}) {
                 const platform::Point to(centre.x + reach * std::cos(tau), centre.y + reach * std::sin(tau));

@@ -4,17 +4,13 @@
 #include "LevelRun.h"
 #include "Solution.h"
 
-#include "game/GameServices.h"
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/controllers/OpticController.h"
 #include "game/graphics/optics/BarWidth.h"
 #include "game/levelpacks/LevelMan.h"
-#include "game/math.h"
 #include "game/optics/AbstractOpt.h"
 #include "game/optics/AbstractSegmOpt.h"
-#include "platform/Clock.h"
-#include "platform/Random.h"
 #include "platform/TimerQueue.h"
 
 #include <nlohmann/json.hpp>
@@ -119,27 +115,18 @@ private:
     std::map<FindingKey, States>& mFindings;
 };
 
-// Builds the document on a w x h stage as the game does, scrambled with
-// `seed` when asked, and hands the world to the inspector.
+// Builds the document on the stage as the game does, scrambled with `seed`
+// when asked, and hands the world to the inspector (seed 0: the solution).
 void layOut(const std::string& text, const ProofStage& stage, bool scramble, int seed, Inspector& inspector,
             const std::string& label) {
-    platform::Clock::reset(platform::ClockMode::Virtual);
-    platform::TimerQueue::clear();
-    platform::Random::seed(static_cast<std::uint64_t>(std::max(seed, 1)));
-    game::math::reset();
-    game::GameServices::clear();
-    game::Space space;
-    space.init(stage.width, stage.height);
-    try {
-        game::LevelMan::loadFromString(text);
-        if (scramble) space.applyRandomValues();
-    } catch (const std::exception& e) {
-        space.reset();
-        platform::TimerQueue::clear();
-        throw InputError(label + ": " + e.what());
-    }
-    inspector.inspect(space, stage.name(), seed);
-    space.reset();
+    WorldStart start;
+    start.width = stage.width;
+    start.height = stage.height;
+    start.seed = static_cast<std::uint64_t>(seed);
+    start.scramble = scramble;
+    const std::unique_ptr<game::Space> space = startWorld(text, start, label);
+    inspector.inspect(*space, stage.name(), seed);
+    space->reset();
     platform::TimerQueue::clear();
 }
 

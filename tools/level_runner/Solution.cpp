@@ -131,16 +131,13 @@ private:
         if (!property || *property != key) {
             fail("\"" + key + "\" is not what its handle (" + type + ") adjusts");
         }
-        if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
-            const std::vector<std::uint32_t> colours =
-                type == "UI_ColorPicker3" ? std::vector<std::uint32_t>{Space::RED, Space::BLUE, Space::GREEN}
-                                          : std::vector<std::uint32_t>{Space::RED, Space::BLUE, Space::GREEN,
-                                                                       Space::WHITE};
+        if (const int count = game::HandleRules::pickerColourCount(type); count > 0) {
+            const auto& colours = game::HandleRules::pickerColours();
             const double wanted = number(value, key);
-            for (std::size_t k = 0; k < colours.size(); ++k) {
-                if (wanted == colours[k]) {
-                    mElement.setProperty("color", colours[k]);
-                    mElement.currentValueID = static_cast<int>(k);
+            for (int k = 0; k < count; ++k) {
+                if (wanted == colours[static_cast<std::size_t>(k)]) {
+                    mElement.setProperty("color", colours[static_cast<std::size_t>(k)]);
+                    mElement.currentValueID = k;
                     return;
                 }
             }
@@ -160,12 +157,14 @@ private:
         const double wanted = number(value, key);
         const double min = mElement.lockedParameterMin;
         const double max = mElement.lockedParameterMax;
-        const bool cycles = (min != 0 && !std::isnan(min)) || (max != 0 && !std::isnan(max));
-        if (!cycles) fail("its handle has no values to cycle through (range " + std::to_string(min) + " to " +
-                          std::to_string(max) + ")");
+        if (!game::HandleRules::parameterCycles(min, max)) {
+            fail("its handle has no values to cycle through (range " + std::to_string(min) + " to " +
+                 std::to_string(max) + ")");
+        }
+        const std::array<double, 4> steps = game::HandleRules::parameterSteps(min, max);
         std::string offered;
         for (int k = 0; k < 4; ++k) {
-            const double step = min + (max - min) * k / 3;
+            const double step = steps[static_cast<std::size_t>(k)];
             const double tolerance = 1e-9 * std::max(1.0, std::fabs(step));
             const bool whole = key == "flux" && wanted == game::toUint32(step);
             if (std::fabs(wanted - step) <= tolerance || whole) {

@@ -4,6 +4,7 @@
 #include "engine/errors/Error.h"
 #include "game/DesignArea.h"
 #include "game/GameServices.h"
+#include "game/HandleRules.h"
 #include "game/IElementLayers.h"
 #include "game/IGameScreens.h"
 #include "game/Space.h"
@@ -271,10 +272,7 @@ std::shared_ptr<AbstractOpt> build(const PlannedElement& plan, const DesignArea&
         element->lockedParameterType = plan.lockedParameterType;
         element->lockedParameterMin = plan.lockedParameterMin;
         element->lockedParameterMax = plan.lockedParameterMax;
-        const double min = plan.lockedParameterMin;
-        const double max = plan.lockedParameterMax;
-        const double d = (max - min) / 3;
-        element->lockedParameterValues = {min, min + d, min + 2 * d, max};
+        element->lockedParameterValues = HandleRules::parameterSteps(plan.lockedParameterMin, plan.lockedParameterMax);
     }
     if (plan.rotationLocked) {
         element->rotationLocked = true;

@@ -215,17 +215,17 @@ void AbstractOpt::applyRandomValue(std::string_view name) {
     const double v = *current;
 
     if (name == "color") {
-        static constexpr std::uint32_t kColors[] = {Space::RED, Space::BLUE, Space::GREEN, Space::WHITE};
+        const std::array<std::uint32_t, 4>& colours = HandleRules::pickerColours();
         // White only for an emitter whose picker offers four colours: with the
         // three-colour picker its handle could never cycle back out of white.
         const bool withWhite = toString() == "Emitter" && lockedParameterType != "UI_ColorPicker3";
         const double count = withWhite ? 4 : 3;
         int k = toInt32(uniform() * count);
-        for (int tries = 1; kColors[k] == v; ++tries) {
+        for (int tries = 1; colours[static_cast<std::size_t>(k)] == v; ++tries) {
             if (tries >= MAX_RANDOM_TRIES) return;
             k = toInt32(uniform() * count);
         }
-        setProperty("color", kColors[k]);
+        setProperty("color", colours[static_cast<std::size_t>(k)]);
         currentValueID = k;
         return;
     }

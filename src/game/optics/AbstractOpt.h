@@ -109,7 +109,7 @@ public:
     std::string lockedParameterType;           // empty when none
     double lockedParameterMax = NaN;
     double lockedParameterMin = NaN;
-    std::array<double, 4> lockedParameterValues{0, 0, 0, 0};  // min, min + d, min + 2d, max
+    std::array<double, 4> lockedParameterValues{0, 0, 0, 0};  // HandleRules::parameterSteps(min, max)
     double originalAngle = NaN;                // segment elements: the angle they were built with
     int currentValueID = 0;                    // current choice among the locked values (or colours)
 

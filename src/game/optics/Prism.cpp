@@ -28,7 +28,7 @@ Prism::Prism(double x, double y, double radius, double angle, double spread, dou
     setSeparation(separation);
 }
 
-void Prism::setSeparation(double value) { _separation = value == PRISM_MAX_SEP ? SHARP_SEPARATION : value; }
+void Prism::setSeparation(double value) { _separation = storedSeparation(value); }
 
 // std::pow(0, 0) is 1, as the turns need (separation 0 makes q exactly 1).
 double Prism::drawQ() const { return std::pow(uniform(), _separation); }

@@ -24,7 +24,13 @@ public:
     [[nodiscard]] std::string toString() const override { return "Prism"; }
 
     [[nodiscard]] double separation() const { return _separation; }
+    // Keeps storedSeparation(value).
     void setSeparation(double value);
+    // The separation a prism keeps when given `value`: SHARP_SEPARATION for
+    // PRISM_MAX_SEP (the parameter handle's top step), else `value`.
+    [[nodiscard]] static double storedSeparation(double value) {
+        return value == PRISM_MAX_SEP ? SHARP_SEPARATION : value;
+    }
 
     // Adds "spread" and "separation".
     // (Its table; the base's names come after it, see WithProperties.)

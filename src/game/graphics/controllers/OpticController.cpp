@@ -27,11 +27,6 @@ constexpr double HANDLE_DISTANCE = 1.5;  // of textButtonHeight: emitter rotate 
 
 double textButtonHeight() { return ReferenceSizes::current().textButtonHeight; }
 
-bool nonZero(double v) { return v != 0 && !std::isnan(v); }
-
-// The photon colours a colour picker steps through.
-constexpr std::array<std::uint32_t, 4> PICKER_COLOURS = {Space::RED, Space::BLUE, Space::GREEN, Space::WHITE};
-
 // Offset of the magnet icons: the icon of the first positive step is magnet4.
 int magnetIconOffset(const std::array<double, 4>& v) {
     if (0 < v[0]) return 4;
@@ -172,7 +167,7 @@ void OpticController::onTouchRotator(engine::TouchEvent& event) {
     if (!segment) return;
     const platform::Point location = touch->getLocation(*this);
     const double tau = std::atan2(location.y, location.x);
-    const double angle = HandleRules::clampTurn(part->toString() == "Emitter" ? tau - PI / 2 : tau,
+    const double angle = HandleRules::clampTurn(tau - HandleRules::turnHandleOffset(part->toString()),
                                                 part->originalAngle, part->lockedMaxDeltaRotation);
     segment->setAngle(angle);
     if (scaler) scaler->setRotation(angle);
@@ -210,13 +205,13 @@ void OpticController::applyNextValue() {
     if (type == "UI_Force" && !isStraight && className != "Magnet") return;
 
     double value = std::numeric_limits<double>::quiet_NaN();
-    const bool discrete = type == "UI_BackBlack" || type == "UI_OnewayBlackBack" || type == "UI_ColorPicker3" ||
-                          type == "UI_ColorPicker4";
-    if ((nonZero(part->lockedParameterMin) || nonZero(part->lockedParameterMax)) && !discrete) {
+    const int colours = HandleRules::pickerColourCount(type);
+    const bool discrete = type == "UI_BackBlack" || type == "UI_OnewayBlackBack" || colours > 0;
+    if (HandleRules::parameterCycles(part->lockedParameterMin, part->lockedParameterMax) && !discrete) {
         part->currentValueID += 1;
         if (part->currentValueID >= 4) part->currentValueID = 0;
-        value = part->lockedParameterMin +
-                (part->lockedParameterMax - part->lockedParameterMin) * part->currentValueID / 3;
+        value = HandleRules::parameterSteps(part->lockedParameterMin,
+                                            part->lockedParameterMax)[static_cast<std::size_t>(part->currentValueID)];
     }
 
     auto toggle = [this](std::string_view name) {
@@ -231,10 +226,9 @@ void OpticController::applyNextValue() {
     } else if (type == "UI_OnewayBlackBack") {
         part->currentValueID = (part->currentValueID + 1) % 3;
         part->setProperty("backState", part->currentValueID + 1);
-    } else if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") {
-        const int count = type == "UI_ColorPicker3" ? 3 : 4;
-        part->currentValueID = (part->currentValueID + 1) % count;
-        part->setProperty("color", PICKER_COLOURS[static_cast<std::size_t>(part->currentValueID)]);
+    } else if (colours > 0) {
+        part->currentValueID = (part->currentValueID + 1) % colours;
+        part->setProperty("color", HandleRules::pickerColours()[static_cast<std::size_t>(part->currentValueID)]);
     } else if (!std::isnan(value)) {
         // A zero range computes no value: the element keeps the one it has
         // rather than receiving not-a-number.

@@ -38,12 +38,6 @@ class UIButton;
 // other finger's.
 class OpticController : public engine::Sprite {
 public:
-    // Fractions of the parameter range for steps 0 to 3.
-    static constexpr double VALUE_1 = 0;
-    static constexpr double VALUE_2 = 1.0 / 3;
-    static constexpr double VALUE_3 = 2.0 / 3;
-    static constexpr double VALUE_4 = 1;
-
     explicit OpticController(std::shared_ptr<AbstractOpt> element);
     ~OpticController() override;
 
