@@ -4,6 +4,7 @@
 #include "LevelRun.h"
 
 #include "game/levelpacks/LevelMan.h"
+#include "platform/TextExcerpt.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 namespace level_runner {
 
@@ -338,17 +340,38 @@ bool tutorialPair(int a, int b) {
     return a >= 0 && b >= 0 && game::LevelMan::packOfLevel(a) == 0 && game::LevelMan::packOfLevel(b) == 0;
 }
 
+std::vector<std::string> levelDocumentsIn(const std::string& dir, const char* option) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        const bool missing = !ec || ec == std::errc::no_such_file_or_directory;
+        throw InputError(std::string(option) + " needs a folder of level documents: " +
+                         platform::TextExcerpt::of(dir) + (missing ? "" : " (" + ec.message() + ")"));
+    }
+    std::vector<std::string> documents;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (levelIdOfPath(path.string()) < 0) continue;
+        std::error_code looked;
+        const bool regular = it->is_regular_file(looked);
+        if (looked && looked != std::errc::no_such_file_or_directory)
+            throw fs::filesystem_error("cannot look at a level document", path, looked);
+        if (regular) documents.push_back(path.string());
+    }
+    if (ec) throw fs::filesystem_error("cannot list the level documents", fs::path(dir), ec);
+    return documents;
+}
+
 std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const std::string& dir, bool wide,
                                             double maxShift) {
     namespace fs = std::filesystem;
     const Layout mine = layoutOf(readDocumentFile(levelPath, "level document"));
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) throw InputError("--against needs a folder of level documents: " + dir);
     std::vector<std::string> others;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        if (!entry.is_regular_file() || levelIdOfPath(entry.path().string()) < 0) continue;
-        if (fs::equivalent(entry.path(), levelPath, ec)) continue;
-        others.push_back(entry.path().string());
+    for (const std::string& path : levelDocumentsIn(dir, "--against")) {
+        std::error_code ec;
+        if (fs::equivalent(path, levelPath, ec)) continue;
+        others.push_back(path);
     }
     std::sort(others.begin(), others.end(), [](const std::string& p, const std::string& q) {
         return levelIdOfPath(p) < levelIdOfPath(q);
@@ -371,7 +394,7 @@ std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const 
 
 std::string describeCopy(const NearCopyFinding& f) {
     std::ostringstream text;
-    text << "the layout nearly copies " << f.path << " (" << f.shared << " of its " << f.elements << " elements";
+    text << "the layout nearly copies " << platform::TextExcerpt::of(f.path) << " (" << f.shared << " of its " << f.elements << " elements";
     const LayoutOverlay& o = f.overlay;
     if (o.turn == LayoutTurn::None && !o.middles && o.shiftX == 0 && o.shiftY == 0) {
         text << " in the same places)";

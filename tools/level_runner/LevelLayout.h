@@ -112,10 +112,19 @@ struct NearCopyFinding {
 // purpose (any other level is compared with them).
 [[nodiscard]] bool tutorialPair(int a, int b);
 
+// The regular files (or links to them) named levelN.json in `dir`, in the
+// folder's order. InputError naming `option` when `dir` is no folder (the
+// command line's); std::filesystem::filesystem_error naming the folder or
+// the entry when the folder cannot be listed or an entry cannot be looked at
+// (a loop of links, permission denied) as the run goes on. A link to nothing
+// is no level and is skipped.
+[[nodiscard]] std::vector<std::string> levelDocumentsIn(const std::string& dir, const char* option);
+
 // The documents levelN.json in `dir` (other than `levelPath` itself) whose
 // layout `levelPath` nearly copies: in place, or with `wide`, by the wider
 // check (any turn, shifts up to maxShift px; not between two tutorial
-// levels). InputError for unreadable documents.
+// levels). InputError for unreadable documents; see levelDocumentsIn for
+// the folder.
 [[nodiscard]] std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const std::string& dir,
                                                           bool wide = false, double maxShift = COPY_SHIFT);
 

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/NativeEvent.h"
 #include "platform/Random.h"
+#include "platform/TextExcerpt.h"
 #include "platform/TimerQueue.h"
 
 #include <nlohmann/json.hpp>
@@ -82,7 +83,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     const std::string levelText = readInputFile(options.levelPath, "level document");
     nlohmann::json solution;
     if (!options.solutionPath.empty()) {
-        solution = parseDocument(readInputFile(options.solutionPath, "solution"), "solution " + options.solutionPath);
+        solution = parseDocument(readInputFile(options.solutionPath, "solution"), "solution " + platform::TextExcerpt::of(options.solutionPath));
     }
 
     // The world exactly as a test harness runs it: virtual clock from 0, no
@@ -100,12 +101,12 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     } catch (const InputError&) {
         throw;
     } catch (const std::exception& e) {
-        throw InputError(options.levelPath + ": " + e.what());
+        throw InputError(platform::TextExcerpt::of(options.levelPath) + ": " + e.what());
     }
     RunResult result;
     if (options.scramble) {
         const int id = levelIdOfPath(options.levelPath);
-        if (id < 0) out << "note: " << options.levelPath << " is not named levelN.json; scrambled as any level\n";
+        if (id < 0) out << "note: " << platform::TextExcerpt::of(options.levelPath) << " is not named levelN.json; scrambled as any level\n";
         if (id < 0 || game::LevelMan::isScrambled(id)) {
             if (options.draws > 0) {
                 // The generator as the game run left it: seeded, then `draws` drawn.
@@ -115,7 +116,7 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
             try {
                 space.applyRandomValues();
             } catch (const std::exception& e) {
-                throw InputError(options.levelPath + ": " + e.what());
+                throw InputError(platform::TextExcerpt::of(options.levelPath) + ": " + e.what());
             }
             result.scrambled = true;
         }
