@@ -340,15 +340,19 @@ bool tutorialPair(int a, int b) {
     return a >= 0 && b >= 0 && game::LevelMan::packOfLevel(a) == 0 && game::LevelMan::packOfLevel(b) == 0;
 }
 
+std::string levelFolderProblem(const std::string& dir, const char* option) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return "";
+    const bool missing = !ec || ec == std::errc::no_such_file_or_directory;
+    return std::string(option) + " needs a folder of level documents: " + platform::TextExcerpt::of(dir) +
+           (missing ? "" : " (" + ec.message() + ")");
+}
+
 std::vector<std::string> levelDocumentsIn(const std::string& dir, const char* option) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        const bool missing = !ec || ec == std::errc::no_such_file_or_directory;
-        throw InputError(std::string(option) + " needs a folder of level documents: " +
-                         platform::TextExcerpt::of(dir) + (missing ? "" : " (" + ec.message() + ")"));
-    }
+    if (const std::string problem = levelFolderProblem(dir, option); !problem.empty()) throw InputError(problem);
     std::vector<std::string> documents;
+    std::error_code ec;
     fs::directory_iterator it(dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();

@@ -112,9 +112,14 @@ struct NearCopyFinding {
 // purpose (any other level is compared with them).
 [[nodiscard]] bool tutorialPair(int a, int b);
 
+// "" when `dir` is a folder, else "OPTION needs a folder of level
+// documents: DIR" with why when the system says more than that it is
+// missing (a name too long, a loop of links); DIR as a TextExcerpt.
+[[nodiscard]] std::string levelFolderProblem(const std::string& dir, const char* option);
+
 // The regular files (or links to them) named levelN.json in `dir`, in the
-// folder's order. InputError naming `option` when `dir` is no folder (the
-// command line's); std::filesystem::filesystem_error naming the folder or
+// folder's order. InputError (levelFolderProblem) when `dir` is no folder;
+// std::filesystem::filesystem_error naming the folder or
 // the entry when the folder cannot be listed or an entry cannot be looked at
 // (a loop of links, permission denied) as the run goes on. A link to nothing
 // is no level and is skipped.

@@ -398,6 +398,16 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
     if (std::string problem = ignoredOption(given, mode); !problem.empty()) return problem;
     if (options.draws > 0 && !options.scramble) return "--draws goes with --scramble";
     if (design.proof.wideCopies && design.against.empty()) return "--wide-copies goes with --against";
+    // The folders read, before anything runs (what is in them is read as the
+    // run goes).
+    if (!design.against.empty()) {
+        if (std::string problem = level_runner::levelFolderProblem(design.against, "--against"); !problem.empty())
+            return problem;
+    }
+    if (mode == Mode::Report) {
+        if (std::string problem = level_runner::levelFolderProblem(options.levelPath, "--report"); !problem.empty())
+            return problem;
+    }
     for (const std::string& problem :
          {outputProblem("--png", options.pngPath), outputProblem("--view", viewPath),
           outputProblem("--view-check", design.proof.viewCheckPath),
