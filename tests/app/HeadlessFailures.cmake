@@ -4,9 +4,13 @@
 # run of the document LEVEL ends it with 1 too. WORK is a scratch folder.
 # An error escaping a listener, which no command line can cause, is made in
 # the program's own run by tests/program/HeadlessRunTest.cpp.
-if(IS_DIRECTORY ${WORK}/readonly)
-    file(CHMOD ${WORK}/readonly DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-endif()
+# Folders an earlier run left closed (it stopped half way) are opened to be
+# removed.
+foreach(closed ${WORK}/readonly ${WORK}/closed/solutions ${WORK}/closed/levels)
+    if(IS_DIRECTORY ${closed})
+        file(CHMOD ${closed} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    endif()
+endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
 
@@ -146,3 +150,33 @@ expect_exit_1("${unsaved}|which another copy of the game is using|lumiva: the ex
               --frames 3 --data-dir busy)
 unset(LAUNCH)
 expect_kept(${WORK}/busy lumiva_1.json "{\"init\": true}")
+
+# level_runner with folders closed to the user (mode 000), as nobody when
+# run as root: a solutions folder met during --robust ends the run with 1
+# and a line naming the sidecar; an --against folder is refused with 2
+# before anything runs.
+file(REMOVE_RECURSE ${WORK}/closed)
+file(MAKE_DIRECTORY ${WORK}/closed/solutions ${WORK}/closed/levels)
+configure_file(${LEVEL} ${WORK}/closed/level42.json COPYONLY)
+file(CHMOD ${WORK}/closed/solutions ${WORK}/closed/levels PERMISSIONS OWNER_READ)
+if(user STREQUAL "0")
+    set(LAUNCH setpriv --reuid=nobody --regid=nogroup --clear-groups)
+endif()
+foreach(case
+        "1|level_runner: cannot read closed/solutions/level42.json: Permission denied|--robust;closed/level42.json;--seeds;1"
+        "2|level_runner: --against closed/levels: the folder cannot be read (Permission denied)|--check;${LEVEL};--against;closed/levels")
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 expected)
+    list(GET parts 1 text)
+    list(SUBLIST parts 2 -1 arguments)
+    execute_process(COMMAND ${LAUNCH} ${LEVEL_RUNNER} ${arguments} TIMEOUT 120 WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(FIND "${err}" "${text}" at)
+    if(NOT code EQUAL expected OR at EQUAL -1)
+        message(FATAL_ERROR "level_runner ${arguments}: exit ${code}, expected ${expected} with \"${text}\"\n"
+                            "--- stdout\n${out}--- stderr\n${err}")
+    endif()
+    message(STATUS "level_runner ${arguments}: exit ${code}, \"${text}\"")
+endforeach()
+unset(LAUNCH)
+file(CHMOD ${WORK}/closed/solutions ${WORK}/closed/levels PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

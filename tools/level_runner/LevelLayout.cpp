@@ -342,7 +342,13 @@ bool tutorialPair(int a, int b) {
 
 std::string levelFolderProblem(const std::string& dir, const char* option) {
     std::error_code ec;
-    if (std::filesystem::is_directory(dir, ec)) return "";
+    if (std::filesystem::is_directory(dir, ec)) {
+        // One it may not list (closed to this user) is as unusable.
+        const std::filesystem::directory_iterator listed(dir, ec);
+        if (!ec) return "";
+        return std::string(option) + " " + platform::TextExcerpt::of(dir) + ": the folder cannot be read (" +
+               ec.message() + ")";
+    }
     const bool missing = !ec || ec == std::errc::no_such_file_or_directory;
     return std::string(option) + " needs a folder of level documents: " + platform::TextExcerpt::of(dir) +
            (missing ? "" : " (" + ec.message() + ")");
@@ -398,7 +404,9 @@ std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const 
 
 std::string describeCopy(const NearCopyFinding& f) {
     std::ostringstream text;
-    text << "the layout nearly copies " << platform::TextExcerpt::of(f.path) << " (" << f.shared << " of its " << f.elements << " elements";
+    // By its name alone: it is one of the --against folder's levelN.json
+    // (printable and short), which a path cut to an excerpt could lose.
+    text << "the layout nearly copies " << std::filesystem::path(f.path).filename().string() << " (" << f.shared << " of its " << f.elements << " elements";
     const LayoutOverlay& o = f.overlay;
     if (o.turn == LayoutTurn::None && !o.middles && o.shiftX == 0 && o.shiftY == 0) {
         text << " in the same places)";

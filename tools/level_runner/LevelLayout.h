@@ -112,9 +112,10 @@ struct NearCopyFinding {
 // purpose (any other level is compared with them).
 [[nodiscard]] bool tutorialPair(int a, int b);
 
-// "" when `dir` is a folder, else "OPTION needs a folder of level
-// documents: DIR" with why when the system says more than that it is
-// missing (a name too long, a loop of links); DIR as a TextExcerpt.
+// "" when `dir` is a folder this process may list, else "OPTION needs a
+// folder of level documents: DIR" with why when the system says more than
+// that it is missing (a name too long, a loop of links), or "OPTION DIR: the
+// folder cannot be read (why)"; DIR as a TextExcerpt.
 [[nodiscard]] std::string levelFolderProblem(const std::string& dir, const char* option);
 
 // The regular files (or links to them) named levelN.json in `dir`, in the
@@ -133,7 +134,8 @@ struct NearCopyFinding {
 [[nodiscard]] std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const std::string& dir,
                                                           bool wide = false, double maxShift = COPY_SHIFT);
 
-// A finding as the proof and the checker print it.
+// A finding as the proof and the checker print it, naming the other
+// document by its file name (levelN.json).
 [[nodiscard]] std::string describeCopy(const NearCopyFinding& finding);
 
 }  // namespace level_runner
