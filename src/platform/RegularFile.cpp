@@ -119,7 +119,8 @@ std::filesystem::path RegularFile::linkTarget(const std::filesystem::path& path,
         }
         at = target.is_absolute() ? target : folderOf(at) / target;
     }
-    why = "cannot follow " + TextExcerpt::of(path.string()) + ": more than " + std::to_string(MAX_LINKS) + " symbolic links";
+    why = "cannot follow " + TextExcerpt::of(path.string()) + ": more than " + std::to_string(MAX_LINKS) +
+          " symbolic links";
     return {};
 }
 

@@ -134,8 +134,8 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
     if (options.headless && fullscreen) fail("--fullscreen has no meaning with --headless");
     for (const Shot& shot : options.shots)
         if (options.headless && shot.frame >= options.frames)
-            fail("--shot " + std::to_string(shot.frame) + ":" + quoted(shot.path) + ": the frame is not below --frames " +
-                 std::to_string(options.frames));
+            fail("--shot " + std::to_string(shot.frame) + ":" + quoted(shot.path) +
+                 ": the frame is not below --frames " + std::to_string(options.frames));
     options.stage.fullscreen = fullscreen;
     options.stage.hidden = options.headless;
     return options;

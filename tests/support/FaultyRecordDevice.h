@@ -9,8 +9,8 @@ namespace test_support {
 // The disk's record device with faults on demand, for what a test as root
 // cannot make happen: a record that exists but cannot be read (permission
 // denied, an I/O error), a folder it may not write in, a file that cannot
-// be kept aside, a name to keep a
-// file aside under that is taken already (a clock set back), a folder that
+// be kept aside, a name to keep a file aside under that is taken already (a
+// clock set back), a folder that
 // cannot be locked for a while, and system calls that a file system or a
 // sandbox refuses. A fault is the error text (or errno) the operation
 // reports; empty (0) means the disk's own result. Everything else reaches the

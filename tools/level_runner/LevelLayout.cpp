@@ -406,7 +406,8 @@ std::string describeCopy(const NearCopyFinding& f) {
     std::ostringstream text;
     // By its name alone: it is one of the --against folder's levelN.json
     // (printable and short), which a path cut to an excerpt could lose.
-    text << "the layout nearly copies " << std::filesystem::path(f.path).filename().string() << " (" << f.shared << " of its " << f.elements << " elements";
+    text << "the layout nearly copies " << std::filesystem::path(f.path).filename().string() << " (" << f.shared
+         << " of its " << f.elements << " elements";
     const LayoutOverlay& o = f.overlay;
     if (o.turn == LayoutTurn::None && !o.middles && o.shiftX == 0 && o.shiftY == 0) {
         text << " in the same places)";

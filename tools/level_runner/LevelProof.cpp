@@ -245,7 +245,8 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
     if (std::filesystem::exists(sidecar)) {
         run.solutionPath = sidecar;
     } else if (fixed) {
-        out << "problem: level " << id << " starts as written, so it needs its solution in " << platform::TextExcerpt::of(sidecar) << "\n";
+        out << "problem: level " << id << " starts as written, so it needs its solution in "
+            << platform::TextExcerpt::of(sidecar) << "\n";
         return false;
     }
 
@@ -279,7 +280,8 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
                 std::istringstream lines(touched.str());
                 for (std::string line; std::getline(lines, line);) stageLines[s] << label << line << "\n";
                 if (!won) {
-                    stageLines[s] << label << "NOT PROVED by touch: " << platform::TextExcerpt::of(options.levelPath) << "\n";
+                    stageLines[s] << label << "NOT PROVED by touch: " << platform::TextExcerpt::of(options.levelPath)
+                                  << "\n";
                     proved = false;
                 }
             }

@@ -214,10 +214,12 @@ struct Adjustables {
 void readAdjustables(const std::string& levelPath, Adjustables& level) {
     level.document = readDocumentFile(levelPath, "level document");
     const auto optics = level.document.find("optics");
-    if (optics == level.document.end() || !optics->is_array()) throw InputError(platform::TextExcerpt::of(levelPath) + " has no \"optics\"");
+    if (optics == level.document.end() || !optics->is_array())
+        throw InputError(platform::TextExcerpt::of(levelPath) + " has no \"optics\"");
     const std::string sidecar = sidecarSolutionPath(levelPath);
     if (std::filesystem::exists(sidecar)) level.solution = readDocumentFile(sidecar, "solution");
-    if (!level.solution.is_object()) throw InputError(platform::TextExcerpt::of(sidecar) + ": the top level must be an object of element indices");
+    if (!level.solution.is_object())
+        throw InputError(platform::TextExcerpt::of(sidecar) + ": the top level must be an object of element indices");
 
     static const json empty = json::object();
     for (std::size_t i = 0; i < optics->size(); ++i) {

@@ -83,7 +83,8 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     const std::string levelText = readInputFile(options.levelPath, "level document");
     nlohmann::json solution;
     if (!options.solutionPath.empty()) {
-        solution = parseDocument(readInputFile(options.solutionPath, "solution"), "solution " + platform::TextExcerpt::of(options.solutionPath));
+        solution = parseDocument(readInputFile(options.solutionPath, "solution"),
+                                 "solution " + platform::TextExcerpt::of(options.solutionPath));
     }
 
     // The world exactly as a test harness runs it: virtual clock from 0, no
@@ -106,7 +107,10 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     RunResult result;
     if (options.scramble) {
         const int id = levelIdOfPath(options.levelPath);
-        if (id < 0) out << "note: " << platform::TextExcerpt::of(options.levelPath) << " is not named levelN.json; scrambled as any level\n";
+        if (id < 0) {
+            out << "note: " << platform::TextExcerpt::of(options.levelPath)
+                << " is not named levelN.json; scrambled as any level\n";
+        }
         if (id < 0 || game::LevelMan::isScrambled(id)) {
             if (options.draws > 0) {
                 // The generator as the game run left it: seeded, then `draws` drawn.

@@ -54,10 +54,10 @@
 // limit: an earlier file of that name is kept), or a folder met on the way
 // that cannot be read (a solutions folder or a levels folder that loops or
 // is closed to this user); 2 a malformed or refused document, solution or
-// command line. Every path a message quotes is a platform::TextExcerpt. A command line is refused for
-// an option that the chosen mode would ignore (OPTION_USES), an option given
-// twice, or two modes; --stage reads WxH with a lower-case x, as lumiva's
-// --size does (platform::StageSize).
+// command line. Every path a message quotes is a platform::TextExcerpt. A
+// command line is refused for an option that the chosen mode would ignore
+// (OPTION_USES), an option given twice, or two modes; --stage reads WxH with
+// a lower-case x, as lumiva's --size does (platform::StageSize).
 
 #include "LevelCheck.h"
 #include "LevelLayout.h"
@@ -544,9 +544,10 @@ int main(int argc, char** argv) {
             std::ostringstream text;
             touches.write(text);
             if (const std::string why = platform::OutputFile::write(solutionTouchesPath, text.str()); !why.empty())
-                throw level_runner::OutputError("cannot write the touch script " + platform::TextExcerpt::of(solutionTouchesPath) + ": " +
-                                                why);
-            std::cout << "wrote " << touches.size() << " touches to " << platform::TextExcerpt::of(solutionTouchesPath) << "\n";
+                throw level_runner::OutputError("cannot write the touch script " +
+                                                platform::TextExcerpt::of(solutionTouchesPath) + ": " + why);
+            std::cout << "wrote " << touches.size() << " touches to " << platform::TextExcerpt::of(solutionTouchesPath)
+                      << "\n";
             return problems.empty() ? EXIT_WON : EXIT_NOT_WON;
         }
         level_runner::TouchRun touchRun;
@@ -574,7 +575,8 @@ int main(int argc, char** argv) {
     } catch (const std::filesystem::filesystem_error& e) {
         // A folder met on the way (a solutions folder, the levels of
         // --against or --report) that cannot be listed or looked into.
-        std::cerr << "level_runner: cannot read " << platform::TextExcerpt::of(e.path1().string()) << ": " << e.code().message() << "\n";
+        std::cerr << "level_runner: cannot read " << platform::TextExcerpt::of(e.path1().string()) << ": "
+                  << e.code().message() << "\n";
         return EXIT_UNREADABLE;
     } catch (const std::bad_alloc&) {
         return outOfMemory(options);
