@@ -277,6 +277,13 @@ RecordDevice::LockResult DiskRecordDevice::lockFolder(const fs::path& folder) {
         result.detail = "cannot create " + folder.string() + ": " + error.message();
         return result;
     }
+    // Read-only for this process: no copy of the game can save there, so
+    // none needs the lock.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        result.status = LockStatus::ReadOnly;
+        result.detail = errnoText();
+        return result;
+    }
     const int fd = openFolder(folder);
     if (fd < 0) {
         // Gone again since it was made, or there but closed to this copy:

@@ -3,6 +3,7 @@
 #include "platform/BitmapData.h"
 #include "platform/OutputFile.h"
 #include "platform/PlatformError.h"
+#include "platform/TextExcerpt.h"
 
 #include <zlib.h>
 
@@ -62,11 +63,12 @@ void ImageEncoder::writeOpaquePng(const BitmapData& bitmap, const std::string& p
     int length = 0;
     unsigned char* png =
         width > 0 && height > 0 ? stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &length) : nullptr;
-    if (png == nullptr) throw PlatformError("cannot write the picture " + path + ": it cannot be encoded");
+    if (png == nullptr)
+        throw PlatformError("cannot write the picture " + TextExcerpt::of(path) + ": it cannot be encoded");
     const std::string why =
         OutputFile::write(path, std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length)));
     std::free(png);
-    if (!why.empty()) throw PlatformError("cannot write the picture " + path + ": " + why);
+    if (!why.empty()) throw PlatformError("cannot write the picture " + TextExcerpt::of(path) + ": " + why);
 }
 
 }  // namespace platform

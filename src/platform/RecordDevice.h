@@ -35,6 +35,10 @@ public:
         // denied, no file descriptor free: detail); nothing may be written
         // there without the lock, so try again later.
         CannotOpen,
+        // The folder exists but this process may not write in it (a
+        // read-only file system, no write permission: detail); no lock is
+        // taken, and nothing can be saved there in this run.
+        ReadOnly,
     };
     struct LockResult {
         LockStatus status = LockStatus::NoFolder;

@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/TextExcerpt.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -90,7 +92,11 @@ RegularFile::Result RegularFile::read(const std::filesystem::path& path, std::si
 std::string RegularFile::writeProblem(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path folder = path.parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) return "no folder " + folder.string();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+            return "cannot look into " + TextExcerpt::of(folder.string()) + " (" + error.message() + ")";
+        return "no folder " + TextExcerpt::of(folder.string());
+    }
     if (std::filesystem::is_directory(path, error)) return "a folder, not a file";
     return "";
 }
@@ -111,12 +117,13 @@ std::filesystem::path RegularFile::linkTarget(const std::filesystem::path& path,
         std::error_code error;
         const std::filesystem::path target = std::filesystem::read_symlink(at, error);
         if (error) {
-            why = "cannot read the link " + at.string() + ": " + error.message();
+            why = "cannot read the link " + TextExcerpt::of(at.string()) + ": " + error.message();
             return {};
         }
         at = target.is_absolute() ? target : folderOf(at) / target;
     }
-    why = "cannot follow " + path.string() + ": more than " + std::to_string(MAX_LINKS) + " symbolic links";
+    why = "cannot follow " + TextExcerpt::of(path.string()) + ": more than " + std::to_string(MAX_LINKS) +
+          " symbolic links";
     return {};
 }
 

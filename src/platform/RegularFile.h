@@ -31,8 +31,10 @@ public:
     [[nodiscard]] static Result read(const std::filesystem::path& path, std::size_t maxBytes);
 
     // Why a file cannot be written at path before anything is made: "no
-    // folder F" when its folder is not there, "a folder, not a file" when a
-    // folder has its name; "" when it can be tried.
+    // folder F" when its folder is not there, "cannot look into F (why)" when
+    // it cannot be looked at (a name too long, a loop of links), "a folder,
+    // not a file" when a folder has its name; "" when it can be tried. F is
+    // quoted as a TextExcerpt.
     [[nodiscard]] static std::string writeProblem(const std::filesystem::path& path);
 
     // The folder holding path ("." for a bare name).

@@ -3,6 +3,7 @@
 #include "platform/DiskRecordDevice.h"
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
+#include "platform/TextExcerpt.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -228,6 +229,11 @@ bool SharedObject::takeFolder(std::string& problem) {
         case RecordDevice::LockStatus::Busy:
             makeReadOnly("is in " + mFolder.string() +
                          ", which another copy of the game is using; this run plays without saving");
+            problem = mReadOnlyReason;
+            return false;
+        case RecordDevice::LockStatus::ReadOnly:
+            makeReadOnly("is in " + TextExcerpt::of(mFolder.string()) + ", a folder this run cannot write (" +
+                         result.detail + "); this run plays without saving");
             problem = mReadOnlyReason;
             return false;
         case RecordDevice::LockStatus::Unsupported:

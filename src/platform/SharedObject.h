@@ -54,8 +54,10 @@ namespace platform {
 //   error) is left untouched: the record starts empty and is read-only for
 //   the rest of the run (flush and clear leave the device alone).
 // - The first record opened in a folder takes the folder's advisory lock; a
-//   copy of the game that finds it held by another plays read-only. Records
-//   of one folder in one process share the lock. Nothing writes, copies,
+//   copy of the game that finds it held by another plays read-only, and so
+//   does one whose folder it may not write (a read-only file system, no
+//   write permission). Records of one folder in one process share the
+//   lock. Nothing writes, copies,
 //   moves or deletes a record without it, unless the folder's file system
 //   has no locks. A folder that is missing or cannot be opened to be locked
 //   (permission denied, no file descriptor free) is tried again at the next

@@ -85,22 +85,23 @@ TouchScript TouchScript::parse(std::string_view text) {
 }
 
 TouchScript TouchScript::load(const std::string& path) {
+    const std::string shown = TextExcerpt::of(path);
     const RegularFile::Result file = RegularFile::read(path, MAX_FILE_BYTES);
     switch (file.status) {
         case RegularFile::Status::Read:
             break;
         case RegularFile::Status::Missing:
-            throw std::invalid_argument(path + ": no such file");
+            throw std::invalid_argument(shown + ": no such file");
         case RegularFile::Status::NotRegular:
-            throw std::invalid_argument(path + ": " + file.detail + ", not a touch script file");
+            throw std::invalid_argument(shown + ": " + file.detail + ", not a touch script file");
         case RegularFile::Status::TooLarge:
         case RegularFile::Status::Unreadable:
-            throw std::invalid_argument(path + ": cannot be read (" + file.detail + ")");
+            throw std::invalid_argument(shown + ": cannot be read (" + file.detail + ")");
     }
     try {
         return parse(file.bytes);
     } catch (const std::invalid_argument& error) {
-        throw std::invalid_argument(path + ": " + error.what());
+        throw std::invalid_argument(shown + ": " + error.what());
     }
 }
 

@@ -42,7 +42,7 @@ public:
     [[nodiscard]] static TouchScript parse(std::string_view text);
     // Reads and parses a regular file of at most MAX_FILE_BYTES (a folder or
     // a FIFO is refused without being opened); std::invalid_argument starting
-    // with the path when it cannot be read or parsed.
+    // with the path (as a TextExcerpt) when it cannot be read or parsed.
     [[nodiscard]] static TouchScript load(const std::string& path);
 
     // Appends one touch; std::invalid_argument (without a line number) for

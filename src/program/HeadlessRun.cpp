@@ -15,18 +15,17 @@
 #include "platform/Random.h"
 #include "platform/RegularFile.h"
 #include "platform/SharedObject.h"
+#include "platform/TextExcerpt.h"
 #include "platform/UncaughtErrors.h"
 #include "platform/gpu/Context3D.h"
 #include "program/LaunchOptions.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -39,17 +38,17 @@ platform::BitmapData readBackBuffer(platform::Context3D& context) {
 }
 
 // Makes the folder (and those above it) unless it exists; "" when it is a
-// folder this program can write into, else why not.
+// folder, else why not. A folder this program may not write in is used all
+// the same: the record store finds it read-only, and the run plays without
+// saving, as a second copy of the game on one folder does.
 std::string makeFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder)) {
-        return "cannot be made a folder" +
-               (error ? " (" + error.message() + ")" : std::string(", something else is in its place"));
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return std::string("a folder that cannot be written (") + std::strerror(errno) + ")";
-    return "";
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    std::error_code looked;
+    if (std::filesystem::is_directory(folder, looked)) return "";
+    const std::error_code& error = made ? made : looked;
+    return "cannot be made a folder" +
+           (error ? " (" + error.message() + ")" : std::string(", something else is in its place"));
 }
 
 }  // namespace
@@ -65,11 +64,12 @@ platform::TouchScript HeadlessRun::prepare(const LaunchOptions& options) {
     }
     for (const LaunchOptions::Shot& shot : options.shots) {
         if (const std::string why = platform::RegularFile::writeProblem(shot.path); !why.empty())
-            throw std::invalid_argument("--shot " + std::to_string(shot.frame) + ":" + shot.path + ": " + why);
+            throw std::invalid_argument("--shot " + std::to_string(shot.frame) + ":" +
+                                        platform::TextExcerpt::of(shot.path) + ": " + why);
     }
     if (!options.dataDir.empty()) {
         if (const std::string why = makeFolder(options.dataDir); !why.empty())
-            throw std::invalid_argument("--data-dir " + options.dataDir + ": " + why);
+            throw std::invalid_argument("--data-dir " + platform::TextExcerpt::of(options.dataDir) + ": " + why);
     }
     return script;
 }

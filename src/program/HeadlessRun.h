@@ -27,8 +27,11 @@ public:
     // std::invalid_argument naming the option for a touch script that cannot
     // be used, a shot whose folder does not exist, or a --data-dir that is
     // not a folder and cannot be made one (it is made here when missing), so
-    // the record's folder fails at start, not at the exit save. Returns the
-    // script.
+    // the record's folder fails at start, not at the exit save. A --data-dir
+    // the run may not write in is no error: the record store keeps it
+    // read-only and the run plays without saving. Paths are quoted as
+    // platform::TextExcerpt quotes them. Never throws a filesystem error.
+    // Returns the script.
     [[nodiscard]] static platform::TouchScript prepare(const LaunchOptions& options);
 
     // Plays the run. An error on the way (a picture that cannot be written)

@@ -35,7 +35,8 @@ const char* LaunchOptions::usage() {
            "       lumiva --help\n"
            "limits: --frames 1 to 10000000 (46 hours of play); --size WxH with a lower-case x, up to\n"
            "        16384x16384; a touch script up to 64 MB with at most 60000 touches in one frame; shots into\n"
-           "        existing folders; --data-dir a folder that exists or can be made; each option once but --shot";
+           "        existing folders; --data-dir a folder that exists or can be made (in one the run may not\n"
+           "        write, it plays without saving); each option once but --shot";
 }
 
 LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
@@ -133,8 +134,8 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
     if (options.headless && fullscreen) fail("--fullscreen has no meaning with --headless");
     for (const Shot& shot : options.shots)
         if (options.headless && shot.frame >= options.frames)
-            fail("--shot " + std::to_string(shot.frame) + ":" + shot.path + ": the frame is not below --frames " +
-                 std::to_string(options.frames));
+            fail("--shot " + std::to_string(shot.frame) + ":" + quoted(shot.path) +
+                 ": the frame is not below --frames " + std::to_string(options.frames));
     options.stage.fullscreen = fullscreen;
     options.stage.hidden = options.headless;
     return options;

@@ -13,12 +13,14 @@
 #include "platform/Input.h"
 #include "platform/NativeStage.h"
 #include "platform/Random.h"
+#include "platform/TextExcerpt.h"
 #include "platform/TouchScript.h"
 #include "program/HeadlessRun.h"
 #include "program/LaunchOptions.h"
 
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -65,6 +67,15 @@ int main(int argc, char** argv) {
         const HeadlessOutcome outcome = HeadlessRun::play(options, std::move(script));
         std::cerr << outcome.report();
         return outcome.exitCode();
+    } catch (const std::filesystem::filesystem_error& error) {
+        // Its own text quotes its paths raw; the message quotes them short.
+        if (error.path1().empty()) {
+            std::cerr << "lumiva: " << error.what() << '\n';
+        } else {
+            std::cerr << "lumiva: " << platform::TextExcerpt::of(error.path1().string()) << ": "
+                      << error.code().message() << '\n';
+        }
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << "lumiva: " << error.what() << '\n';
         return 1;

@@ -3,12 +3,24 @@
 # file), and no frame (lumiva makes no entry object, so logs no build stamp
 # and writes no save record; level_runner prints no run). Each case is
 #   "<program>|<text the message holds>|<arguments>"
-# with @W@ for the scratch folder WORK. A FIFO must not hang either program,
+# with @W@ for the scratch folder WORK (each command runs in WORK, and @W@ is
+# "." there, so a message quotes a path of that folder whole however deep the
+# build is), @E@ for an escape byte, @FF@ for a byte that is no UTF-8 and
+# @LONG@ for a name of 10000 letters (no "[" in a case: it would join
+# list items). A path is quoted as a value is: cut to
+# 60 characters, control bytes and invalid UTF-8 as \xNN, so no message
+# holds an escape byte or a line longer than 300 bytes. Nothing aborts on a
+# path the system cannot look at (a name too long, a loop of links, a file
+# as a folder). A FIFO must not hang either program,
 # nor /dev/zero fill its memory: each command has a timeout. A folder given
 # as a document is no "not valid JSON". LEVEL is a small level document.
 # Then --help: the usage on stdout and exit 0.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/folder ${WORK}/data)
+file(CREATE_LINK loop ${WORK}/loop SYMBOLIC)
+string(ASCII 27 escape)
+string(ASCII 255 notUtf8)
+string(REPEAT "a" 10000 long)
 execute_process(COMMAND mkfifo ${WORK}/fifo RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
     message(FATAL_ERROR "cannot make the FIFO ${WORK}/fifo")
@@ -46,6 +58,16 @@ set(cases
     "lumiva|--shot needs a value|--headless --frames 5 --shot -h"
     "lumiva|--bogus|--bogus"
     "lumiva|--data-dir /dev/null/x: cannot be made a folder|--headless --frames 5 --data-dir /dev/null/x"
+    "lumiva|--data-dir /tmp/aaaaaaaaaa|--headless --frames 5 --data-dir /tmp/@LONG@"
+    "lumiva|(File name too long)|--headless --frames 5 --data-dir /tmp/@LONG@"
+    "lumiva|--data-dir ./loop/x: cannot be made a folder (Too many levels of symbolic links)|--headless --frames 5 --data-dir @W@/loop/x"
+    "lumiva|--data-dir /dev/null/\\x1Bc: cannot be made a folder|--headless --frames 5 --data-dir /dev/null/@E@c"
+    "lumiva|--shot 1:./loop/x.png: cannot look into ./loop (Too many levels of symbolic links)|--headless --frames 5 --shot 1:@W@/loop/x.png"
+    "lumiva|--shot 1:/nonexistent\\x1Bc/x.png: no folder /nonexistent\\x1Bc|--headless --frames 5 --shot 1:/nonexistent@E@c/x.png"
+    "lumiva|(10011 bytes): cannot look into /tmp/aaaaaaaaaa|--headless --frames 5 --shot 1:/tmp/@LONG@/x.png"
+    "lumiva|--shot 9:/tmp/\\xFF\\x1B: the frame is not below --frames 5|--headless --frames 5 --shot 9:/tmp/@FF@@E@"
+    "lumiva|--touches /nonexistent/\\xFF\\x1Bc: no such file|--headless --frames 5 --touches /nonexistent/@FF@@E@c"
+    "lumiva|--touches /tmp/aaaaaaaaaa|--headless --frames 5 --touches /tmp/@LONG@"
     "lumiva|--data-dir @W@/fifo: cannot be made a folder|--headless --frames 5 --data-dir @W@/fifo"
     "lumiva|--size 5X5: expected WIDTHxHEIGHT with a lower-case x|--size 5X5"
     "lumiva|--size 5X5: expected WIDTHxHEIGHT with a lower-case x|--headless --frames 5 --size 5X5"
@@ -76,11 +98,27 @@ set(cases
     "level_runner|level document /dev/zero: a device|--prove /dev/zero"
     "level_runner|level document @W@/folder: a folder|--robust @W@/folder"
     "level_runner|solution @W@/fifo: a FIFO|${LEVEL} --solution @W@/fifo"
-    "level_runner|solution /dev/zero: a device|${LEVEL} --solution /dev/zero")
+    "level_runner|solution /dev/zero: a device|${LEVEL} --solution /dev/zero"
+    "level_runner|--png ./loop/x.png: cannot look into ./loop (Too many levels of symbolic links)|${LEVEL} --png @W@/loop/x.png"
+    "level_runner|--png /nonexistent\\x1Bc/x.png: no folder|${LEVEL} --png /nonexistent@E@c/x.png"
+    "level_runner|--view /tmp/aaaaaaaaaa|${LEVEL} --view /tmp/@LONG@/x.png"
+    "level_runner|--view-check /nonexistent/\\xFF/x.png: no folder|--prove ${LEVEL} --view-check /nonexistent/@FF@/x.png"
+    "level_runner|--solution-touches /nonexistent\\x1Bc/t: no folder|${LEVEL} --scramble --solution-touches /nonexistent@E@c/t"
+    "level_runner|--touches /nonexistent\\x1Bc/t: no such file|${LEVEL} --touches /nonexistent@E@c/t"
+    "level_runner|level document /nonexistent\\x1Bc/\\xFF.json: no such file|/nonexistent@E@c/@FF@.json"
+    "level_runner|level document /tmp/aaaaaaaaaa|--check /tmp/@LONG@.json"
+    "level_runner|solution /nonexistent\\x1Bc.json: no such file|${LEVEL} --solution /nonexistent@E@c.json"
+    "level_runner|--report needs a folder of level documents: ./loop (Too many levels of symbolic links)|--report @W@/loop"
+    "level_runner|--against needs a folder of level documents: ./loop (Too many levels of symbolic links)|--check ${LEVEL} --against @W@/loop"
+    "level_runner|--against needs a folder of level documents: /tmp/aaaaaaaaaa|--prove ${LEVEL} --against /tmp/@LONG@")
 
 set(failures "")
 foreach(case IN LISTS cases)
-    string(REPLACE "@W@" "${WORK}" case "${case}")
+    set(shown "${case}")
+    string(REPLACE "@W@" "." case "${case}")
+    string(REPLACE "@E@" "${escape}" case "${case}")
+    string(REPLACE "@FF@" "${notUtf8}" case "${case}")
+    string(REPLACE "@LONG@" "${long}" case "${case}")
     string(REPLACE "|" ";" parts "${case}")
     list(GET parts 0 program)
     list(GET parts 1 option)
@@ -96,9 +134,21 @@ foreach(case IN LISTS cases)
     else()
         set(command ${LEVEL_RUNNER})
     endif()
-    execute_process(COMMAND ${command} ${arguments} TIMEOUT 30
+    execute_process(COMMAND ${command} ${arguments} TIMEOUT 30 WORKING_DIRECTORY ${WORK}
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(problem "")
+    string(FIND "${out}${err}" "${escape}" raw)
+    if(NOT raw EQUAL -1)
+        string(APPEND problem " a raw escape byte reached the terminal;")
+    endif()
+    string(REPLACE "\n" ";" lines "${out}${err}")
+    foreach(line IN LISTS lines)
+        string(LENGTH "${line}" length)
+        if(length GREATER 300)
+            string(APPEND problem " a line of ${length} bytes;")
+            break()
+        endif()
+    endforeach()
     if(NOT "${code}" STREQUAL "2")
         string(APPEND problem " exit ${code}, not 2;")
     endif()
@@ -116,10 +166,10 @@ foreach(case IN LISTS cases)
         string(APPEND problem " what is no file was parsed;")
     endif()
     if(problem)
-        string(APPEND failures "${program} ${text}:${problem}\n--- stdout\n${out}--- stderr\n${err}\n")
+        string(APPEND failures "${shown}:${problem}\n--- stdout\n${out}--- stderr\n${err}\n")
     else()
         string(REGEX MATCH "^[^\n]*" first "${err}")
-        message(STATUS "refused: ${program} ${text}\n    ${first}")
+        message(STATUS "refused: ${shown}\n    ${first}")
     endif()
 endforeach()
 

@@ -204,6 +204,52 @@ TEST_F(SharedObjectTest, SecondStoreOnALockedFolderReadsButDoesNotWrite) {
     EXPECT_EQ(third->data().root().find("copy").asNumber(), 1);
 }
 
+// A folder this run may not write in (a read-only file system, a folder of
+// another user) is read like a folder another copy of the game holds: the
+// record plays without saving, says why once, and leaves the folder as it
+// is: a damaged record is neither repaired nor kept aside there.
+TEST_F(SharedObjectTest, AFolderThisRunMayNotWriteIsReadButNotWritten) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double copy;  // the "copy" value read; 0 when the record starts empty
+    };
+    const Case cases[] = {
+        {"a record", R"({"copy": 3})", 3},
+        {"a damaged record", R"({"copy": 3)", 0},
+        {"no record", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        fs::remove(dir() / "lumiva_1.json");
+        if (!c.bytes.empty()) writeFile(dir() / "lumiva_1.json", c.bytes);
+        auto device = std::make_shared<test_support::FaultyRecordDevice>();
+        device->readOnlyFolder = true;
+        SharedObject::setDevice(device);
+        auto record = SharedObject::getLocal("lumiva_1");
+        EXPECT_FALSE(record->writable());
+        const std::string why = record->readOnlyReason();
+        EXPECT_NE(why.find("a folder this run cannot write (Read-only file system); this run plays without saving"),
+                  std::string::npos)
+            << why;
+        EXPECT_EQ(c.copy == 0 ? 0.0 : record->data().root().find("copy").asNumber(), c.copy);
+        record->data().set("copy", JsonDocument(4.0));
+        EXPECT_FALSE(record->flush());
+        EXPECT_EQ(record->flushProblem(), why);
+        EXPECT_FALSE(record->keepAside("is dropped"));
+        record->clear();
+        EXPECT_EQ(fs::exists(dir() / "lumiva_1.json"), !c.bytes.empty());
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(readFile(dir() / "lumiva_1.json"), c.bytes);
+        }
+        EXPECT_EQ(filesStartingWith("lumiva_1.json.corrupt-"), 0);
+        EXPECT_EQ(log.count("a folder this run cannot write"), 1U);  // said once
+        record.reset();
+        SharedObject::setDevice(nullptr);
+    }
+}
+
 // keepAside copies the file and leaves it in place: the record's name is
 // never empty until a flush replaces it, and the copy keeps the old bytes
 // then. A file that cannot be copied turns the record read-only.

@@ -120,6 +120,33 @@ TEST(TouchScript, ABadFieldIsQuotedAsAShortPrintableExcerpt) {
     }
 }
 
+// A script file that cannot be read is named as a bad field is quoted:
+// short, on one line, control bytes and invalid UTF-8 escaped.
+TEST(TouchScript, AFileThatCannotBeReadIsNamedAsAShortPrintableExcerpt) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string message;
+    };
+    const std::string longName(10000, 'a');
+    const Case cases[] = {
+        {"an escape sequence", "/nonexistent\x1b[31m/t", "/nonexistent\\x1B[31m/t: no such file"},
+        {"invalid UTF-8", "/nonexistent/\xff\xfe", "/nonexistent/\\xFF\\xFE: no such file"},
+        {"a name too long", "/tmp/" + longName,
+         "/tmp/" + std::string(55, 'a') + "... (10005 bytes): cannot be read (File name too long)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        try {
+            (void)TouchScript::load(c.path);
+        } catch (const std::invalid_argument& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message, c.message);
+    }
+}
+
 TEST(TouchScript, AFrameTakesAtMostTheEventQueuesShareOfTouches) {
     const auto fullFrame = [](int frame) {
         std::string text;

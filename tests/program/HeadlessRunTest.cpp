@@ -4,6 +4,7 @@
 
 #include "platform/NativeEvent.h"
 #include "platform/NativeStage.h"
+#include "platform/TextExcerpt.h"
 #include "program/LaunchOptions.h"
 #include "support/LogCapture.h"
 #include "support/PlatformHarness.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -80,16 +82,29 @@ TEST_F(HeadlessRunTest, AnErrorEscapingAListenerFailsTheRunAfterItsFramesAndExit
 
 // The record's folder is made at start, or the run refused there: a folder
 // that cannot hold the record would otherwise fail only at the exit save.
+// What the system cannot look at (a name too long, a loop of links) is a
+// refusal too, never a filesystem error, and a path is quoted short and
+// printable.
 TEST_F(HeadlessRunTest, TheDataFolderIsMadeOrRefusedAtStart) {
     std::ofstream(folder / "a-file") << "in the way";
+    fs::create_symlink("loop", folder / "loop");
+    const std::string longName(300, 'a');
     struct Case {
         fs::path dataDir;
-        std::string refusal;  // the message's start; "" when the folder is made
+        std::string refusal;  // the message; "" when the folder is made
     };
     const Case cases[] = {
         {folder / "new" / "deeper", ""},
-        {folder / "a-file", "--data-dir " + (folder / "a-file").string() + ": cannot be made a folder"},
+        {folder / "esc\x1b[31m", ""},
+        {folder / "a-file",
+         "--data-dir " + platform::TextExcerpt::of((folder / "a-file").string()) + ": cannot be made a folder"},
         {"/dev/null/x", "--data-dir /dev/null/x: cannot be made a folder"},
+        {"/dev/null/esc\x1b[31m", "--data-dir /dev/null/esc\\x1B[31m: cannot be made a folder"},
+        {"/tmp/" + longName,
+         "--data-dir /tmp/" + std::string(55, 'a') + "... (305 bytes): cannot be made a folder (File name too long)"},
+        {folder / "loop" / "x",
+         "--data-dir " + platform::TextExcerpt::of((folder / "loop" / "x").string()) +
+             ": cannot be made a folder (Too many levels of symbolic links)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataDir.string());
@@ -102,7 +117,39 @@ TEST_F(HeadlessRunTest, TheDataFolderIsMadeOrRefusedAtStart) {
         }
         EXPECT_EQ(message.substr(0, c.refusal.size()), c.refusal) << message;
         EXPECT_EQ(message.empty(), c.refusal.empty()) << message;
-        EXPECT_EQ(fs::is_directory(c.dataDir), c.refusal.empty());
+        std::error_code ignored;
+        EXPECT_EQ(fs::is_directory(c.dataDir, ignored), c.refusal.empty());
+    }
+}
+
+// A shot whose folder cannot be looked into (a loop of links, a name too
+// long) is refused at start, naming --shot and quoting the path short.
+TEST_F(HeadlessRunTest, AShotWhoseFolderCannotBeLookedIntoIsRefusedAtStart) {
+    fs::create_symlink("loop", folder / "loop");
+    const std::string longName(300, 'b');
+    struct Case {
+        std::string shot;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {(folder / "loop" / "x.png").string(),
+         "--shot 0:" + platform::TextExcerpt::of((folder / "loop" / "x.png").string()) + ": cannot look into " +
+             platform::TextExcerpt::of((folder / "loop").string()) + " (Too many levels of symbolic links)"},
+        {"/tmp/" + longName + "/x.png", "--shot 0:/tmp/" + std::string(55, 'b') +
+                                            "... (311 bytes): cannot look into /tmp/" + std::string(55, 'b') +
+                                            "... (305 bytes) (File name too long)"},
+        {"/nonexistent\x1b[31m/x.png", "--shot 0:/nonexistent\\x1B[31m/x.png: no folder /nonexistent\\x1B[31m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        const LaunchOptions options = parse({"--headless", "--frames", "1", "--shot", "0:" + c.shot});
+        std::string message;
+        try {
+            (void)HeadlessRun::prepare(options);
+        } catch (const std::invalid_argument& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message, c.refusal);
     }
 }
 

@@ -42,6 +42,8 @@ TEST(LaunchOptions, RefusesWhatNoModeReadsOnce) {
          "--frames " + std::string(60, '7') + "... (100000 bytes): expected a whole number from 1 to 10000000"},
         {{"--headless", "--frames", "5", "--lang", "e\x1b[2Jn"}, "--lang e\\x1B[2Jn: expected en, fr or ru"},
         {{"--bogus\x7f"}, "Unknown option \"--bogus\\x7F\""},
+        {{"--headless", "--frames", "5", "--shot", "9:a\x1b[2J.png"},
+         "--shot 9:a\\x1B[2J.png: the frame is not below --frames 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

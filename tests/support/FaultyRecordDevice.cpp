@@ -48,6 +48,12 @@ platform::RecordDevice::LockResult FaultyRecordDevice::lockFolder(const std::fil
         result.detail = "cannot create " + folder.string() + ": Input/output error";
         return result;
     }
+    if (readOnlyFolder) {
+        LockResult result;
+        result.status = LockStatus::ReadOnly;
+        result.detail = "Read-only file system";
+        return result;
+    }
     return DiskRecordDevice::lockFolder(folder);
 }
 

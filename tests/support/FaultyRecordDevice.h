@@ -8,8 +8,9 @@ namespace test_support {
 
 // The disk's record device with faults on demand, for what a test as root
 // cannot make happen: a record that exists but cannot be read (permission
-// denied, an I/O error), a file that cannot be kept aside, a name to keep a
-// file aside under that is taken already (a clock set back), a folder that
+// denied, an I/O error), a folder it may not write in, a file that cannot
+// be kept aside, a name to keep a file aside under that is taken already (a
+// clock set back), a folder that
 // cannot be locked for a while, and system calls that a file system or a
 // sandbox refuses. A fault is the error text (or errno) the operation
 // reports; empty (0) means the disk's own result. Everything else reaches the
@@ -24,6 +25,9 @@ public:
     int namesTaken = 0;
     // The next lockFolder() calls report that the folder cannot be made.
     int lockFailures = 0;
+    // lockFolder() reports the folder read-only ("Read-only file system"),
+    // as the disk does for a folder this process may not write in.
+    bool readOnlyFolder = false;
     // errno of the system calls below the disk's operations, while not 0:
     int renameNoReplaceErrno = 0;  // renameat2(RENAME_NOREPLACE)
     int hardLinkErrno = 0;         // linkat

@@ -15,6 +15,7 @@
 #include "platform/JsonDocument.h"
 #include "platform/PlatformError.h"
 #include "platform/RegularFile.h"
+#include "platform/TextExcerpt.h"
 
 #include <nlohmann/json.hpp>
 
@@ -494,7 +495,7 @@ nlohmann::json parseDocument(std::string_view text, const std::string& label) {
 
 std::string readInputFile(const std::string& path, const char* what) {
     platform::RegularFile::Result file = platform::RegularFile::read(path, MAX_DOCUMENT_BYTES);
-    const std::string cannot = std::string("cannot read the ") + what + " " + path + ": ";
+    const std::string cannot = std::string("cannot read the ") + what + " " + platform::TextExcerpt::of(path) + ": ";
     switch (file.status) {
         case platform::RegularFile::Status::Read:
             return std::move(file.bytes);
@@ -510,7 +511,7 @@ std::string readInputFile(const std::string& path, const char* what) {
 }
 
 nlohmann::json readDocumentFile(const std::string& path, const char* what) {
-    return parseDocument(readInputFile(path, what), path);
+    return parseDocument(readInputFile(path, what), platform::TextExcerpt::of(path));
 }
 
 }  // namespace level_runner

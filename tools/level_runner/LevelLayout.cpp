@@ -4,6 +4,7 @@
 #include "LevelRun.h"
 
 #include "game/levelpacks/LevelMan.h"
+#include "platform/TextExcerpt.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 namespace level_runner {
 
@@ -338,17 +340,48 @@ bool tutorialPair(int a, int b) {
     return a >= 0 && b >= 0 && game::LevelMan::packOfLevel(a) == 0 && game::LevelMan::packOfLevel(b) == 0;
 }
 
+std::string levelFolderProblem(const std::string& dir, const char* option) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) {
+        // One it may not list (closed to this user) is as unusable.
+        const std::filesystem::directory_iterator listed(dir, ec);
+        if (!ec) return "";
+        return std::string(option) + " " + platform::TextExcerpt::of(dir) + ": the folder cannot be read (" +
+               ec.message() + ")";
+    }
+    const bool missing = !ec || ec == std::errc::no_such_file_or_directory;
+    return std::string(option) + " needs a folder of level documents: " + platform::TextExcerpt::of(dir) +
+           (missing ? "" : " (" + ec.message() + ")");
+}
+
+std::vector<std::string> levelDocumentsIn(const std::string& dir, const char* option) {
+    namespace fs = std::filesystem;
+    if (const std::string problem = levelFolderProblem(dir, option); !problem.empty()) throw InputError(problem);
+    std::vector<std::string> documents;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (levelIdOfPath(path.string()) < 0) continue;
+        std::error_code looked;
+        const bool regular = it->is_regular_file(looked);
+        if (looked && looked != std::errc::no_such_file_or_directory)
+            throw fs::filesystem_error("cannot look at a level document", path, looked);
+        if (regular) documents.push_back(path.string());
+    }
+    if (ec) throw fs::filesystem_error("cannot list the level documents", fs::path(dir), ec);
+    return documents;
+}
+
 std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const std::string& dir, bool wide,
                                             double maxShift) {
     namespace fs = std::filesystem;
     const Layout mine = layoutOf(readDocumentFile(levelPath, "level document"));
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) throw InputError("--against needs a folder of level documents: " + dir);
     std::vector<std::string> others;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        if (!entry.is_regular_file() || levelIdOfPath(entry.path().string()) < 0) continue;
-        if (fs::equivalent(entry.path(), levelPath, ec)) continue;
-        others.push_back(entry.path().string());
+    for (const std::string& path : levelDocumentsIn(dir, "--against")) {
+        std::error_code ec;
+        if (fs::equivalent(path, levelPath, ec)) continue;
+        others.push_back(path);
     }
     std::sort(others.begin(), others.end(), [](const std::string& p, const std::string& q) {
         return levelIdOfPath(p) < levelIdOfPath(q);
@@ -371,7 +404,10 @@ std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const 
 
 std::string describeCopy(const NearCopyFinding& f) {
     std::ostringstream text;
-    text << "the layout nearly copies " << f.path << " (" << f.shared << " of its " << f.elements << " elements";
+    // By its name alone: it is one of the --against folder's levelN.json
+    // (printable and short), which a path cut to an excerpt could lose.
+    text << "the layout nearly copies " << std::filesystem::path(f.path).filename().string() << " (" << f.shared
+         << " of its " << f.elements << " elements";
     const LayoutOverlay& o = f.overlay;
     if (o.turn == LayoutTurn::None && !o.middles && o.shiftX == 0 && o.shiftY == 0) {
         text << " in the same places)";

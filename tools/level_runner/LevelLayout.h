@@ -112,14 +112,30 @@ struct NearCopyFinding {
 // purpose (any other level is compared with them).
 [[nodiscard]] bool tutorialPair(int a, int b);
 
+// "" when `dir` is a folder this process may list, else "OPTION needs a
+// folder of level documents: DIR" with why when the system says more than
+// that it is missing (a name too long, a loop of links), or "OPTION DIR: the
+// folder cannot be read (why)"; DIR as a TextExcerpt.
+[[nodiscard]] std::string levelFolderProblem(const std::string& dir, const char* option);
+
+// The regular files (or links to them) named levelN.json in `dir`, in the
+// folder's order. InputError (levelFolderProblem) when `dir` is no folder;
+// std::filesystem::filesystem_error naming the folder or
+// the entry when the folder cannot be listed or an entry cannot be looked at
+// (a loop of links, permission denied) as the run goes on. A link to nothing
+// is no level and is skipped.
+[[nodiscard]] std::vector<std::string> levelDocumentsIn(const std::string& dir, const char* option);
+
 // The documents levelN.json in `dir` (other than `levelPath` itself) whose
 // layout `levelPath` nearly copies: in place, or with `wide`, by the wider
 // check (any turn, shifts up to maxShift px; not between two tutorial
-// levels). InputError for unreadable documents.
+// levels). InputError for unreadable documents; see levelDocumentsIn for
+// the folder.
 [[nodiscard]] std::vector<NearCopyFinding> findNearCopies(const std::string& levelPath, const std::string& dir,
                                                           bool wide = false, double maxShift = COPY_SHIFT);
 
-// A finding as the proof and the checker print it.
+// A finding as the proof and the checker print it, naming the other
+// document by its file name (levelN.json).
 [[nodiscard]] std::string describeCopy(const NearCopyFinding& finding);
 
 }  // namespace level_runner

@@ -9,6 +9,7 @@
 #include "game/optics/AbstractSegmOpt.h"
 #include "game/optics/Receiver.h"
 #include "platform/OutputFile.h"
+#include "platform/TextExcerpt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ void LevelPicture::draw(const game::Space& space) {
 
 void LevelPicture::save(const std::string& path) const {
     const std::string why = platform::OutputFile::write(path, tools::encodePng(mImage));
-    if (!why.empty()) throw OutputError("cannot write the picture " + path + ": " + why);
+    if (!why.empty()) throw OutputError("cannot write the picture " + platform::TextExcerpt::of(path) + ": " + why);
 }
 
 void LevelPicture::composeTraces() {

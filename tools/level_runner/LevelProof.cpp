@@ -13,6 +13,7 @@
 
 #include "game/DesignArea.h"
 #include "game/levelpacks/LevelMan.h"
+#include "platform/TextExcerpt.h"
 
 #include <nlohmann/json.hpp>
 
@@ -220,7 +221,7 @@ bool proveViews(const ProofOptions& options, const std::string& solutionPath, Le
         out << "problem: no element view is registered for " << undrawn << "; its elements are left undrawn\n";
     if (!view.undrawnClasses().empty()) return false;
     out << "drawn through the game's views on " << VIEW_CHECK_STAGE.name() << " for " << VIEW_CHECK_STEPS
-        << " steps, every element with a view of its own: " << options.viewCheckPath << "\n";
+        << " steps, every element with a view of its own: " << platform::TextExcerpt::of(options.viewCheckPath) << "\n";
     return true;
 }
 
@@ -244,7 +245,8 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
     if (std::filesystem::exists(sidecar)) {
         run.solutionPath = sidecar;
     } else if (fixed) {
-        out << "problem: level " << id << " starts as written, so it needs its solution in " << sidecar << "\n";
+        out << "problem: level " << id << " starts as written, so it needs its solution in "
+            << platform::TextExcerpt::of(sidecar) << "\n";
         return false;
     }
 
@@ -278,7 +280,8 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
                 std::istringstream lines(touched.str());
                 for (std::string line; std::getline(lines, line);) stageLines[s] << label << line << "\n";
                 if (!won) {
-                    stageLines[s] << label << "NOT PROVED by touch: " << options.levelPath << "\n";
+                    stageLines[s] << label << "NOT PROVED by touch: " << platform::TextExcerpt::of(options.levelPath)
+                                  << "\n";
                     proved = false;
                 }
             }
@@ -294,7 +297,7 @@ bool proveLevel(const ProofOptions& options, std::ostream& out) {
     print();
 
     if (!proveLayout(options, out)) proved = false;
-    out << (proved ? "proved" : "NOT PROVED") << ": " << options.levelPath << "\n";
+    out << (proved ? "proved" : "NOT PROVED") << ": " << platform::TextExcerpt::of(options.levelPath) << "\n";
     return proved;
 }
 

@@ -9,12 +9,12 @@
 #include "SeedRuns.h"
 
 #include "game/levelpacks/LevelMan.h"
+#include "platform/TextExcerpt.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iomanip>
 #include <limits>
 #include <map>
@@ -248,19 +248,12 @@ std::vector<CopyPair> copyPairs(const std::vector<LevelFigures>& levels, int kin
 }  // namespace
 
 void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& progress) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(options.levelsDir, ec)) {
-        throw InputError("--report needs a folder of level documents: " + options.levelsDir);
-    }
     std::vector<LevelFigures> levels;
-    for (const fs::directory_entry& entry : fs::directory_iterator(options.levelsDir)) {
-        const int id = levelIdOfPath(entry.path().string());
-        if (!entry.is_regular_file() || id < 0) continue;
+    for (const std::string& path : levelDocumentsIn(options.levelsDir, "--report")) {
         LevelFigures level;
-        level.id = id;
-        level.pack = game::LevelMan::packOfLevel(id);
-        level.path = entry.path().string();
+        level.id = levelIdOfPath(path);
+        level.pack = game::LevelMan::packOfLevel(level.id);
+        level.path = path;
         levels.push_back(std::move(level));
     }
     std::sort(levels.begin(), levels.end(), [](const LevelFigures& a, const LevelFigures& b) { return a.id < b.id; });
@@ -279,7 +272,7 @@ void writeReport(const ReportOptions& options, std::ostream& out, std::ostream& 
     const std::vector<CopyPair> wider = copyPairs(levels, 2);
     const std::vector<CopyPair> tutorial = copyPairs(levels, 3);
 
-    out << "Level figures of " << levels.size() << " levels in " << options.levelsDir << "\n";
+    out << "Level figures of " << levels.size() << " levels in " << platform::TextExcerpt::of(options.levelsDir) << "\n";
     out << "stages:";
     for (const ProofStage& stage : options.stages) out << " " << stage.name();
     out << "\nstarts: " << options.startSeeds << " seeds (" << stageSeeds(options, 1) << " on each other stage) x "

@@ -8,6 +8,7 @@
 #include "game/DesignArea.h"
 #include "game/HandleRules.h"
 #include "game/toInt32.h"
+#include "platform/TextExcerpt.h"
 
 #include <nlohmann/json.hpp>
 
@@ -213,10 +214,12 @@ struct Adjustables {
 void readAdjustables(const std::string& levelPath, Adjustables& level) {
     level.document = readDocumentFile(levelPath, "level document");
     const auto optics = level.document.find("optics");
-    if (optics == level.document.end() || !optics->is_array()) throw InputError(levelPath + " has no \"optics\"");
+    if (optics == level.document.end() || !optics->is_array())
+        throw InputError(platform::TextExcerpt::of(levelPath) + " has no \"optics\"");
     const std::string sidecar = sidecarSolutionPath(levelPath);
     if (std::filesystem::exists(sidecar)) level.solution = readDocumentFile(sidecar, "solution");
-    if (!level.solution.is_object()) throw InputError(sidecar + ": the top level must be an object of element indices");
+    if (!level.solution.is_object())
+        throw InputError(platform::TextExcerpt::of(sidecar) + ": the top level must be an object of element indices");
 
     static const json empty = json::object();
     for (std::size_t i = 0; i < optics->size(); ++i) {

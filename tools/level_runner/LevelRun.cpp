@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/NativeEvent.h"
 #include "platform/Random.h"
+#include "platform/TextExcerpt.h"
 #include "platform/TimerQueue.h"
 
 #include <nlohmann/json.hpp>
@@ -82,7 +83,7 @@ std::unique_ptr<game::Space> startWorld(const std::string& levelText, const Worl
     } catch (const std::exception& e) {
         space->reset();
         platform::TimerQueue::clear();
-        throw InputError(label + ": " + e.what());
+        throw InputError(platform::TextExcerpt::of(label) + ": " + e.what());
     }
     return space;
 }
@@ -109,7 +110,8 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     const std::string levelText = readInputFile(options.levelPath, "level document");
     nlohmann::json solution;
     if (!options.solutionPath.empty()) {
-        solution = parseDocument(readInputFile(options.solutionPath, "solution"), "solution " + options.solutionPath);
+        solution = parseDocument(readInputFile(options.solutionPath, "solution"),
+                                 "solution " + platform::TextExcerpt::of(options.solutionPath));
     }
 
     const int id = levelIdOfPath(options.levelPath);
@@ -122,7 +124,8 @@ RunResult runLevel(const RunOptions& options, std::ostream& log, RunView* view) 
     const std::unique_ptr<game::Space> world = startWorld(levelText, start, options.levelPath);
     game::Space& space = *world;
     if (options.scramble && id < 0) {
-        out << "note: " << options.levelPath << " is not named levelN.json; scrambled as any level\n";
+        out << "note: " << platform::TextExcerpt::of(options.levelPath)
+            << " is not named levelN.json; scrambled as any level\n";
     }
     RunResult result;
     result.scrambled = start.scramble;

@@ -24,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/NativeStage.h"
 #include "platform/OutputFile.h"
+#include "platform/TextExcerpt.h"
 #include "platform/TimerQueue.h"
 #include "platform/gpu/Context3D.h"
 
@@ -311,7 +312,7 @@ void LevelView::end(game::Space&) {
     image.pixels = frame.pixels();
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0xFF;
     const std::string why = platform::OutputFile::write(mPngPath, tools::encodePng(image));
-    if (!why.empty()) throw OutputError("cannot write the picture " + mPngPath + ": " + why);
+    if (!why.empty()) throw OutputError("cannot write the picture " + platform::TextExcerpt::of(mPngPath) + ": " + why);
 }
 
 // --- the gesture planner -----------------------------------------------------

@@ -11,6 +11,7 @@
 #include "game/levelpacks/LevelMan.h"
 #include "game/optics/AbstractOpt.h"
 #include "game/optics/AbstractSegmOpt.h"
+#include "platform/TextExcerpt.h"
 #include "platform/TimerQueue.h"
 
 #include <nlohmann/json.hpp>
@@ -203,20 +204,23 @@ double distanceToSegment(Point p, Point a, Point b) {
 std::vector<std::string> checkScreen(const ScreenOptions& options) {
     const json document = readDocumentFile(options.levelPath, "level document");
     const auto optics = document.find("optics");
-    if (optics == document.end() || !optics->is_array()) throw InputError(options.levelPath + " has no \"optics\"");
+    if (optics == document.end() || !optics->is_array())
+        throw InputError(platform::TextExcerpt::of(options.levelPath) + " has no \"optics\"");
     // The solution: the sidecar's places, turns and sizes written into the
     // document, so that the level manager maps them as it maps any level.
     json solved = document;
     const std::string sidecar = sidecarSolutionPath(options.levelPath);
     if (std::filesystem::exists(sidecar)) {
         const json solution = readDocumentFile(sidecar, "solution");
-        if (!solution.is_object()) throw InputError(sidecar + ": the top level must be an object of element indices");
+        if (!solution.is_object())
+            throw InputError(platform::TextExcerpt::of(sidecar) + ": the top level must be an object of element indices");
         for (const auto& [key, values] : solution.items()) {
             std::size_t index = 0;
             try {
                 index = std::stoul(key);
             } catch (const std::exception&) {
-                throw InputError(sidecar + ": \"" + key + "\" is not an element index");
+                throw InputError(platform::TextExcerpt::of(sidecar) + ": \"" + platform::TextExcerpt::of(key) +
+                                 "\" is not an element index");
             }
             if (index >= optics->size() || !values.is_object()) continue;
             for (const char* k : {"x", "y", "angle", "radius"}) {

@@ -49,13 +49,15 @@
 // script that takes the (scrambled) level to its solution. Level documents,
 // solutions and scripts are read only from regular files of a bounded size.
 //
-// Exit codes: 0 won / valid / proved, or --help; 1 not won / not proved, or a
+// Exit codes: 0 won / valid / proved, or --help; 1 not won / not proved, a
 // picture or script that could not be written (a full disk, a file size
-// limit: an earlier file of that name is kept); 2 a malformed or
-// refused document, solution or command line. A command line is refused for
-// an option that the chosen mode would ignore (OPTION_USES), an option given
-// twice, or two modes; --stage reads WxH with a lower-case x, as lumiva's
-// --size does (platform::StageSize).
+// limit: an earlier file of that name is kept), or a folder met on the way
+// that cannot be read (a solutions folder or a levels folder that loops or
+// is closed to this user); 2 a malformed or refused document, solution or
+// command line. Every path a message quotes is a platform::TextExcerpt. A
+// command line is refused for an option that the chosen mode would ignore
+// (OPTION_USES), an option given twice, or two modes; --stage reads WxH with
+// a lower-case x, as lumiva's --size does (platform::StageSize).
 
 #include "LevelCheck.h"
 #include "LevelLayout.h"
@@ -80,6 +82,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -96,6 +99,7 @@ namespace {
 constexpr int EXIT_WON = 0;
 constexpr int EXIT_NOT_WON = 1;
 constexpr int EXIT_NOT_WRITTEN = 1;
+constexpr int EXIT_UNREADABLE = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 constexpr const char* USAGE =
@@ -220,7 +224,7 @@ bool parseWhole(std::string_view text, T& value) {
 std::string outputProblem(const char* option, const std::string& path) {
     if (path.empty()) return "";
     const std::string why = platform::RegularFile::writeProblem(path);
-    return why.empty() ? "" : std::string(option) + " " + path + ": " + why;
+    return why.empty() ? "" : std::string(option) + " " + platform::TextExcerpt::of(path) + ": " + why;
 }
 
 // The proof's further options: "-" when `arg` is none of them, else "" or the
@@ -394,6 +398,16 @@ std::string parseArguments(int argc, char** argv, level_runner::RunOptions& opti
     if (std::string problem = ignoredOption(given, mode); !problem.empty()) return problem;
     if (options.draws > 0 && !options.scramble) return "--draws goes with --scramble";
     if (design.proof.wideCopies && design.against.empty()) return "--wide-copies goes with --against";
+    // The folders read, before anything runs (what is in them is read as the
+    // run goes).
+    if (!design.against.empty()) {
+        if (std::string problem = level_runner::levelFolderProblem(design.against, "--against"); !problem.empty())
+            return problem;
+    }
+    if (mode == Mode::Report) {
+        if (std::string problem = level_runner::levelFolderProblem(options.levelPath, "--report"); !problem.empty())
+            return problem;
+    }
     for (const std::string& problem :
          {outputProblem("--png", options.pngPath), outputProblem("--view", viewPath),
           outputProblem("--view-check", design.proof.viewCheckPath),
@@ -440,7 +454,7 @@ int check(level_runner::RunOptions options, const DesignOptions& design) {
     const std::vector<std::string> underTutorial = level_runner::findUnderTutorial(options);
     for (const std::string& p : underTutorial) std::cout << "problem: " << p << "\n";
     if (!underTutorial.empty()) return EXIT_BAD_INPUT;
-    std::cout << "valid: " << options.levelPath << " (at most " << result.peakPhotons << " photons in "
+    std::cout << "valid: " << platform::TextExcerpt::of(options.levelPath) << " (at most " << result.peakPhotons << " photons in "
               << result.stepsRun << " steps)\n";
     return EXIT_WON;
 }
@@ -448,7 +462,7 @@ int check(level_runner::RunOptions options, const DesignOptions& design) {
 // A document whose world needs more memory than there is (so many elements
 // or photons) is refused like any other unusable document.
 int outOfMemory(const level_runner::RunOptions& options) {
-    std::cerr << "level_runner: out of memory running " << options.levelPath
+    std::cerr << "level_runner: out of memory running " << platform::TextExcerpt::of(options.levelPath)
               << "; the document asks for more elements or photons than fit in memory\n";
     return EXIT_BAD_INPUT;
 }
@@ -530,8 +544,10 @@ int main(int argc, char** argv) {
             std::ostringstream text;
             touches.write(text);
             if (const std::string why = platform::OutputFile::write(solutionTouchesPath, text.str()); !why.empty())
-                throw level_runner::OutputError("cannot write the touch script " + solutionTouchesPath + ": " + why);
-            std::cout << "wrote " << touches.size() << " touches to " << solutionTouchesPath << "\n";
+                throw level_runner::OutputError("cannot write the touch script " +
+                                                platform::TextExcerpt::of(solutionTouchesPath) + ": " + why);
+            std::cout << "wrote " << touches.size() << " touches to " << platform::TextExcerpt::of(solutionTouchesPath)
+                      << "\n";
             return problems.empty() ? EXIT_WON : EXIT_NOT_WON;
         }
         level_runner::TouchRun touchRun;
@@ -556,6 +572,12 @@ int main(int argc, char** argv) {
     } catch (const level_runner::OutputError& e) {
         std::cerr << "level_runner: " << e.what() << "\n";
         return EXIT_NOT_WRITTEN;
+    } catch (const std::filesystem::filesystem_error& e) {
+        // A folder met on the way (a solutions folder, the levels of
+        // --against or --report) that cannot be listed or looked into.
+        std::cerr << "level_runner: cannot read " << platform::TextExcerpt::of(e.path1().string()) << ": "
+                  << e.code().message() << "\n";
+        return EXIT_UNREADABLE;
     } catch (const std::bad_alloc&) {
         return outOfMemory(options);
     }
