@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include "platform/RegularFile.h"
+#include "platform/TextExcerpt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,9 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A path as a message quotes it: bounded, on one line, safe to print.
+std::string shown(const fs::path& path) { return TextExcerpt::of(path.string()); }
 
 std::string errnoText() { return std::strerror(errno); }
 
@@ -82,7 +86,7 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
     const fs::path home = RegularFile::folderOf(file);
     std::error_code error;
     fs::create_directories(home, error);
-    if (error) return "cannot create " + home.string() + ": " + error.message();
+    if (error) return "cannot create " + shown(home) + ": " + error.message();
     // Through a link the write happens at its target, so the rename below
     // stays within one folder and the link keeps pointing at the progress.
     std::string why;
@@ -92,7 +96,7 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
 
     const fs::path temporary = temporaryFor(folder, target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + temporary.string() + ": " + errnoText();
+    if (fd < 0) return "cannot create " + shown(temporary) + ": " + errnoText();
     // A file the player gave other permissions (private, say) keeps them.
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
@@ -101,25 +105,25 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         const std::string failure =
-            "writing " + temporary.string() + " failed: " + (written ? errnoText() : writeError);
+            "writing " + shown(temporary) + " failed: " + (written ? errnoText() : writeError);
         ::unlink(temporary.c_str());
         return failure;
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string failure = "cannot replace " + target.string() + ": " + errnoText();
+        const std::string failure = "cannot replace " + shown(target) + ": " + errnoText();
         ::unlink(temporary.c_str());
         return failure;
     }
     // The rename is durable only once the folder's entry is on disk; a
     // failure here still leaves a whole file, so it is only reported.
-    if (syncFolder(folder) != 0) Log::write("[platform] Cannot sync " + folder.string() + ": " + errnoText());
+    if (syncFolder(folder) != 0) Log::write("[platform] Cannot sync " + shown(folder) + ": " + errnoText());
     return "";
 }
 
 std::string DiskRecordDevice::syncNewName(const fs::path& folder) {
     if (syncFolder(folder) == 0) return "";
     const int error = errno;
-    const std::string why = "sync " + folder.string() + ": " + std::strerror(error);
+    const std::string why = "sync " + shown(folder) + ": " + std::strerror(error);
     // EINVAL: a file system that cannot sync folders at all (as replace()
     // finds too); refusing here would block every repair there.
     if (error != EINVAL) return "cannot " + why;
@@ -205,12 +209,12 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
     // Non-blocking: a FIFO must not hold the copy up; it is refused below.
     const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0) {
-        result.detail = "cannot open " + from.string() + ": " + errnoText();
+        result.detail = "cannot open " + shown(from) + ": " + errnoText();
         return result;
     }
     struct stat info {};
     if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.detail = from.string() + " is not a regular file";
+        result.detail = shown(from) + " is not a regular file";
         ::close(in);
         return result;
     }
@@ -218,7 +222,7 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
     const fs::path temporary = temporaryFor(folder, from);
     const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
-        result.detail = "cannot create " + temporary.string() + ": " + errnoText();
+        result.detail = "cannot create " + shown(temporary) + ": " + errnoText();
         ::close(in);
         return result;
     }
@@ -243,7 +247,7 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
     const bool closed = ::close(out) == 0;
     ::close(in);
     if (!copied || !closed) {
-        result.detail = "copying " + from.string() + " to " + temporary.string() +
+        result.detail = "copying " + shown(from) + " to " + shown(temporary) +
                         " failed: " + (copied ? errnoText() : copyError);
         ::unlink(temporary.c_str());
         return result;
@@ -274,7 +278,7 @@ RecordDevice::LockResult DiskRecordDevice::lockFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        result.detail = "cannot create " + folder.string() + ": " + error.message();
+        result.detail = "cannot create " + shown(folder) + ": " + error.message();
         return result;
     }
     // Read-only for this process: no copy of the game can save there, so
@@ -289,7 +293,7 @@ RecordDevice::LockResult DiskRecordDevice::lockFolder(const fs::path& folder) {
         // Gone again since it was made, or there but closed to this copy:
         // either way nothing may be written there without the lock.
         if (errno != ENOENT && errno != ENOTDIR) result.status = LockStatus::CannotOpen;
-        result.detail = "cannot open " + folder.string() + ": " + errnoText();
+        result.detail = "cannot open " + shown(folder) + ": " + errnoText();
         return result;
     }
     int locked = 0;

@@ -433,7 +433,7 @@ TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
         ASSERT_EQ(aside.size(), 1u);
         c.checkAside(aside[0]);
         EXPECT_EQ(log.count(c.logged), 1u);
-        EXPECT_EQ(log.count("The old file is kept as " + aside[0].string()), 1u);
+        EXPECT_EQ(log.count("The old file is kept as " + aside[0].filename().string() + " in "), 1u);
         // The repaired record took the name at once, as the game writes one.
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(recordPath())));
         json saved = onDisk();
@@ -581,7 +581,7 @@ TEST_F(CookiesTest, ARecordReadAtTheBoundCanBeSaved) {
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_EQ(readBytes(aside[0]), bytes);
             EXPECT_EQ(log.count("holds keys the game does not read (\"note\")"), 1u);
-            EXPECT_EQ(log.count("The old file is kept as " + aside[0].string()), 1u);
+            EXPECT_EQ(log.count("The old file is kept as " + aside[0].filename().string() + " in "), 1u);
         }
         // The next start reads what was saved, with nothing to repair.
         log.clear();
@@ -718,7 +718,7 @@ TEST_F(CookiesTest, ALinkedRecordStaysALinkThroughRepairsResetsAndOverflows) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside[0])));
         EXPECT_EQ(readBytes(aside[0]), copied);
         EXPECT_EQ(log.count(c.logged), 1u);
-        EXPECT_EQ(log.count("The old file is kept as " + aside[0].string()), 1u);
+        EXPECT_EQ(log.count("The old file is kept as " + aside[0].filename().string() + " in "), 1u);
         ASSERT_TRUE(fs::is_symlink(recordPath()));
         EXPECT_EQ(fs::read_symlink(recordPath()), target);
         const json saved = json::parse(readBytes(target));

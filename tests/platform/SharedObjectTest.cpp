@@ -266,7 +266,7 @@ TEST_F(SharedObjectTest, KeepAsideCopiesTheFileOrTurnsReadOnly) {
         ASSERT_EQ(aside.size(), 1U);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside[0])));
         EXPECT_EQ(readFile(aside[0]), bytes);
-        EXPECT_EQ(log.count("is not ours; dropped. The old file is kept as " + aside[0].string()), 1U);
+        EXPECT_EQ(log.count("is not ours; dropped. The old file is kept as " + aside[0].filename().string() + " in "), 1U);
         EXPECT_EQ(log.count("again"), 0U);
         record->data().set("mine", JsonDocument(3.0));
         ASSERT_TRUE(record->flush());
@@ -311,7 +311,7 @@ TEST_F(SharedObjectTest, AFileKeptAsideNeverReplacesAnEarlierOne) {
     EXPECT_EQ(readFile(aside[2]), bytes);
     EXPECT_EQ(aside[1].string(), aside[0].string() + "-2");
     EXPECT_EQ(aside[2].string(), aside[0].string() + "-3");
-    EXPECT_EQ(log.count("The old file is kept as " + aside[2].string()), 1U);
+    EXPECT_EQ(log.count("The old file is kept as " + aside[2].filename().string() + " in "), 1U);
 }
 
 // The disk's rename refuses to replace anything at the new name, be it a
@@ -522,7 +522,7 @@ TEST_F(SharedObjectTest, AHugeLinkedRecordIsCopiedAsideOnceUpToTheBound) {
     EXPECT_EQ(fs::file_size(aside[3]), SharedObject::MAX_RECORD_BYTES);
     EXPECT_EQ(readFile(aside[3]).substr(0, start.size()), start);
     EXPECT_EQ(log.count("is too large"), 1U);
-    EXPECT_EQ(log.count("The old file is kept as " + aside[3].string()), 1U);
+    EXPECT_EQ(log.count("The old file is kept as " + aside[3].filename().string() + " in "), 1U);
     EXPECT_TRUE(fs::is_symlink(dir() / "lumiva_1.json"));
     EXPECT_EQ(fs::file_size(target), HUGE_FILE);
     record->data().set("init", JsonDocument(true));
