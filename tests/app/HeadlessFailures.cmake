@@ -4,6 +4,29 @@
 # run of the document LEVEL ends it with 1 too. WORK is a scratch folder.
 # An error escaping a listener, which no command line can cause, is made in
 # the program's own run by tests/program/HeadlessRunTest.cpp.
+#
+# Some cases run as the user nobody when run as root, and nobody must reach
+# the programs, the level and WORK. A build inside a folder closed to other
+# users (mktemp -d makes them 0700) would hide them, so as root the test runs
+# copies of the programs and the level in a folder of its own under /tmp,
+# removed at the end.
+execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(user STREQUAL "0")
+    execute_process(COMMAND mktemp -d /tmp/lumiva-headless-failures.XXXXXX OUTPUT_VARIABLE shared
+                    RESULT_VARIABLE made OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${shared}")
+        message(FATAL_ERROR "cannot make a folder under /tmp for the cases run as nobody")
+    endif()
+    file(CHMOD ${shared} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+         WORLD_EXECUTE)
+    file(COPY ${LUMIVA} ${LEVEL_RUNNER} ${LEVEL} DESTINATION ${shared})
+    foreach(copied LUMIVA LEVEL_RUNNER LEVEL)
+        get_filename_component(name ${${copied}} NAME)
+        set(${copied} ${shared}/${name})
+    endforeach()
+    set(WORK ${shared}/work)
+endif()
+
 # Folders an earlier run left closed (it stopped half way) are opened to be
 # removed.
 foreach(closed ${WORK}/readonly ${WORK}/closed/solutions ${WORK}/closed/levels)
@@ -126,7 +149,6 @@ file(MAKE_DIRECTORY ${WORK}/readonly ${WORK}/busy)
 file(WRITE ${WORK}/readonly/lumiva_1.json "{\"init\": true}")
 file(WRITE ${WORK}/busy/lumiva_1.json "{\"init\": true}")
 file(CHMOD ${WORK}/readonly PERMISSIONS OWNER_READ OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(user STREQUAL "0")
     set(LAUNCH setpriv --reuid=nobody --regid=nogroup --clear-groups)
     execute_process(COMMAND ${LAUNCH} test -x ${LUMIVA} -a -r ${WORK}/readonly/lumiva_1.json RESULT_VARIABLE reach)
@@ -180,3 +202,6 @@ foreach(case
 endforeach()
 unset(LAUNCH)
 file(CHMOD ${WORK}/closed/solutions ${WORK}/closed/levels PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+if(shared)
+    file(REMOVE_RECURSE ${shared})
+endif()
