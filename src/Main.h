@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace engine {
+class Engine;
+}
+
 namespace game {
 class Cookies;
 class LevelMan;
@@ -24,7 +28,8 @@ class NativeStage;
 //
 // It owns the game's model for the run: the save record (loaded at once, so
 // the music switch is known at 1000 ms; saved when the program exits), the
-// level manager and the photon world (sized by the engine root).
+// level manager and the photon world (sized by the engine root), and the
+// engine once started: all are released by its destructor, engine first.
 class Main {
 public:
     static constexpr double MUSIC_DELAY_MS = 1000;
@@ -45,6 +50,7 @@ private:
     void deactivate();
 
     platform::NativeStage& mStage;
+    std::unique_ptr<engine::Engine> mEngine;  // from init(); EngineRoot::ENGINE points at it
     std::unique_ptr<game::Cookies> mCookies;
     std::unique_ptr<game::LevelMan> mLevels;
     std::unique_ptr<game::Space> mSpace;
