@@ -36,7 +36,8 @@ public:
     static constexpr double ENGINE_DELAY_MS = 2000;
 
     explicit Main(platform::NativeStage& stage);
-    // Cancels the pending delays, shuts the engine down and releases the model.
+    // Cancels the pending delays, shuts the engine down and releases it, then
+    // the model.
     ~Main();
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;

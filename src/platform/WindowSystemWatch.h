@@ -23,13 +23,13 @@ namespace platform {
 // so SDL and the GL driver come back to the frame loop, which ends the run.
 // Errors of other displays go to the handlers that were there before.
 //
-// On other video drivers (offscreen) the watch does nothing. One watch at a
-// time; the destructor puts back the handlers it replaced.
+// On other video drivers (offscreen) the watch does nothing. One watch
+// watches at a time; the destructor puts back the handlers it replaced.
 class WindowSystemWatch {
 public:
     using Report = std::function<void(DisplayLoss)>;
 
-    // PlatformError when another watch exists.
+    // PlatformError when another watch is watching.
     WindowSystemWatch(SDL_Window* window, Report report);
     ~WindowSystemWatch();
     WindowSystemWatch(const WindowSystemWatch&) = delete;
