@@ -261,6 +261,9 @@ bool NativeStage::step() {
     }
     TimerQueue::runDue();
     Audio::dispatchCompletions();
+    // The frame draws next: a server that ended since the events were read
+    // is found here, not by the GL driver's first request of the frame.
+    mWatch->check();
     if (endIfDisplayLost() || application.exitRequested()) return false;
 
     ++mFrameCount;

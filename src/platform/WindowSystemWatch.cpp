@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <utility>
 
 namespace platform {
@@ -20,6 +21,7 @@ struct WindowSystemWatch::State {
     bool reported = false;
     XErrorHandler previousOnRequestFailed = nullptr;
     XIOErrorHandler previousOnConnectionBroken = nullptr;
+    struct sigaction previousOnBrokenPipe = {};
 
     void lose(DisplayLoss loss) {
         if (reported) return;
@@ -80,6 +82,14 @@ WindowSystemWatch::WindowSystemWatch(SDL_Window* window, Report report) {
     if (XQueryExtension(mState->display, "GLX", &opcode, &firstEvent, &firstError) == True)
         mState->glxFirstError = firstError;
     State::sCurrent = mState.get();
+    // The connection is a socket: a write after the server ended raises
+    // SIGPIPE, whose default ends the process before Xlib sees the write
+    // fail. Ignored, the write fails with EPIPE and Xlib reports the broken
+    // connection.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &mState->previousOnBrokenPipe);
     mState->previousOnRequestFailed = XSetErrorHandler(&State::onRequestFailed);
     mState->previousOnConnectionBroken = XSetIOErrorHandler(&State::onConnectionBroken);
     XSetIOErrorExitHandler(mState->display, &State::afterConnectionBroken, nullptr);
@@ -89,10 +99,15 @@ void WindowSystemWatch::sync() {
     if (mState) XSync(mState->display, False);
 }
 
+void WindowSystemWatch::check() {
+    if (mState && !mState->reported) XEventsQueued(mState->display, QueuedAfterFlush);
+}
+
 WindowSystemWatch::~WindowSystemWatch() {
     if (!mState) return;
     XSetErrorHandler(mState->previousOnRequestFailed);
     XSetIOErrorHandler(mState->previousOnConnectionBroken);
+    sigaction(SIGPIPE, &mState->previousOnBrokenPipe, nullptr);
     // SDL closes the display when its video system quits; one still open
     // gets Xlib's own exit handler back.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) XSetIOErrorExitHandler(mState->display, nullptr, nullptr);

@@ -21,7 +21,11 @@ namespace platform {
 // as a DisplayLoss, the first one only, then returns to Xlib: after a broken
 // connection Xlib marks the display dead and its later calls return at once,
 // so SDL and the GL driver come back to the frame loop, which ends the run.
-// Errors of other displays go to the handlers that were there before.
+// A failed request on another display goes to the handler that was there
+// before; a broken connection is a loss whichever display met it first (SDL
+// keeps a second connection to the same server).
+// SIGPIPE is ignored while the watch watches: a write to a server that
+// ended then fails in Xlib instead of ending the process.
 //
 // On other video drivers (offscreen) the watch does nothing. One watch
 // watches at a time; the destructor puts back the handlers it replaced.
@@ -42,6 +46,10 @@ public:
     // handler back before it closes the display: the window's own closing
     // is synced first.
     void sync();
+    // Reads what the display has sent so far, without waiting, so that a
+    // connection that broke is found now rather than by the GL driver in
+    // the middle of drawing (XEventsQueued).
+    void check();
 
     struct State;  // Xlib's side, in the .cpp
 
