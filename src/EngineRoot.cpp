@@ -21,13 +21,14 @@ engine::Engine* EngineRoot::ENGINE = nullptr;
 std::shared_ptr<platform::PreloaderAnimation> EngineRoot::sPreloader;
 platform::NativeListenerPtr EngineRoot::sReadyListener;
 
-std::unique_ptr<engine::Engine> EngineRoot::init(platform::NativeStage& stage) {
+std::shared_ptr<engine::Engine> EngineRoot::init(platform::NativeStage& stage) {
     if (ENGINE) throw engine::Error("Engine already initialized!");
-    auto engine = std::make_unique<engine::Engine>(engine::RootClass::of<EngineRoot>("EngineRoot"), &stage, nullptr,
+    // Shared: the engine hands out shared_from_this() as every dispatcher does.
+    auto engine = std::make_shared<engine::Engine>(engine::RootClass::of<EngineRoot>("EngineRoot"), &stage, nullptr,
                                                    nullptr, "auto", "baselineConstrained");
     ENGINE = engine.get();
-    // The engine goes with the unique_ptr when the rest fails: nothing may
-    // point at it then.
+    // The engine goes with `engine` when the rest fails: nothing may point at
+    // it then.
     try {
         ENGINE->start();
         // The engine's own context handler was registered at a higher priority:

@@ -40,7 +40,7 @@ public:
     // Makes and starts the engine and hands it to the caller, who keeps it
     // past shutdown(). Throws "Engine already initialized!" on a second call
     // (the first engine stays).
-    [[nodiscard]] static std::unique_ptr<engine::Engine> init(platform::NativeStage& stage);
+    [[nodiscard]] static std::shared_ptr<engine::Engine> init(platform::NativeStage& stage);
     // Region lookup in the two atlases (null for an unknown name).
     [[nodiscard]] static std::shared_ptr<engine::Texture> getTexture(std::string_view name);
     // The preloader while it is on the overlay, else null.

@@ -51,7 +51,7 @@ private:
     void deactivate();
 
     platform::NativeStage& mStage;
-    std::unique_ptr<engine::Engine> mEngine;  // from init(); EngineRoot::ENGINE points at it
+    std::shared_ptr<engine::Engine> mEngine;  // from init(); EngineRoot::ENGINE points at it
     std::unique_ptr<game::Cookies> mCookies;
     std::unique_ptr<game::LevelMan> mLevels;
     std::unique_ptr<game::Space> mSpace;

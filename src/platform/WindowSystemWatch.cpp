@@ -50,6 +50,11 @@ struct WindowSystemWatch::State {
         return 0;
     }
 
+    // Any display: SDL keeps a second connection to the same server. Xlib
+    // took that display's exit handler before calling here, so on a display
+    // other than SDL's main one this first break still ends in Xlib's
+    // exit(1); its later ones return. The stage leaves that connection alone
+    // once the main one broke (see NativeStage's destructor).
     static int onConnectionBroken(Display* display) {
         State* state = sCurrent;
         if (state == nullptr) return 0;
