@@ -6,8 +6,8 @@
 # <list file> names the layer's sources and headers, one a line. Each
 # `#include` of them is checked:
 # - above the platform, no third-party header that only the platform may use
-#   (SDL, GL, pugixml, nlohmann-json, stb, fontconfig, zlib, FreeType), by the
-#   name written;
+#   (SDL, GL, pugixml, nlohmann-json, stb, fontconfig, zlib, FreeType, Xlib), by
+#   the name written;
 # - a project header only from this layer or one below it, as ALLOWED_<layer>
 #   lists. The name is found as the compiler finds it: "quoted" first in the
 #   including file's own folder, then in SOURCE_DIR; <angled> in SOURCE_DIR
@@ -35,7 +35,7 @@ set(ALLOWED_program ${ALLOWED_app} program)
 # Top-level files of src/ by the layer they belong to (others: the shell).
 set(TOP_LEVEL_game Cookies.h)
 
-set(THIRD_PARTY_REGEX "^(SDL|GL/|GLES|GLES2/|GLES3/|EGL/|KHR/|pugixml|nlohmann/|stb|stb/|fontconfig/|zlib\\.h|ft2build\\.h|freetype/)")
+set(THIRD_PARTY_REGEX "^(SDL|GL/|GLES|GLES2/|GLES3/|EGL/|KHR/|pugixml|nlohmann/|stb|stb/|fontconfig/|zlib\\.h|ft2build\\.h|freetype/|X11/)")
 
 if(NOT DEFINED LAYER OR NOT DEFINED SOURCE_DIR OR NOT DEFINED FILES)
     message(FATAL_ERROR "CheckLayerIncludes: LAYER, SOURCE_DIR and FILES are required")

@@ -17,28 +17,39 @@
 #include "ui/UI.h"
 
 EngineRoot* EngineRoot::INSTANCE = nullptr;
-std::shared_ptr<engine::Engine> EngineRoot::ENGINE;
+engine::Engine* EngineRoot::ENGINE = nullptr;
 std::shared_ptr<platform::PreloaderAnimation> EngineRoot::sPreloader;
 platform::NativeListenerPtr EngineRoot::sReadyListener;
 
-void EngineRoot::init(platform::NativeStage& stage) {
+std::shared_ptr<engine::Engine> EngineRoot::init(platform::NativeStage& stage) {
     if (ENGINE) throw engine::Error("Engine already initialized!");
-    ENGINE = std::make_shared<engine::Engine>(engine::RootClass::of<EngineRoot>("EngineRoot"), &stage, nullptr,
-                                              nullptr, "auto", "baselineConstrained");
-    ENGINE->start();
-    // The engine's own context handler was registered at a higher priority:
-    // the root and everything under it exist before this one runs.
-    sReadyListener =
-        ENGINE->stage3D().addEventListener(platform::NativeEvent::CONTEXT3D_CREATE, [](platform::NativeEvent&) {
-            onEngineReady();
-        });
-    sPreloader = std::make_shared<platform::PreloaderAnimation>();
-    ENGINE->nativeOverlay().addChild(sPreloader);
-    sPreloader->x = stage.stageWidth() * 0.5;
-    sPreloader->y = stage.stageHeight() * 0.5;
-    const double ratio = platform::PreloaderAnimation::naturalWidth() / platform::PreloaderAnimation::naturalHeight();
-    sPreloader->setWidth(stage.stageWidth() * 0.2);
-    sPreloader->setHeight(sPreloader->width() / ratio);
+    // Shared: the engine hands out shared_from_this() as every dispatcher does.
+    auto engine = std::make_shared<engine::Engine>(engine::RootClass::of<EngineRoot>("EngineRoot"), &stage, nullptr,
+                                                   nullptr, "auto", "baselineConstrained");
+    ENGINE = engine.get();
+    // The engine goes with `engine` when the rest fails: nothing may point at
+    // it then.
+    try {
+        ENGINE->start();
+        // The engine's own context handler was registered at a higher priority:
+        // the root and everything under it exist before this one runs.
+        sReadyListener =
+            ENGINE->stage3D().addEventListener(platform::NativeEvent::CONTEXT3D_CREATE, [](platform::NativeEvent&) {
+                onEngineReady();
+            });
+        sPreloader = std::make_shared<platform::PreloaderAnimation>();
+        ENGINE->nativeOverlay().addChild(sPreloader);
+        sPreloader->x = stage.stageWidth() * 0.5;
+        sPreloader->y = stage.stageHeight() * 0.5;
+        const double ratio =
+            platform::PreloaderAnimation::naturalWidth() / platform::PreloaderAnimation::naturalHeight();
+        sPreloader->setWidth(stage.stageWidth() * 0.2);
+        sPreloader->setHeight(sPreloader->width() / ratio);
+    } catch (...) {
+        shutdown();
+        throw;
+    }
+    return engine;
 }
 
 std::shared_ptr<engine::Texture> EngineRoot::getTexture(std::string_view name) {
@@ -57,7 +68,7 @@ void EngineRoot::shutdown() {
         if (sReadyListener) ENGINE->stage3D().removeEventListener(platform::NativeEvent::CONTEXT3D_CREATE, sReadyListener);
         if (sPreloader) ENGINE->nativeOverlay().removeChild(sPreloader.get());
         ENGINE->dispose();
-        ENGINE.reset();
+        ENGINE = nullptr;
     }
     sReadyListener.reset();
     sPreloader.reset();

@@ -28,22 +28,26 @@ class PreloaderAnimation;
 // every screen. Only after that does onEngineReady (a lower-priority listener
 // of the same "context3DCreate") take the preloader away.
 //
-// The engine, atlases and font live until shutdown() (the end of the
-// process, or of a test).
+// The engine belongs to whoever called init() (the entry object, Main),
+// never to a static: it is released by its owner's code after shutdown(),
+// not by whatever ends the process. The atlases and font live until
+// shutdown() (the end of the run, or of a test).
 class EngineRoot : public engine::Sprite {
 public:
     static EngineRoot* INSTANCE;
-    static std::shared_ptr<engine::Engine> ENGINE;
+    static engine::Engine* ENGINE;  // the engine from init() to shutdown(), else null; not owned
 
-    // Throws "Engine already initialized!" on a second call (the first
-    // engine stays).
-    static void init(platform::NativeStage& stage);
+    // Makes and starts the engine and hands it to the caller, who keeps it
+    // past shutdown(). Throws "Engine already initialized!" on a second call
+    // (the first engine stays).
+    [[nodiscard]] static std::shared_ptr<engine::Engine> init(platform::NativeStage& stage);
     // Region lookup in the two atlases (null for an unknown name).
     [[nodiscard]] static std::shared_ptr<engine::Texture> getTexture(std::string_view name);
     // The preloader while it is on the overlay, else null.
     [[nodiscard]] static const std::shared_ptr<platform::PreloaderAnimation>& preloader() { return sPreloader; }
-    // Disposes the UI root, the engine, the font and the atlases, so that a
-    // later init starts afresh (tests; the program's end).
+    // Disposes the UI root, the engine (its owner then releases it), the
+    // font and the atlases, so that a later init starts afresh (tests; the
+    // program's end).
     static void shutdown();
 
     // Made by the engine; a second one throws "EngineRoot instance already

@@ -39,6 +39,7 @@ Main::~Main() {
         platform::NativeApplication::nativeApplication().removeEventListener(platform::NativeEvent::ACTIVATE,
                                                                              mActivateListener);
     EngineRoot::shutdown();
+    mEngine.reset();
     ui::SoundMan::stopMusic();
     mSpace.reset();
     mLevels.reset();
@@ -46,7 +47,7 @@ Main::~Main() {
 }
 
 void Main::init() {
-    EngineRoot::init(mStage);
+    mEngine = EngineRoot::init(mStage);
     mEngineStarted = true;
     mDeactivateListener =
         mStage.addEventListener(platform::NativeEvent::DEACTIVATE, [this](platform::NativeEvent&) { deactivate(); });

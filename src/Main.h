@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace engine {
+class Engine;
+}
+
 namespace game {
 class Cookies;
 class LevelMan;
@@ -24,14 +28,16 @@ class NativeStage;
 //
 // It owns the game's model for the run: the save record (loaded at once, so
 // the music switch is known at 1000 ms; saved when the program exits), the
-// level manager and the photon world (sized by the engine root).
+// level manager and the photon world (sized by the engine root), and the
+// engine once started: all are released by its destructor, engine first.
 class Main {
 public:
     static constexpr double MUSIC_DELAY_MS = 1000;
     static constexpr double ENGINE_DELAY_MS = 2000;
 
     explicit Main(platform::NativeStage& stage);
-    // Cancels the pending delays, shuts the engine down and releases the model.
+    // Cancels the pending delays, shuts the engine down and releases it, then
+    // the model.
     ~Main();
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;
@@ -45,6 +51,7 @@ private:
     void deactivate();
 
     platform::NativeStage& mStage;
+    std::shared_ptr<engine::Engine> mEngine;  // from init(); EngineRoot::ENGINE points at it
     std::unique_ptr<game::Cookies> mCookies;
     std::unique_ptr<game::LevelMan> mLevels;
     std::unique_ptr<game::Space> mSpace;

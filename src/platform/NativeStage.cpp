@@ -13,6 +13,7 @@
 #include "platform/StageSize.h"
 #include "platform/TimerQueue.h"
 #include "platform/UncaughtErrors.h"
+#include "platform/WindowSystemWatch.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -164,6 +165,7 @@ NativeStage::NativeStage(const Options& options)
         throw PlatformError("Cannot open the window: " + error);
     }
     sCurrent = this;
+    mWatch = std::make_unique<WindowSystemWatch>(mWindow, [this](DisplayLoss loss) { displayLost(std::move(loss)); });
     fitWindow(options);
 }
 
@@ -218,8 +220,20 @@ void NativeStage::resize(int width, int height) {
 NativeStage::~NativeStage() {
     mStage3Ds.clear();
     if (sCurrent == this) sCurrent = nullptr;
-    SDL_DestroyWindow(mWindow);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // After a broken connection the window and the video system are left as
+    // they are: closing them speaks to a server that is gone, and SDL keeps a
+    // second connection that Xlib has not yet found broken, where its
+    // default is exit(1). Nothing more can be shown there anyway.
+    const bool connectionBroken =
+        mWatch->watching() && mDisplayLoss.cause() == DisplayLoss::Cause::ConnectionBroken;
+    if (!connectionBroken) {
+        // The watch meets the errors of closing a window already lost: SDL
+        // puts Xlib's default handler back before it closes the display.
+        SDL_DestroyWindow(mWindow);
+        mWatch->sync();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    mWatch.reset();
 }
 
 NativeStage* NativeStage::current() { return sCurrent; }
@@ -236,9 +250,9 @@ int NativeStage::frameRate() const { return Clock::FRAME_RATE; }
 
 bool NativeStage::step() {
     NativeApplication& application = NativeApplication::nativeApplication();
-    if (application.exitRequested()) return false;
+    if (endIfDisplayLost() || application.exitRequested()) return false;
     pumpEvents();
-    if (application.exitRequested()) return false;
+    if (endIfDisplayLost() || application.exitRequested()) return false;
 
     if (Clock::mode() == ClockMode::Virtual) {
         Clock::advanceFrame();
@@ -247,18 +261,33 @@ bool NativeStage::step() {
     }
     TimerQueue::runDue();
     Audio::dispatchCompletions();
-    if (application.exitRequested()) return false;
+    // The frame draws next: a server that ended since the events were read
+    // is found here, not by the GL driver's first request of the frame.
+    mWatch->check();
+    if (endIfDisplayLost() || application.exitRequested()) return false;
 
     ++mFrameCount;
     NativeEvent enterFrame(NativeEvent::ENTER_FRAME);
     dispatchEvent(enterFrame);
-    return !application.exitRequested();
+    return !endIfDisplayLost() && !application.exitRequested();
 }
 
 int NativeStage::run() {
     while (step()) {
     }
-    return 0;
+    return mDisplayLoss ? DisplayLoss::EXIT_CODE : 0;
+}
+
+void NativeStage::displayLost(DisplayLoss loss) {
+    if (mDisplayLoss || !loss) return;
+    mDisplayLoss = std::move(loss);
+}
+
+bool NativeStage::endIfDisplayLost() {
+    if (!mDisplayLoss) return false;
+    NativeApplication& application = NativeApplication::nativeApplication();
+    if (!application.exitRequested()) application.exit();
+    return true;
 }
 
 void NativeStage::pumpEvents() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DisplayLoss.h"
 #include "platform/FramePacer.h"
 #include "platform/NativeEventDispatcher.h"
 
@@ -15,6 +16,7 @@ union SDL_Event;
 namespace platform {
 
 class Stage3D;
+class WindowSystemWatch;
 
 // The native stage: the one window of the program and its frame loop.
 //
@@ -39,6 +41,14 @@ class Stage3D;
 // The stage size is the window's drawable size in pixels; no scaling,
 // top-left. A full-screen request the window system leaves unapplied (X11
 // with no window manager) is completed by hand: see StageFit.
+//
+// A display or window the window system takes away (the X server ends,
+// another program destroys the window) ends the loop as quitting does, the
+// application's "exiting" included, at the step's next check after the loss
+// (before and after the events are read, after the timers, after
+// "enterFrame"): no later part of the frame runs. run() then returns
+// DisplayLoss::EXIT_CODE and displayLoss() says what was lost. On X11 a
+// WindowSystemWatch reports the loss in place of Xlib's exit().
 class NativeStage : public NativeEventDispatcher {
 public:
     struct Options {
@@ -86,8 +96,17 @@ public:
     // One frame (see above). Returns false once the program is exiting; the
     // frame's timers and "enterFrame" then do not run.
     bool step();
-    // Steps until exiting. Returns the process exit code (0).
+    // Steps until exiting. Returns the process exit code: 0, or
+    // DisplayLoss::EXIT_CODE after a lost display or window.
     int run();
+
+    // The window system took the display or the window away: the next check
+    // of a step ends the run (see above). The first loss is kept; a loss with
+    // Cause::None is ignored. Called by the watch from inside Xlib, so it only
+    // records.
+    void displayLost(DisplayLoss loss);
+    // The loss that ended the run, or one with Cause::None.
+    [[nodiscard]] const DisplayLoss& displayLoss() const { return mDisplayLoss; }
     // The stage's GPU layers (index 0..3), made on first use; they go with
     // the stage. The engine draws with the first one unless told otherwise.
     [[nodiscard]] Stage3D& stage3D(int index = 0);
@@ -118,6 +137,8 @@ private:
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
     void setActive(bool active);
+    // After a loss: "exiting" (once) and true, the step then returns false.
+    bool endIfDisplayLost();
 
     SDL_Window* mWindow = nullptr;
     int mStageWidth;
@@ -135,6 +156,8 @@ private:
     std::vector<BeforePresentPtr> mBeforePresentScratch;
     FramePacer mPacer;  // real clock only
     std::vector<std::unique_ptr<Stage3D>> mStage3Ds;  // destroyed before the window
+    DisplayLoss mDisplayLoss;
+    std::unique_ptr<WindowSystemWatch> mWatch;  // from the window's creation until SDL's video system quits
 };
 
 }  // namespace platform

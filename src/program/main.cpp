@@ -7,9 +7,13 @@
 // option, its file or folder); 1 a headless run that failed on the way, that
 // logged an uncaught error (one that escaped a listener, timer or frame
 // handler) or whose exit save did not reach the device (it still ends with
-// the exit save; see HeadlessOutcome).
+// the exit save; see HeadlessOutcome); 1 also for a window whose display or
+// window was lost (the X server ended, another program destroyed the
+// window): the game ends as a closed window does, exit save included, and
+// says what was lost (see platform::DisplayLoss).
 #include "Main.h"
 #include "platform/Clock.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Input.h"
 #include "platform/NativeStage.h"
 #include "platform/Random.h"
@@ -28,13 +32,20 @@
 
 namespace {
 
+// Everything the run made is owned here and released here, after the loop,
+// in reverse order of making: the entry object (and with it the engine), the
+// input, then the window and the display.
 int runWindowed(const LaunchOptions& options) {
     platform::Clock::reset(platform::ClockMode::Real);
     platform::Random::seedFromEntropy();
     platform::NativeStage stage(options.stage);
     platform::Input input(stage);
     Main main(stage);
-    return stage.run();
+    const int code = stage.run();
+    // Said before the engine and the window are released: the exit save is
+    // already made.
+    if (const platform::DisplayLoss& loss = stage.displayLoss()) std::cerr << "lumiva: " << loss.message() << '\n';
+    return code;
 }
 
 }  // namespace

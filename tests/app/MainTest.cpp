@@ -15,6 +15,7 @@
 #include "game/graphics/ReferenceSizes.h"
 #include "platform/Audio.h"
 #include "platform/Capabilities.h"
+#include "platform/DisplayLoss.h"
 #include "platform/NativeEvent.h"
 #include "platform/gpu/Stage3D.h"
 #include "platform/EventInjector.h"
@@ -159,7 +160,7 @@ TEST_F(MainTest, RootBuildsAtlasesFontWorldAndUiBeforeThePreloaderGoes) {
         -1);
     harness->step(2);
     EXPECT_TRUE(checked);
-    EXPECT_THROW(EngineRoot::init(harness->stage()), engine::Error);
+    EXPECT_THROW(static_cast<void>(EngineRoot::init(harness->stage())), engine::Error);
     EXPECT_THROW(EngineRoot root, engine::Error);
 }
 
@@ -272,6 +273,36 @@ TEST_F(MainTest, ClosingTheWindowSavesTheRecord) {
     main.reset();
     game::Cookies reread;
     EXPECT_TRUE(reread.isLevelPassed(3, 4));
+}
+
+// The display or the window taken away ends the run as closing the window
+// does: the record is saved, and the engine goes with the entry object.
+TEST_F(MainTest, LosingTheDisplaySavesTheRecordAsClosingTheWindowDoes) {
+    using platform::DisplayLoss;
+    const DisplayLoss losses[] = {
+        DisplayLoss::requestFailed({5, DisplayLoss::BAD_DRAWABLE, 130, 3, "BadDrawable"}, 5, 0),
+        DisplayLoss::connectionBroken(":0"),
+    };
+    for (const DisplayLoss& loss : losses) {
+        SCOPED_TRACE(loss.message());
+        if (&loss != &losses[0]) {
+            // A stage that lost its display is done: a new one, a new record folder.
+            harness.reset();
+            harness = std::make_unique<test_support::PlatformHarness>(
+                test_support::PlatformHarness::Options{.width = 320, .height = 240});
+            platform::Audio::setBackend(audio);
+        }
+        main = std::make_unique<Main>(harness->stage());
+        harness->step(125);  // past the engine's start (2000 ms)
+        ASSERT_NE(EngineRoot::ENGINE, nullptr);
+        game::Cookies::INSTANCE->setLevelPassed(2, 7);
+        harness->stage().displayLost(loss);
+        EXPECT_FALSE(harness->step(1));
+        main.reset();
+        EXPECT_EQ(EngineRoot::ENGINE, nullptr);
+        game::Cookies reread;
+        EXPECT_TRUE(reread.isLevelPassed(2, 7));
+    }
 }
 
 }  // namespace

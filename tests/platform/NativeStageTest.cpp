@@ -1,6 +1,7 @@
 #include "platform/NativeStage.h"
 
 #include "platform/Clock.h"
+#include "platform/DisplayLoss.h"
 #include "platform/EventInjector.h"
 #include "platform/NativeApplication.h"
 #include "platform/NativeEvent.h"
@@ -94,6 +95,53 @@ TEST(NativeStage, RunEndsWhenTheApplicationExits) {
     });
     EXPECT_EQ(harness.stage().run(), 0);
     EXPECT_EQ(frames, 5);
+}
+
+TEST(NativeStage, ALostDisplayOrWindowEndsTheLoopAsQuittingDoes) {
+    using platform::DisplayLoss;
+    const DisplayLoss windowGone =
+        DisplayLoss::requestFailed({7, DisplayLoss::BAD_WINDOW, 4, 0, "BadWindow"}, 7, 0);
+    const DisplayLoss broken = DisplayLoss::connectionBroken(":9");
+    struct Case {
+        const char* name;
+        const DisplayLoss& loss;
+        int lostInFrame;  // 0: between frames
+        int frames;       // "enterFrame" dispatched in all
+    };
+    const Case cases[] = {
+        {"window destroyed between frames", windowGone, 0, 1},
+        {"connection broken while a frame is drawn", broken, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::PlatformHarness harness;
+        NativeStage& stage = harness.stage();
+        int exiting = 0;
+        int frames = 0;
+        bool timerRan = false;
+        NativeApplication::nativeApplication().addEventListener(NativeEvent::EXITING, [&](NativeEvent&) { ++exiting; });
+        stage.addEventListener(NativeEvent::ENTER_FRAME, [&](NativeEvent&) {
+            if (++frames == c.lostInFrame) stage.displayLost(c.loss);
+        });
+        EXPECT_TRUE(stage.step());
+        if (c.lostInFrame == 0) stage.displayLost(c.loss);
+        platform::setTimeout([&] { timerRan = true; }, 1);
+        EXPECT_FALSE(stage.step());
+        EXPECT_EQ(exiting, 1);
+        // The first loss is the one reported.
+        stage.displayLost(DisplayLoss::connectionBroken(":10"));
+        EXPECT_FALSE(stage.step());
+        EXPECT_EQ(stage.run(), DisplayLoss::EXIT_CODE);
+        EXPECT_EQ(exiting, 1);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(timerRan, c.lostInFrame != 0);
+        EXPECT_EQ(stage.displayLoss().message(), c.loss.message());
+    }
+    SCOPED_TRACE("nothing lost");
+    test_support::PlatformHarness harness;
+    harness.stage().displayLost(DisplayLoss());
+    EXPECT_TRUE(harness.stage().step());
+    EXPECT_FALSE(static_cast<bool>(harness.stage().displayLoss()));
 }
 
 TEST(NativeStage, KeysBecomeKeyboardEvents) {

@@ -265,6 +265,8 @@ void Context3D::requireLive(const char* operation) const {
     if (SDL_GL_GetCurrentContext() != mGlContext) SDL_GL_MakeCurrent(mWindow, static_cast<SDL_GLContext>(mGlContext));
 }
 
+bool Context3D::displayLost() const { return static_cast<bool>(mStage->displayLoss()); }
+
 GpuHandle Context3D::makeHandle(unsigned id) { return GpuHandle(weak_from_this(), mSerial, id); }
 
 void Context3D::setBackBufferOrigin(int x, int y) {
@@ -333,6 +335,7 @@ void Context3D::clear(double red, double green, double blue, double alpha, doubl
     LUMIVA_GL(glClearColor(channel(red), channel(green), channel(blue), channel(alpha)));
     LUMIVA_GL(glClearDepthf(channel(depth)));
     LUMIVA_GL(glClearStencil(static_cast<GLint>(stencil & 0xFF)));
+    if (displayLost()) return;
     LUMIVA_GL(glClear(bits));
     if (renderingToTexture()) {
         if (auto found = mTextureRecords.find(mTargetTexture); found != mTextureRecords.end()) {
@@ -350,6 +353,7 @@ void Context3D::present() {
     // The callbacks may have used GL themselves.
     invalidateGlState();
     requireLive("present");
+    if (displayLost()) return;
     if (mFinishBeforeSwap) glFinish();
     SDL_GL_SwapWindow(mWindow);
     refreshDrawableSize();
@@ -1167,7 +1171,7 @@ void Context3D::drawTriangles(const IndexBuffer3D& indexBuffer, int firstIndex, 
     }
     const int count = numTriangles * 3;
     checkDraw(program, indexBuffer, firstIndex, count);
-    if (count == 0) return;
+    if (count == 0 || displayLost()) return;
 
     applyTarget();
     applyScissor(false);

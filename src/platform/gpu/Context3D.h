@@ -282,6 +282,11 @@ private:
     void setBackBufferOrigin(int x, int y);
 
     void requireLive(const char* operation) const;
+    // The stage's display or window is gone (NativeStage::displayLoss): the
+    // rest of the frame's clears, draws and its present are skipped, since
+    // the GL driver would ask the window system for a surface it no longer
+    // has.
+    [[nodiscard]] bool displayLost() const;
     [[nodiscard]] GpuHandle makeHandle(unsigned id);
     void releaseAll();
 

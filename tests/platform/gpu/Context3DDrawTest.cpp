@@ -4,6 +4,8 @@
 // and program constants across program switches.
 
 #include "platform/BitmapData.h"
+#include "platform/DisplayLoss.h"
+#include "platform/NativeStage.h"
 #include "platform/geom/Matrix3D.h"
 #include "platform/geom/Rectangle.h"
 #include "platform/gpu/Context3D.h"
@@ -485,6 +487,22 @@ TEST_F(Context3DDraw, RepeatedStateCostsNoGlCalls) {
     EXPECT_EQ(after.stateChanges, before.stateChanges);
     // Setting constants counts as a change, whatever their values.
     EXPECT_EQ(after.constantUploads, before.constantUploads + 1);
+}
+
+// Once the stage's display is gone, the frame's clears, draws and present make
+// no GL call: the driver would ask the window system for a surface.
+TEST_F(Context3DDraw, NothingIsDrawnOrPresentedOnceTheDisplayIsLost) {
+    Program3D program = engineProgram("QB_q");
+    context().clear(0, 0, 1, 1);
+    drawQuad(program, quad(0, 0, 8, 8, {1, 0, 0, 1}), nullptr, false);
+    const auto drawCalls = context().statistics().drawCalls;
+    gpu->platform().stage().displayLost(platform::DisplayLoss::connectionBroken(":0"));
+    context().clear(0, 1, 0, 1);
+    drawQuad(program, quad(8, 8, 8, 8, {1, 0, 0, 1}), nullptr, false);
+    context().present();
+    EXPECT_EQ(context().statistics().drawCalls, drawCalls);
+    EXPECT_TRUE(imageNear(test_support::readBackBuffer(context()),
+                          [](int x, int y) { return x < 8 && y < 8 ? 0xFFFF0000u : 0xFF0000FFu; }));
 }
 
 // Culling names which faces go: front faces wind clockwise as the target is
