@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A path as a message quotes it: bounded, on one line, safe to print.
-std::string shown(const fs::path& path) { return TextExcerpt::of(path.string()); }
-
 std::string errnoText() { return std::strerror(errno); }
 
 // Writes all bytes; false with errno set on failure.
@@ -41,13 +38,12 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
-
 // A new temporary name in `folder` for a write to `file`, which
 // removeLeftovers(file) deletes when the write is cut short.
 fs::path temporaryFor(const fs::path& folder, const fs::path& file) {
     static unsigned sCounter = 0;
-    return folder / (temporaryPrefix(file) + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
+    return folder /
+           (RegularFile::temporaryPrefix(file) + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
 }
 
 // Deletes what an interrupted replace of `file` left in its folder.
@@ -55,7 +51,7 @@ void removeTemporaries(const fs::path& file) {
     std::error_code error;
     fs::directory_iterator it(RegularFile::folderOf(file), error);
     if (error) return;
-    const std::string prefix = temporaryPrefix(file);
+    const std::string prefix = RegularFile::temporaryPrefix(file);
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) return;
         const std::string name = it->path().filename().string();
@@ -86,7 +82,7 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
     const fs::path home = RegularFile::folderOf(file);
     std::error_code error;
     fs::create_directories(home, error);
-    if (error) return "cannot create " + shown(home) + ": " + error.message();
+    if (error) return "cannot create " + TextExcerpt::of(home.string()) + ": " + error.message();
     // Through a link the write happens at its target, so the rename below
     // stays within one folder and the link keeps pointing at the progress.
     std::string why;
@@ -96,7 +92,7 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
 
     const fs::path temporary = temporaryFor(folder, target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + shown(temporary) + ": " + errnoText();
+    if (fd < 0) return "cannot create " + TextExcerpt::of(temporary.string()) + ": " + errnoText();
     // A file the player gave other permissions (private, say) keeps them.
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
@@ -105,25 +101,26 @@ std::string DiskRecordDevice::replace(const fs::path& file, const std::string& b
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         const std::string failure =
-            "writing " + shown(temporary) + " failed: " + (written ? errnoText() : writeError);
+            "writing " + TextExcerpt::of(temporary.string()) + " failed: " + (written ? errnoText() : writeError);
         ::unlink(temporary.c_str());
         return failure;
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string failure = "cannot replace " + shown(target) + ": " + errnoText();
+        const std::string failure = "cannot replace " + TextExcerpt::of(target.string()) + ": " + errnoText();
         ::unlink(temporary.c_str());
         return failure;
     }
     // The rename is durable only once the folder's entry is on disk; a
     // failure here still leaves a whole file, so it is only reported.
-    if (syncFolder(folder) != 0) Log::write("[platform] Cannot sync " + shown(folder) + ": " + errnoText());
+    if (syncFolder(folder) != 0)
+        Log::write("[platform] Cannot sync " + TextExcerpt::of(folder.string()) + ": " + errnoText());
     return "";
 }
 
 std::string DiskRecordDevice::syncNewName(const fs::path& folder) {
     if (syncFolder(folder) == 0) return "";
     const int error = errno;
-    const std::string why = "sync " + shown(folder) + ": " + std::strerror(error);
+    const std::string why = "sync " + TextExcerpt::of(folder.string()) + ": " + std::strerror(error);
     // EINVAL: a file system that cannot sync folders at all (as replace()
     // finds too); refusing here would block every repair there.
     if (error != EINVAL) return "cannot " + why;
@@ -209,12 +206,12 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
     // Non-blocking: a FIFO must not hold the copy up; it is refused below.
     const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0) {
-        result.detail = "cannot open " + shown(from) + ": " + errnoText();
+        result.detail = "cannot open " + TextExcerpt::of(from.string()) + ": " + errnoText();
         return result;
     }
     struct stat info {};
     if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.detail = shown(from) + " is not a regular file";
+        result.detail = TextExcerpt::of(from.string()) + " is not a regular file";
         ::close(in);
         return result;
     }
@@ -222,7 +219,7 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
     const fs::path temporary = temporaryFor(folder, from);
     const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
-        result.detail = "cannot create " + shown(temporary) + ": " + errnoText();
+        result.detail = "cannot create " + TextExcerpt::of(temporary.string()) + ": " + errnoText();
         ::close(in);
         return result;
     }
@@ -247,7 +244,7 @@ RecordDevice::RenameResult DiskRecordDevice::copyBytes(const fs::path& from, con
     const bool closed = ::close(out) == 0;
     ::close(in);
     if (!copied || !closed) {
-        result.detail = "copying " + shown(from) + " to " + shown(temporary) +
+        result.detail = "copying " + TextExcerpt::of(from.string()) + " to " + TextExcerpt::of(temporary.string()) +
                         " failed: " + (copied ? errnoText() : copyError);
         ::unlink(temporary.c_str());
         return result;
@@ -278,7 +275,7 @@ RecordDevice::LockResult DiskRecordDevice::lockFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        result.detail = "cannot create " + shown(folder) + ": " + error.message();
+        result.detail = "cannot create " + TextExcerpt::of(folder.string()) + ": " + error.message();
         return result;
     }
     // Read-only for this process: no copy of the game can save there, so
@@ -293,7 +290,7 @@ RecordDevice::LockResult DiskRecordDevice::lockFolder(const fs::path& folder) {
         // Gone again since it was made, or there but closed to this copy:
         // either way nothing may be written there without the lock.
         if (errno != ENOENT && errno != ENOTDIR) result.status = LockStatus::CannotOpen;
-        result.detail = "cannot open " + shown(folder) + ": " + errnoText();
+        result.detail = "cannot open " + TextExcerpt::of(folder.string()) + ": " + errnoText();
         return result;
     }
     int locked = 0;

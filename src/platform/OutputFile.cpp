@@ -1,6 +1,7 @@
 #include "platform/OutputFile.h"
 
 #include "platform/RegularFile.h"
+#include "platform/TextExcerpt.h"
 
 #include <cerrno>
 #include <cstring>
@@ -58,9 +59,6 @@ std::string writeInPlace(const fs::path& path, std::string_view bytes, InPlace k
     if (::close(fd) != 0 && errno != EINTR && why.empty()) why = errnoText();
     return why;
 }
-
-// The start of every temporary name for target: ".NAME.tmp-".
-std::string temporaryStem(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
 
 // Whether name is stem followed by "PID-N".
 bool isTemporaryName(std::string_view name, std::string_view stem) {
@@ -141,7 +139,7 @@ bool cannotMakeHere(int error) { return error == EACCES || error == EPERM || err
 // mounted on its name), an existing file is written in place.
 std::string replaceFile(const fs::path& target, std::string_view bytes, const struct stat* old) {
     const fs::path folder = RegularFile::folderOf(target);
-    const std::string stem = temporaryStem(target);
+    const std::string stem = RegularFile::temporaryPrefix(target);
     removeLeftTemporaries(folder, stem);
 
     const std::string prefix = stem + std::to_string(::getpid()) + "-";
@@ -162,7 +160,7 @@ std::string replaceFile(const fs::path& target, std::string_view bytes, const st
             fd = -1;
         }
     }
-    if (fd < 0) return "no free name for a temporary file in " + folder.string();
+    if (fd < 0) return "no free name for a temporary file in " + TextExcerpt::of(folder.string());
     if (old != nullptr) keepOwnerAndMode(fd, *old);
 
     // The lock lives as long as the open file: a second descriptor keeps it

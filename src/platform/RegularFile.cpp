@@ -105,6 +105,10 @@ std::filesystem::path RegularFile::folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+std::string RegularFile::temporaryPrefix(const std::filesystem::path& file) {
+    return "." + file.filename().string() + ".tmp-";
+}
+
 std::filesystem::path RegularFile::linkTarget(const std::filesystem::path& path, std::string& why) {
     // The kernel's own limit (MAXSYMLINKS): it follows a chain of 40 links
     // to what the last one names, and refuses a 41st link.

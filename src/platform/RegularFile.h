@@ -44,6 +44,10 @@ public:
     // yet, as for a link made before a first save), so that the link stays.
     // Empty, with `why`, when the chain cannot be read or does not end.
     [[nodiscard]] static std::filesystem::path linkTarget(const std::filesystem::path& path, std::string& why);
+    // The start of the name of every temporary file that a write replacing
+    // `file` makes beside it: ".NAME.tmp-" (then the writer's process id, a
+    // dash and a number), so that what a killed write left can be found.
+    [[nodiscard]] static std::string temporaryPrefix(const std::filesystem::path& file);
 };
 
 }  // namespace platform

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A path as a message quotes it: bounded, on one line, safe to print.
-std::string shown(const fs::path& path) { return TextExcerpt::of(path.string()); }
-
 fs::path& directoryOverride() {
     static fs::path instance;
     return instance;
@@ -158,7 +155,8 @@ void SharedObject::load() {
             return;  // a first start: an empty record
         case RegularFile::Status::Unreadable:
             makeReadOnly("exists but cannot be read (" + file.detail +
-                         "); this run starts with an empty record and will not write over " + shown(mPath));
+                         "); this run starts with an empty record and will not write over " +
+                         TextExcerpt::of(mPath.string()));
             return;
         case RegularFile::Status::NotRegular:
             // A folder, a FIFO or a device cannot be copied, and holds no
@@ -230,19 +228,19 @@ bool SharedObject::takeFolder(std::string& problem) {
             locks[key] = mLock;
             return true;
         case RecordDevice::LockStatus::Busy:
-            makeReadOnly("is in " + shown(mFolder) +
+            makeReadOnly("is in " + TextExcerpt::of(mFolder.string()) +
                          ", which another copy of the game is using; this run plays without saving");
             problem = mReadOnlyReason;
             return false;
         case RecordDevice::LockStatus::ReadOnly:
-            makeReadOnly("is in " + shown(mFolder) + ", a folder this run cannot write (" +
+            makeReadOnly("is in " + TextExcerpt::of(mFolder.string()) + ", a folder this run cannot write (" +
                          result.detail + "); this run plays without saving");
             problem = mReadOnlyReason;
             return false;
         case RecordDevice::LockStatus::Unsupported:
             mLockUnsupported = true;
-            Log::write("[platform] Local store \"" + mName + "\": cannot lock " + shown(mFolder) + " (" +
-                       result.detail + "); saving without a lock");
+            Log::write("[platform] Local store \"" + mName + "\": cannot lock " + TextExcerpt::of(mFolder.string()) +
+                       " (" + result.detail + "); saving without a lock");
             return true;
         case RecordDevice::LockStatus::NoFolder:
             problem = result.detail;  // tried again at the next change
@@ -256,11 +254,11 @@ bool SharedObject::takeFolder(std::string& problem) {
 
 bool SharedObject::putAside(Aside way, const std::string& reason) {
     const std::string what = "[platform] Local store \"" + mName + "\" " + reason + ". ";
-    const std::string cannot = std::string("Could not ") + (way == Aside::Copy ? "copy " : "move ") + shown(mPath) +
-                               " aside: ";
+    const std::string cannot = std::string("Could not ") + (way == Aside::Copy ? "copy " : "move ") +
+                               TextExcerpt::of(mPath.string()) + " aside: ";
     const auto giveUp = [this, &what, &cannot](const std::string& why) {
         Log::write(what + cannot + why);
-        makeReadOnly("could not be kept aside; this run will not write over " + shown(mPath));
+        makeReadOnly("could not be kept aside; this run will not write over " + TextExcerpt::of(mPath.string()));
         return false;
     };
     if (std::string problem; !takeFolder(problem)) {
@@ -282,7 +280,8 @@ bool SharedObject::putAside(Aside way, const std::string& reason) {
         } else {
             mOnDevice = false;
         }
-        Log::write(what + "The old file is kept as " + shown(aside.filename()) + " in " + shown(mFolder));
+        Log::write(what + "The old file is kept as " + TextExcerpt::of(aside.filename().string()) + " in " +
+                   TextExcerpt::of(mFolder.string()));
         return true;
     }
     return giveUp(std::to_string(ASIDE_NAMES) + " names from " + base + " on are taken");
@@ -353,12 +352,14 @@ void SharedObject::clear() {
     if (!mOnDevice) return;
     if (std::string problem; !takeFolder(problem)) {
         if (writable()) {
-            Log::write("[platform] Local store \"" + mName + "\": cannot delete " + shown(mPath) + ": " + problem);
+            Log::write("[platform] Local store \"" + mName + "\": cannot delete " + TextExcerpt::of(mPath.string()) +
+                       ": " + problem);
         }
         return;
     }
     if (const std::string error = mDevice->remove(mPath); !error.empty()) {
-        Log::write("[platform] Local store \"" + mName + "\": cannot delete " + shown(mPath) + ": " + error);
+        Log::write("[platform] Local store \"" + mName + "\": cannot delete " + TextExcerpt::of(mPath.string()) +
+                   ": " + error);
         return;
     }
     mOnDevice = false;

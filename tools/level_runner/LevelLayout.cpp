@@ -356,10 +356,19 @@ std::string levelFolderProblem(const std::string& dir, const char* option) {
 
 std::vector<std::string> levelDocumentsIn(const std::string& dir, const char* option) {
     namespace fs = std::filesystem;
-    if (const std::string problem = levelFolderProblem(dir, option); !problem.empty()) throw InputError(problem);
-    std::vector<std::string> documents;
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
+    if (ec) {
+        // Said as the command line's check says it (missing, not a folder,
+        // closed), in case the folder changed since.
+        std::string problem = levelFolderProblem(dir, option);
+        if (problem.empty()) {
+            problem = std::string(option) + " " + platform::TextExcerpt::of(dir) + ": the folder cannot be read (" +
+                      ec.message() + ")";
+        }
+        throw InputError(problem);
+    }
+    std::vector<std::string> documents;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
         if (levelIdOfPath(path.string()) < 0) continue;
