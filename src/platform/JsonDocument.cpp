@@ -1,6 +1,7 @@
 #include "platform/JsonDocument.h"
 
 #include "platform/PlatformError.h"
+#include "platform/TextExcerpt.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,10 +61,6 @@ JsonDocument JsonDocument::array() {
 
 namespace {
 
-// The longest parser reason quoted in an error, in bytes (it quotes the last
-// token read, which may be a whole string).
-constexpr std::size_t MAX_REASON_LENGTH = 200;
-
 // The byte offset where the nesting first passes `limit`, or npos. Only
 // brackets outside strings count; the text need not be valid JSON.
 std::size_t tooDeepAt(std::string_view text, int limit) {
@@ -95,10 +92,35 @@ void refuseTooDeep(std::string_view text, int limit) {
     }
 }
 
+// The longest reason of the parser's own words passed on whole, in bytes
+// (theirs are about 150).
+constexpr std::size_t MAX_WORDS_LENGTH = 200;
+
+bool printableAscii(std::string_view text) {
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E) return false;
+    }
+    return true;
+}
+
+// The parser's reason as an error quotes it. The library's own words come
+// first; from where it quotes the text it read ("...; last read: '<text>'",
+// maybe followed by "; expected <what>", or "number overflow parsing
+// '<text>'") on, the reason is the file's text and becomes an excerpt
+// (TextExcerpt: cut, control bytes and invalid UTF-8 as \xNN). A reason
+// without such a quote is passed on while it is short printable ASCII, else
+// it is an excerpt whole.
 PlatformError parseError(const nlohmann::json::exception& e) {
-    std::string reason = e.what();
-    if (reason.size() > MAX_REASON_LENGTH) reason = reason.substr(0, MAX_REASON_LENGTH) + "...";
-    return PlatformError(reason);
+    const std::string_view reason = e.what();
+    for (const std::string_view quote : {std::string_view("last read: '"), std::string_view("parsing '")}) {
+        const std::size_t at = reason.find(quote);
+        if (at == std::string_view::npos) continue;
+        const std::string_view words = reason.substr(0, at + quote.size());
+        if (!printableAscii(words) || words.size() > MAX_WORDS_LENGTH) break;
+        return PlatformError(std::string(words) + TextExcerpt::of(reason.substr(words.size())));
+    }
+    if (printableAscii(reason) && reason.size() <= MAX_WORDS_LENGTH) return PlatformError(std::string(reason));
+    return PlatformError(TextExcerpt::of(reason));
 }
 
 constexpr std::size_t NONE = std::string_view::npos;

@@ -38,9 +38,10 @@ public:
     static constexpr int MAX_DEPTH = 256;
 
     // The document of a text; text that is not JSON throws a PlatformError
-    // whose text is the parser's reason (where and what it expected, cut to
-    // a few hundred bytes). Text nesting deeper than MAX_DEPTH is refused
-    // before anything is built: "nests deeper than 256 levels (at offset <n>)".
+    // whose text is the parser's reason (where and what it expected, a few
+    // hundred bytes at most), quoting the text it read as a TextExcerpt.
+    // Text nesting deeper than MAX_DEPTH is refused before anything is
+    // built: "nests deeper than 256 levels (at offset <n>)".
     [[nodiscard]] static JsonDocument parse(std::string_view text);
     // As parse(), and appends to `duplicateKeys` each key that one object of
     // the text holds more than once, once for each extra time (escapes are

@@ -54,6 +54,39 @@ TEST(JsonDocumentLimits, InvalidTextGivesABoundedError) {
     }
 }
 
+// The parser quotes the text it read last; an error quotes it as an excerpt
+// (TextExcerpt): cut, each control byte and byte of invalid UTF-8 as \xNN,
+// so the message is valid UTF-8 with no control byte, safe to print.
+TEST(JsonDocumentLimits, ParserReasonsQuoteTheTextAsAnExcerpt) {
+    struct Case { const char* label; std::string text; std::string quoted; };
+    const Case cases[] = {
+        {"invalid UTF-8 in a string", "{\"a\":\"\xff\xfe", "last read: '\"\\xFF"},
+        {"invalid UTF-8 in a key", "{\"\xc3\x28\": 1}", "last read: '\"\\xC3('"},
+        {"a DEL byte", "\x7f", "last read: '\\x7F'"},
+        {"an escape byte in a string", "[\"\x1b[31m\"]", "\"<U+001B>'"},
+        {"a number out of range", "[1e400]", "number overflow parsing '1e400'"},
+        {"100,000 digits out of range", "[1" + std::string(100000, '0') + "e400]", "parsing '100000000"},
+        {"an unterminated string", "[\"" + std::string(100000, 'x'), "last read: '\"xxxxxxxx"},
+        {"no quote of the text", R"({"a" 1})", "expected ':'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            (void)JsonDocument::parse(c.text);
+            ADD_FAILURE() << "not refused";
+        } catch (const platform::PlatformError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.quoted), std::string::npos) << message;
+            EXPECT_LT(message.size(), 300U) << message;
+            EXPECT_NO_THROW((void)JsonDocument(message).dump()) << "not UTF-8: " << message;
+            for (const char byte : message) {
+                const auto value = static_cast<unsigned char>(byte);
+                EXPECT_TRUE(value >= 0x20 && value != 0x7F) << "control byte " << static_cast<int>(value);
+            }
+        }
+    }
+}
+
 TEST(JsonDocumentLimits, ExcerptsAreShortForAnyValue) {
     struct Case { const char* label; std::string json; std::string expected; };
     const Case cases[] = {

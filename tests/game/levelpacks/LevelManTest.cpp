@@ -324,6 +324,7 @@ TEST_F(LevelManTest, MalformedDocumentsGiveClearErrors) {
     };
     const Case kCases[] = {
         {"{\"optics\": [", "Level document is not valid JSON"},
+        {"{\"optics\": [\"\xff\xfe\x1b", "Level document is not valid JSON"},
         {"[1, 2]", "Level document: the top level must be an object"},
         {R"({"optics": {"a": 1}})", "Level document: \"optics\" must be a list of elements"},
         {R"({"screenHeight": "tall"})", "Level document: \"screenHeight\" must be a number"},
@@ -335,6 +336,9 @@ TEST_F(LevelManTest, MalformedDocumentsGiveClearErrors) {
             ADD_FAILURE() << "no error";
         } catch (const engine::Error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            // The document's text is quoted as an excerpt: \xNN for what is
+            // no UTF-8 or a control byte.
+            EXPECT_EQ(std::string(e.what()).find_first_of("\xff\xfe\x1b"), std::string::npos) << e.what();
         }
     }
 }
