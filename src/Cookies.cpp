@@ -29,11 +29,29 @@ std::size_t packSize(std::size_t pack) { return static_cast<std::size_t>(LevelPa
 constexpr const char* KEYS[] = {"init", "mmute", "smute", "levelsUnlocked", "levelsPassed"};
 
 // A stored flag counts only as the game writes it, a JSON boolean: anything
-// else reads as false and is named in `misread` ("mmute is \"yes\"").
+// else, and a value that cannot be read, reads as false and is named in
+// `misread` ("mmute is \"yes\"", "levelsPassed[2][5] cannot be read").
 bool readFlag(const JsonValue& value, const std::string& name, std::vector<std::string>& misread) {
     if (value.isBoolean()) return value.asBoolean();
-    if (value.exists()) misread.push_back(name + " is " + value.excerpt());
+    if (value.isUnreadable()) {
+        misread.push_back(name + " cannot be read");
+    } else if (value.exists()) {
+        misread.push_back(name + " is " + value.excerpt());
+    }
     return false;
+}
+
+// What the store holds of one of the game's keys. A member the store left
+// out (its value held something it cannot read, and the file is kept aside)
+// is read as far as it can be: each piece that cannot be read is a flag that
+// reads as false, or a row or table that is no list. One that is not even
+// JSON's outline reads as missing, named in `dropped`.
+JsonValue stored(const platform::SharedObject& so, const char* key, std::vector<std::string>& dropped) {
+    const std::vector<std::string>& leftOut = so.unreadableKeys();
+    if (std::find(leftOut.begin(), leftOut.end(), key) == leftOut.end()) return so.data().root().find(key);
+    const JsonValue partial = so.unreadableValues().find(key);
+    if (!partial.exists()) dropped.push_back(std::string(key) + " cannot be read");
+    return partial;
 }
 
 // Level 0 of every pack playable; the other levels as given; nothing passed.
@@ -47,18 +65,22 @@ void buildDefaults(Table& unlocked, Table& passed, bool othersUnlocked) {
     }
 }
 
-// A stored table over the defaults: each stored row that is a list replaces
-// the default row of its pack (a flag that is no boolean reads as false),
-// cut to the pack's size; a shorter row keeps its stored length. What does
-// not fit (a table or row that is not a list, a flag that is no boolean,
-// flags past a pack's end, rows past the last pack) is named in `dropped`.
-// Returns the number of stored rows, or -1 when the table is missing or not a
-// list (the defaults stay).
-long readTable(const JsonValue& data, const char* key, Table& table, std::vector<std::string>& dropped) {
-    const JsonValue rows = data.find(key);
+// Names a stored value that is not the list it should be in `dropped`.
+void notAList(const JsonValue& value, const std::string& name, std::vector<std::string>& dropped) {
+    dropped.push_back(name + (value.isUnreadable() ? " cannot be read" : " is " + value.excerpt()));
+}
+
+// A stored table (`rows`, stored as `key`) over the defaults: each stored row
+// that is a list replaces the default row of its pack (a flag that is no
+// boolean reads as false), cut to the pack's size; a shorter row keeps its
+// stored length. What does not fit (a table or row that is not a list, a
+// flag that is no boolean, flags past a pack's end, rows past the last pack)
+// is named in `dropped`. Returns the number of stored rows, or -1 when the
+// table is missing or not a list (the defaults stay).
+long readTable(const JsonValue& rows, const char* key, Table& table, std::vector<std::string>& dropped) {
     if (!rows.exists()) return -1;
     if (!rows.isArray()) {
-        dropped.push_back(std::string(key) + " is " + rows.excerpt());
+        notAList(rows, key, dropped);
         return -1;
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -68,7 +90,7 @@ long readTable(const JsonValue& data, const char* key, Table& table, std::vector
         }
         const JsonValue stored = rows[i];
         if (!stored.isArray()) {
-            dropped.push_back(std::string(key) + "[" + std::to_string(i) + "] is " + stored.excerpt());
+            notAList(stored, std::string(key) + "[" + std::to_string(i) + "]", dropped);
             continue;
         }
         const std::size_t length = std::min(stored.size(), packSize(i));
@@ -197,23 +219,16 @@ void Cookies::warnIfNotSaving() const {
 const std::string& Cookies::saveProblem() const { return so->flushProblem(); }
 
 void Cookies::loadCookies() {
-    const JsonValue data = so->data().root();
     std::vector<std::string> dropped;
-    // The store left out the members it could not read (and kept the file
-    // aside); of the game's own, each reads as missing.
-    for (const std::string& key : so->unreadableKeys()) {
-        if (std::find_if(std::begin(KEYS), std::end(KEYS), [&key](const char* k) { return key == k; }) !=
-            std::end(KEYS))
-            dropped.push_back(key + " cannot be read");
-    }
-    mmuted = readFlag(data.find("mmute"), "mmute", dropped);
-    smuted = readFlag(data.find("smute"), "smute", dropped);
+    mmuted = readFlag(stored(*so, "mmute", dropped), "mmute", dropped);
+    smuted = readFlag(stored(*so, "smute", dropped), "smute", dropped);
 
     Table unlocked;
     Table passed;
     buildDefaults(unlocked, passed, true);
-    const long unlockedRows = readTable(data, "levelsUnlocked", unlocked, dropped);
-    readTable(data, "levelsPassed", passed, dropped);
+    const long unlockedRows =
+        readTable(stored(*so, "levelsUnlocked", dropped), "levelsUnlocked", unlocked, dropped);
+    readTable(stored(*so, "levelsPassed", dropped), "levelsPassed", passed, dropped);
     levelsUnlocked = std::move(unlocked);
     levelsPassed = std::move(passed);
 

@@ -35,10 +35,13 @@ namespace game {
 // are, as long as they leave the progress room within the store's size
 // bound; when they do not, a save drops them (at once when the record read
 // is over the bound only as it would be written), and the progress stays.
-// A key whose value the store cannot read or write back (a number beyond a
-// double's range, a lone surrogate) is left out by the store, the file kept
-// aside first: an unknown one costs nothing else, and one of the game's
-// reads as missing. Progress is reset only when it cannot be read itself.
+// A key whose value the store cannot read or write back (a number beyond or
+// below a double's range, a lone surrogate, invalid UTF-8, nesting too deep)
+// is left out by the store, the file kept aside first: an unknown one costs
+// nothing else. One of the game's is read as far as it can be: a flag that
+// cannot be read reads as false, as one of the wrong type does, and the other
+// flags of its table stay; one whose brackets and commas make no JSON reads
+// as missing. Progress is reset only when it cannot be read itself.
 //
 // Progress is never thrown away unseen: before a record from the device is
 // dropped (no "init" mark, another number of packs, reset()), loses anything

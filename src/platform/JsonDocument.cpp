@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -211,6 +213,126 @@ std::optional<nlohmann::json> valueOf(std::string_view text) {
     return value;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isNumberByte(char c) { return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// Whether the number `token` is below a double's range: it has a digit other
+// than 0 before its exponent, yet reads as 0 (1e-400, 0.000...1 with 500,000
+// zeros), so it would be written back as 0.0. Without a negative exponent,
+// fewer than 300 characters write no number below 1e-300, far within range:
+// those are not read twice.
+bool underflows(std::string_view token) {
+    constexpr std::size_t SHORT = 300;
+    if (token.size() < SHORT && token.find("e-") == NONE && token.find("E-") == NONE) return false;
+    const std::string_view mantissa = token.substr(0, token.find_first_of("eE"));
+    if (mantissa.find_first_of("123456789") == NONE) return false;
+    const std::optional<nlohmann::json> value = valueOf(token);
+    return value && value->is_number_float() && value->get<double>() == 0.0;
+}
+
+// Whether a number in `text`, outside its strings, underflows.
+bool holdsUnderflow(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            i = stringEnd(text, i);
+            if (i == NONE) return false;
+            --i;
+        } else if (isDigit(text[i]) || text[i] == '-') {
+            std::size_t end = i;
+            while (end < text.size() && isNumberByte(text[end])) ++end;
+            if (underflows(text.substr(i, end - i))) return true;
+            i = end - 1;
+        }
+    }
+    return false;
+}
+
+// Whether the parser reads the value that `text` is, nested at most `depth`
+// levels, and it would be written back as it reads.
+bool readsWhole(std::string_view text, int depth) {
+    return tooDeepAt(text, depth) == NONE && !holdsUnderflow(text) && valueOf(text).has_value();
+}
+
+// The value that `text` is, as far as it can be read: each string, number or
+// literal the parser refuses or that underflows, each list or object nested
+// deeper than `depth` levels, and each object with a key that cannot be read
+// becomes a discarded value (JsonValue::isUnreadable). Nothing when the
+// brackets, commas and colons do not make a JSON value. Read in one loop,
+// without recursion, so no nesting can overflow the stack.
+std::optional<nlohmann::json> partialValueOf(std::string_view text, int depth) {
+    using json = nlohmann::json;
+    struct Open {
+        json* value;          // inside the one before it, which does not change until this one is closed
+        bool badKey = false;  // an object with a key that cannot be read
+    };
+    std::vector<Open> open;  // the lists and objects being read, innermost last
+    json result;
+    // Reads a key and its colon at `at`; false when there is none.
+    const auto key = [&text](std::size_t& at, std::string& name, bool& bad) {
+        if (at >= text.size() || text[at] != '"') return false;
+        const std::size_t end = stringEnd(text, at);
+        if (end == NONE) return false;
+        const std::optional<json> read = valueOf(text.substr(at, end - at));
+        bad = bad || !read || !read->is_string();
+        name = read && read->is_string() ? read->get<std::string>() : std::string();
+        at = skipSpace(text, end);
+        if (at >= text.size() || text[at] != ':') return false;
+        at = skipSpace(text, at + 1);
+        return true;
+    };
+    std::size_t at = skipSpace(text, 0);
+    std::string name;  // the key of the next value, in an object
+    while (true) {
+        // A value at `at`, into the innermost list or object.
+        json* slot = &result;
+        if (!open.empty()) slot = open.back().value->is_array() ? &open.back().value->emplace_back()
+                                                                : &(*open.back().value)[name];
+        if (at >= text.size()) return std::nullopt;
+        const char first = text[at];
+        const bool nests = first == '[' || first == '{';
+        if (nests && open.size() < static_cast<std::size_t>(depth)) {
+            const char close = first == '[' ? ']' : '}';
+            *slot = first == '[' ? json::array() : json::object();
+            at = skipSpace(text, at + 1);
+            if (at < text.size() && text[at] == close) {
+                ++at;  // empty, and read
+            } else {
+                open.push_back({slot});
+                if (first == '{' && !key(at, name, open.back().badKey)) return std::nullopt;
+                continue;
+            }
+        } else {
+            // A string, number or literal; or a list or object past the
+            // depth, skipped by its brackets.
+            const std::size_t end = valueEnd(text, at);
+            if (end == NONE) return std::nullopt;
+            const std::string_view token = text.substr(at, end - at);
+            std::optional<json> read;
+            if (!nests && !underflows(token)) read = valueOf(token);
+            *slot = read ? std::move(*read) : json(json::value_t::discarded);
+            at = end;
+        }
+        // After a value: the lists and objects it closes, then a comma.
+        while (true) {
+            at = skipSpace(text, at);
+            if (open.empty()) return at == text.size() ? std::optional<json>(std::move(result)) : std::nullopt;
+            if (at >= text.size()) return std::nullopt;
+            const bool list = open.back().value->is_array();
+            if (text[at] == (list ? ']' : '}')) {
+                if (open.back().badKey) *open.back().value = json(json::value_t::discarded);
+                open.pop_back();
+                ++at;
+                continue;
+            }
+            if (text[at] != ',') return std::nullopt;
+            at = skipSpace(text, at + 1);
+            if (!list && !key(at, name, open.back().badKey)) return std::nullopt;
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 JsonDocument JsonDocument::parse(std::string_view text) {
@@ -257,40 +379,78 @@ JsonDocument JsonDocument::parse(std::string_view text, std::vector<std::string>
 }
 
 JsonDocument JsonDocument::parseRecord(std::string_view text, RecordReading& reading) {
-    refuseTooDeep(text, MAX_DEPTH);
     const std::size_t start = skipSpace(text, 0);
     const std::size_t end = start < text.size() && text[start] == '{' ? valueEnd(text, start) : NONE;
     if (end == NONE) return parse(text, reading.duplicateKeys);  // no object, or none that ends: as parse()
     const std::size_t after = skipSpace(text, end);
     reading.trailingBytes = text.size() - after;
     const std::string_view object = text.substr(start, end - start);
-    std::vector<std::string> duplicates;
-    try {
-        JsonDocument document = parse(object, duplicates);
-        reading.duplicateKeys.insert(reading.duplicateKeys.end(), duplicates.begin(), duplicates.end());
-        return document;
-    } catch (const PlatformError&) {
-        std::vector<Member> members;
-        if (!membersOf(object, members)) throw;
-        // Each member alone: those the parser refuses are left out.
-        std::string readable = "{";
-        std::vector<std::string> unreadable;
-        for (const Member& member : members) {
-            const std::optional<nlohmann::json> key = valueOf(member.key);
-            if (key && valueOf(member.value)) {
-                if (readable.size() > 1) readable += ',';
-                readable.append(member.key).append(":").append(member.value);
-            } else {
-                unreadable.push_back(key && key->is_string() ? key->get<std::string>()
-                                                              : std::string(member.key.substr(1, member.key.size() - 2)));
-            }
+    // Most records are read whole, at once.
+    std::optional<PlatformError> refusal;
+    if (tooDeepAt(object, MAX_DEPTH) == NONE && !holdsUnderflow(object)) {
+        std::vector<std::string> duplicates;
+        try {
+            JsonDocument document = parse(object, duplicates);
+            reading.duplicateKeys.insert(reading.duplicateKeys.end(), duplicates.begin(), duplicates.end());
+            return document;
+        } catch (const PlatformError& error) {
+            refusal = error;
         }
-        if (unreadable.empty()) throw;
-        readable += '}';
-        JsonDocument document = parse(readable, reading.duplicateKeys);
-        reading.unreadableKeys.insert(reading.unreadableKeys.end(), unreadable.begin(), unreadable.end());
-        return document;
     }
+    std::vector<Member> members;
+    if (!membersOf(object, members)) {
+        if (refusal) throw *refusal;
+        (void)parse(object);  // says why, or what is too deep
+        throw PlatformError("not one JSON object");
+    }
+    // Each member alone. Of a key held twice only the last member counts, as
+    // in parse(); the others are named as duplicates.
+    std::vector<std::optional<std::string>> keys;  // with escapes resolved, or none for a key that cannot be read
+    std::map<std::string, std::size_t, std::less<>> lastOf;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::optional<nlohmann::json> key = valueOf(members[i].key);
+        if (!key || !key->is_string()) {
+            keys.emplace_back();
+            continue;
+        }
+        keys.push_back(key->get<std::string>());
+        if (const auto [it, first] = lastOf.try_emplace(*keys.back(), i); !first) {
+            reading.duplicateKeys.push_back(*keys.back());
+            it->second = i;
+        }
+    }
+    // The members that read whole (one past the depth of the record's own
+    // object) are read together as parse() reads them; the others are left
+    // out, and what can be read of them is set aside.
+    std::string readable = "{";
+    std::vector<std::string> unreadable;
+    bool replaced = false;  // a member gave way to a later one of its key
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const Member& member = members[i];
+        if (!keys[i]) {
+            unreadable.emplace_back(member.key.substr(1, member.key.size() - 2));
+            continue;
+        }
+        if (lastOf.find(*keys[i])->second != i) {
+            replaced = true;
+            continue;
+        }
+        if (readsWhole(member.value, MAX_DEPTH - 1)) {
+            if (readable.size() > 1) readable += ',';
+            readable.append(member.key).append(":").append(member.value);
+            continue;
+        }
+        unreadable.push_back(*keys[i]);
+        if (std::optional<nlohmann::json> value = partialValueOf(member.value, MAX_DEPTH - 1))
+            reading.partialValues.mStorage->value[*keys[i]] = std::move(*value);
+    }
+    // Nothing left out, yet the parser refused the whole: damaged in a way
+    // the outline does not show.
+    if (unreadable.empty() && !replaced) throw refusal.value_or(PlatformError("not one JSON object"));
+    readable += '}';
+    JsonDocument document = parse(readable, reading.duplicateKeys);
+    reading.unreadableKeys.insert(reading.unreadableKeys.end(), unreadable.begin(), unreadable.end());
+    return document;
 }
 
 JsonValue JsonDocument::root() const { return JsonValue(&mStorage->value); }

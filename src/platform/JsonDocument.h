@@ -49,24 +49,22 @@ public:
     // value of the key, as parse() alone does.
     [[nodiscard]] static JsonDocument parse(std::string_view text, std::vector<std::string>& duplicateKeys);
 
-    // What parseRecord() read past or left out of a text.
-    struct RecordReading {
-        std::vector<std::string> duplicateKeys;  // as parse(text, duplicateKeys)
-        // Members of the object left out: their values (or their names) are
-        // no JSON a document can hold.
-        std::vector<std::string> unreadableKeys;
-        std::size_t trailingBytes = 0;  // after the object's end (a NUL byte, text...), not read
-    };
+    // What parseRecord() read past or left out of a text (defined below).
+    struct RecordReading;
     // As parse(text, duplicateKeys), for a text meant to hold one object (a
     // local record), read as far as it can be without guessing at its
     // structure:
     // - bytes after the object's closing brace are not read, only counted;
     // - a member whose value cannot be read or would not be written back the
-    //   same (a number beyond a double's range, a lone surrogate, invalid
-    //   UTF-8, a value that is not JSON) is left out, its key named (escapes
-    //   resolved where they can be).
+    //   same (a number beyond a double's range or below it, like 1e400 or
+    //   1e-400, a lone surrogate, invalid UTF-8, nesting deeper than
+    //   MAX_DEPTH with the object's own level, a value that is not JSON) is
+    //   left out, its key named (escapes resolved where they can be), and
+    //   what can be read of it is set aside;
+    // - of a key held twice in the object, the last member counts.
     // A text that does not start with an object, or whose brackets, strings,
     // colons or commas do not make one (cut short, say), throws as parse().
+    // No nesting overflows the stack.
     [[nodiscard]] static JsonDocument parseRecord(std::string_view text, RecordReading& reading);
 
     [[nodiscard]] JsonValue root() const;
@@ -87,6 +85,21 @@ public:
 private:
     struct Storage;
     std::unique_ptr<Storage> mStorage;  // never null
+};
+
+struct JsonDocument::RecordReading {
+    std::vector<std::string> duplicateKeys;  // as parse(text, duplicateKeys)
+    // Members of the object left out: their values (or their names) are no
+    // JSON a document can hold, or would not be written back the same.
+    std::vector<std::string> unreadableKeys;
+    // An object (or null when none): for each member left out whose key can
+    // be read and whose brackets, commas and colons make a JSON value, that
+    // value as far as it can be read. Each piece that cannot be (a string,
+    // number or literal as above, a list or object nested too deep, an object
+    // with a key that cannot be read) is unreadable there
+    // (JsonValue::isUnreadable). For reading only: it is no JSON to write.
+    JsonDocument partialValues;
+    std::size_t trailingBytes = 0;  // after the object's end (a NUL byte, text...), not read
 };
 
 }  // namespace platform

@@ -21,6 +21,7 @@ bool JsonValue::isNumber() const { return mNode != nullptr && node(mNode).is_num
 bool JsonValue::isString() const { return mNode != nullptr && node(mNode).is_string(); }
 bool JsonValue::isArray() const { return mNode != nullptr && node(mNode).is_array(); }
 bool JsonValue::isObject() const { return mNode != nullptr && node(mNode).is_object(); }
+bool JsonValue::isUnreadable() const { return mNode != nullptr && node(mNode).is_discarded(); }
 
 bool JsonValue::asBoolean() const {
     assert(isBoolean());
@@ -38,7 +39,7 @@ const std::string& JsonValue::asString() const {
 }
 
 bool JsonValue::truthy() const {
-    if (mNode == nullptr || isNull()) return false;
+    if (mNode == nullptr || isNull() || isUnreadable()) return false;
     if (isBoolean()) return asBoolean();
     if (isNumber()) {
         const double d = asNumber();
@@ -95,7 +96,7 @@ std::string JsonValue::excerpt() const {
     case json::value_t::binary:
         return "binary data";
     case json::value_t::discarded:
-        return "null";
+        return "a value that cannot be read";
     default:
         return value.dump();  // null, a boolean or a number: short by nature
     }

@@ -22,6 +22,10 @@ public:
     [[nodiscard]] bool isString() const;
     [[nodiscard]] bool isArray() const;
     [[nodiscard]] bool isObject() const;
+    // A piece of a record's partial reading that could not be read
+    // (JsonDocument::RecordReading::partialValues): it exists, but is none
+    // of the types above and is not true.
+    [[nodiscard]] bool isUnreadable() const;
 
     // The value itself; asking for another type than the value's own is a
     // programming error (the caller checks the type first).
@@ -49,7 +53,8 @@ public:
     static constexpr std::size_t EXCERPT_LENGTH = 40;
     // A short, bounded description for error texts: a string quoted (cut at
     // EXCERPT_LENGTH bytes, with its length), a number, true, false or null,
-    // or the kind and size of a list or object ("a list of 3 values"). Never
+    // the kind and size of a list or object ("a list of 3 values"), or "a
+    // value that cannot be read" for an unreadable piece. Never
     // walks into the value, so any size or depth is safe, unlike dump().
     [[nodiscard]] std::string excerpt() const;
 

@@ -174,8 +174,7 @@ void SharedObject::load() {
     try {
         parsed = JsonDocument::parseRecord(file.bytes, reading);
     } catch (const PlatformError& error) {
-        // Too deep or not JSON: either way damaged, and a kept too-deep value
-        // would overflow the stack at the next save.
+        // No object that ends, or not JSON: damaged.
         mOnDevice = putAside(Aside::Copy, std::string("is damaged: ") + error.what() + "; starting empty");
         return;
     }
@@ -189,6 +188,7 @@ void SharedObject::load() {
     mData = std::move(parsed);
     mOnDevice = true;
     mUnreadableKeys = reading.unreadableKeys;
+    mUnreadableValues = std::move(reading.partialValues);
     // What the next flush loses (the first value of a key held twice, the
     // members that cannot be read, bytes after the end) is in the file: it
     // is kept as it is first.
@@ -198,7 +198,8 @@ void SharedObject::load() {
     if (!reading.unreadableKeys.empty()) {
         found.push_back("holds " + keysNamed(reading.unreadableKeys) +
                         " with a value that cannot be read or written back (a number out of range, a lone "
-                        "surrogate, not JSON); left out");
+                        "surrogate, invalid UTF-8, nesting deeper than " +
+                        std::to_string(JsonDocument::MAX_DEPTH) + " levels, not JSON); left out");
     }
     if (reading.trailingBytes > 0) {
         found.push_back("has " + std::to_string(reading.trailingBytes) +

@@ -24,7 +24,7 @@ namespace platform {
 //   holds is first copied aside, and only then does a flush replace it, in
 //   one step. A program killed at any instant leaves the old file or the
 //   repaired one at the record's name.
-// - A record that is damaged (not JSON, not an object, too deep) or over the
+// - A record that is damaged (not JSON, not an object) or over the
 //   bound as read is not read to its end: it is reported on the debug log, a
 //   copy is kept aside as "<name>.json.corrupt-<time>", and the record
 //   starts empty; the file stays until the first flush replaces it. A record
@@ -32,10 +32,11 @@ namespace platform {
 //   (each such key with its last value), so the first flush writes it once.
 //   So is a record with bytes after its object's end (a NUL byte, text),
 //   read without them, and one whose object holds members whose values cannot
-//   be read or written back (a number beyond a double's range, a lone
-//   surrogate, a value that is not JSON), read without those members
-//   (unreadableKeys() names them; the caller tells whether its own were
-//   among them).
+//   be read or written back (a number beyond a double's range or below it, a
+//   lone surrogate, invalid UTF-8, nesting deeper than
+//   JsonDocument::MAX_DEPTH, a value that is not JSON), read without those
+//   members (unreadableKeys() names them, unreadableValues() holds what can
+//   be read of them; the caller tells whether its own were among them).
 //   keepAside() does the same for a caller about to drop what a record
 //   holds. The copy of a symbolic link is a regular file holding the
 //   target's bytes (no more than MAX_RECORD_BYTES of them: a file over the
@@ -130,6 +131,11 @@ public:
     // The members of the record's object left out as it was read, their
     // values unreadable (kept aside, see above); empty for any other record.
     [[nodiscard]] const std::vector<std::string>& unreadableKeys() const { return mUnreadableKeys; }
+    // What can be read of those members, by key, each piece that cannot be
+    // read unreadable (JsonDocument::RecordReading::partialValues); a key
+    // whose value is not even JSON's outline is missing. For reading only:
+    // such a value is never written.
+    [[nodiscard]] JsonValue unreadableValues() const { return mUnreadableValues.root(); }
 
     // False for the rest of the run once the record must not be written.
     [[nodiscard]] bool writable() const { return mReadOnlyReason.empty(); }
@@ -167,6 +173,7 @@ private:
     bool mOnDevice = false;         // the file there is the one loaded (even damaged) or last flushed
     bool mKeptAside = false;        // a copy of that file is kept aside
     std::vector<std::string> mUnreadableKeys;
+    JsonDocument mUnreadableValues;  // as loaded
     std::string mReadOnlyReason;
     std::string mFlushProblem;
     JsonDocument mData = JsonDocument::object();

@@ -283,10 +283,8 @@ TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
     cases.push_back(bytes("garbage", std::string("\x00\x01\x02 not json", 12), "is damaged"));
     cases.push_back(bytes("empty file", "", "is damaged"));
     cases.push_back(bytes("array instead of object", "[1, 2, 3]", "does not hold a JSON object"));
-    // Kept as an unknown key, it would overflow the stack at every save.
-    cases.push_back(bytes("nested 80000 deep under a key",
-                          R"({"init": true, "extra": )" + std::string(80000, '[') + std::string(80000, ']') + "}",
-                          "nests deeper than 256 levels"));
+    // The parser quotes what it read as an excerpt: invalid UTF-8 as \xNN.
+    cases.push_back(bytes("damaged, with invalid UTF-8", "{\"a\":\"\xff\xfe", "last read: '\"\\xFF'"));
     // Within the bound as read, but not as written (1e9 writes as
     // 1000000000.0): the key the game does not know goes, the progress stays.
     {
@@ -311,11 +309,23 @@ TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
                           withExtra(R"("extra": )" + std::string(500000, '9')), unreadable, KEPT));
     cases.push_back(bytes("an unknown key holding a lone surrogate", withExtra(R"("extra": "\ud800")"), unreadable,
                           KEPT));
+    // Below a double's range: it would be written back as 0.0.
+    cases.push_back(bytes("an unknown key holding 1e-400", withExtra(R"("extra": 1e-400)"), unreadable, KEPT));
+    cases.push_back(bytes("an unknown key holding 0.000...1 with 500,000 zeros",
+                          withExtra(R"("extra": 0.)" + std::string(500000, '0') + "1"), unreadable, KEPT));
+    // Kept, it would overflow the stack at a save (writing recurses).
+    for (const std::size_t depth : {257, 300, 100000}) {
+        cases.push_back(bytes("an unknown key nested " + std::to_string(depth) + " deep",
+                              withExtra(R"("extra": )" + std::string(depth, '[') + std::string(depth, ']')),
+                              "holds the key \"extra\" " + unreadable, KEPT));
+    }
+    // A flag that cannot be read reads as false, as one of the wrong type
+    // does; the rest of its table stays.
     {
-        std::string outOfRange = changed([](json& r) { r["levelsPassed"] = "@"; });
-        outOfRange.replace(outOfRange.find("\"@\""), 3, "[[true, 1e400]]");
-        cases.push_back(bytes("levelsPassed holding a number out of range", outOfRange, "levelsPassed cannot be read",
-                              {true, true, false}));
+        std::string outOfRange = changed([](json& r) { r["levelsPassed"][2][1] = "@"; });
+        outOfRange.replace(outOfRange.find("\"@\""), 3, "1e400");
+        cases.push_back(bytes("levelsPassed holding a number out of range", outOfRange,
+                              "levelsPassed[2][1] cannot be read", KEPT));
     }
     // Bytes after a complete record: read without them, kept aside first.
     cases.push_back(bytes("a NUL byte and text after the record", good().dump() + std::string("\0 and text", 10),
@@ -434,6 +444,13 @@ TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
         c.checkAside(aside[0]);
         EXPECT_EQ(log.count(c.logged), 1u);
         EXPECT_EQ(log.count("The old file is kept as " + aside[0].filename().string() + " in "), 1u);
+        // File text is quoted as an excerpt: no raw control byte, no invalid UTF-8.
+        for (const std::string& line : log.lines()) {
+            EXPECT_NO_THROW((void)json(line).dump()) << "not UTF-8: " << line;
+            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            })) << line;
+        }
         // The repaired record took the name at once, as the game writes one.
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(recordPath())));
         json saved = onDisk();
@@ -450,6 +467,75 @@ TEST_F(CookiesTest, HostileRecordsAreKeptAsideBeforeTheRepairedOneIsSaved) {
         { Cookies again; }
         EXPECT_EQ(keptAside().size(), 1u);
         EXPECT_TRUE(log.lines().empty());
+    }
+}
+
+// 55 levels won (packs 0 to 2); one flag holding a value that cannot be read
+// costs that flag alone: it reads as false (locked, not passed), the record
+// is kept aside and saved repaired, and the other flags stay.
+TEST_F(CookiesTest, AFlagThatCannotBeReadCostsOnlyItself) {
+    namespace fs = std::filesystem;
+    const auto table = [](std::size_t wonPacks) {
+        json rows = json::array();
+        for (std::size_t pack = 0; pack < 11; ++pack)
+            rows.push_back(std::vector<bool>(LevelMan::LEVELPACK_TOTAL_LEVELS[pack], pack < wonPacks));
+        return rows;
+    };
+    const json good = {{"init", true}, {"mmute", true}, {"smute", false}, {"levelsUnlocked", table(3)},
+                       {"levelsPassed", table(3)}};
+    struct Case {
+        std::string label;
+        const char* table;
+        std::string value;                   // as written in the file
+        std::string logged = "cannot be read";  // after the flag's name
+    };
+    const Case cases[] = {
+        {"1e400", "levelsPassed", "1e400"},
+        {"-1e400", "levelsPassed", "-1e400"},
+        {"500,000 digits", "levelsPassed", std::string(500000, '9')},
+        {"1e-400", "levelsPassed", "1e-400"},
+        {"a lone surrogate", "levelsPassed", R"("\ud800")"},
+        {"invalid UTF-8", "levelsPassed", "\"\xff\xfe\""},
+        // Read down to the depth the store reads: a list, no flag.
+        {"a list nested 300 deep", "levelsPassed", std::string(300, '[') + std::string(300, ']'),
+         "is a list of 1 value"},
+        {"an object with a key that cannot be read", "levelsPassed", R"({"\udc00": true})"},
+        {"not JSON", "levelsPassed", "tru"},
+        {"1e400 in levelsUnlocked", "levelsUnlocked", "1e400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& old : keptAside()) fs::remove_all(old);
+        json record = good;
+        record[c.table][1][4] = "@";
+        std::string text = record.dump();
+        text.replace(text.find("\"@\""), 3, c.value);
+        writeBytes(text);
+        test_support::LogCapture log;
+        {
+            Cookies cookies;
+            EXPECT_TRUE(cookies.mmuted);
+            std::size_t passed = 0;
+            std::size_t unlocked = 0;
+            for (std::size_t pack = 0; pack < 11; ++pack) {
+                passed += static_cast<std::size_t>(std::count(cookies.levelsPassed[pack].begin(),
+                                                              cookies.levelsPassed[pack].end(), true));
+                unlocked += static_cast<std::size_t>(std::count(cookies.levelsUnlocked[pack].begin(),
+                                                                cookies.levelsUnlocked[pack].end(), true));
+            }
+            const bool inPassed = std::string(c.table) == "levelsPassed";
+            EXPECT_EQ(passed, inPassed ? 54u : 55u);
+            EXPECT_EQ(unlocked, inPassed ? 55u : 54u);
+            EXPECT_FALSE(inPassed ? cookies.isLevelPassed(1, 4) : cookies.isLevelUnlocked(1, 4));
+            EXPECT_TRUE(cookies.isLevelPassed(1, 3) && cookies.isLevelPassed(1, 5));
+        }
+        ASSERT_EQ(keptAside().size(), 1u);
+        EXPECT_EQ(readBytes(keptAside()[0]), text);
+        EXPECT_EQ(log.count(std::string(c.table) + "[1][4] " + c.logged), 1u);
+        json saved = onDisk();
+        json expected = good;
+        expected[c.table][1][4] = false;
+        EXPECT_EQ(saved, expected);
     }
 }
 
@@ -582,6 +668,13 @@ TEST_F(CookiesTest, ARecordReadAtTheBoundCanBeSaved) {
             EXPECT_EQ(readBytes(aside[0]), bytes);
             EXPECT_EQ(log.count("holds keys the game does not read (\"note\")"), 1u);
             EXPECT_EQ(log.count("The old file is kept as " + aside[0].filename().string() + " in "), 1u);
+        // File text is quoted as an excerpt: no raw control byte, no invalid UTF-8.
+        for (const std::string& line : log.lines()) {
+            EXPECT_NO_THROW((void)json(line).dump()) << "not UTF-8: " << line;
+            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            })) << line;
+        }
         }
         // The next start reads what was saved, with nothing to repair.
         log.clear();
@@ -719,6 +812,13 @@ TEST_F(CookiesTest, ALinkedRecordStaysALinkThroughRepairsResetsAndOverflows) {
         EXPECT_EQ(readBytes(aside[0]), copied);
         EXPECT_EQ(log.count(c.logged), 1u);
         EXPECT_EQ(log.count("The old file is kept as " + aside[0].filename().string() + " in "), 1u);
+        // File text is quoted as an excerpt: no raw control byte, no invalid UTF-8.
+        for (const std::string& line : log.lines()) {
+            EXPECT_NO_THROW((void)json(line).dump()) << "not UTF-8: " << line;
+            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            })) << line;
+        }
         ASSERT_TRUE(fs::is_symlink(recordPath()));
         EXPECT_EQ(fs::read_symlink(recordPath()), target);
         const json saved = json::parse(readBytes(target));
@@ -761,6 +861,10 @@ TEST_F(CookiesTest, AStopAfterAnyStepLeavesARecordWithTheProgress) {
     crowded["note"] = std::string(platform::SharedObject::MAX_RECORD_BYTES - 1 - crowded.dump().size(), 'n');
     std::string unreadable = good.dump();
     unreadable.insert(1, R"("extra": 1e400, )");
+    json flag = good;
+    flag["levelsPassed"][2][1] = "@";
+    std::string unreadableFlag = flag.dump();
+    unreadableFlag.replace(unreadableFlag.find("\"@\""), 3, "1e400");
     std::string overBound = good.dump();
     overBound.resize(platform::SharedObject::MAX_RECORD_BYTES + 1, ' ');
     struct Case {
@@ -772,6 +876,7 @@ TEST_F(CookiesTest, AStopAfterAnyStepLeavesARecordWithTheProgress) {
     const Case cases[] = {
         {"repair at the start", longRow.dump(), [](Cookies&) {}},
         {"an unknown key that cannot be read", unreadable, [](Cookies&) {}},
+        {"a flag that cannot be read", unreadableFlag, [](Cookies&) {}},
         {"bytes after the record", good.dump() + std::string("\0junk", 5), [](Cookies&) {}},
         {"over the read bound", overBound, [](Cookies&) {}, false},
         {"a key held twice at the start", twice, [](Cookies&) {}},
