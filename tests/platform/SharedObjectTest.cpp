@@ -722,6 +722,34 @@ TEST_F(SharedObjectTest, RecordNestedUpToTheLimitIsKeptAndSaved) {
     EXPECT_TRUE(record->flush());
 }
 
+// A member nested past the limit would overflow the stack at a save (writing
+// recurses): it alone is left out, the file kept aside first and the key
+// named; the other members are read and saved. What can be read of it is
+// handed on, down to the limit.
+TEST_F(SharedObjectTest, AMemberNestedPastTheLimitIsLeftOutAlone) {
+    const std::size_t depth = 100000;
+    const std::string bytes =
+        R"({"keep": [true], "deep": )" + std::string(depth, '[') + std::string(depth, ']') + R"(, "also": 2})";
+    writeFile(dir() / "deep.json", bytes);
+    auto record = SharedObject::getLocal("deep");
+    EXPECT_EQ(record->data().dump(), R"({"also":2,"keep":[true]})");
+    EXPECT_EQ(record->unreadableKeys(), std::vector<std::string>{"deep"});
+    platform::JsonValue partial = record->unreadableValues().find("deep");
+    std::size_t levels = 0;
+    while (partial.isArray() && partial.size() == 1) {
+        partial = partial[0];
+        ++levels;
+    }
+    EXPECT_EQ(levels, static_cast<std::size_t>(JsonDocument::MAX_DEPTH) - 1);  // below the record's own object
+    EXPECT_TRUE(partial.isUnreadable());
+    const std::vector<fs::path> aside = pathsStartingWith("deep.json.corrupt-");
+    ASSERT_EQ(aside.size(), 1U);
+    EXPECT_EQ(readFile(aside[0]), bytes);
+    EXPECT_EQ(log.count("holds the key \"deep\" with a value that cannot be read"), 1U);
+    EXPECT_TRUE(record->flush());
+    EXPECT_EQ(readFile(dir() / "deep.json"), "{\"also\":2,\"keep\":[true]}\n");
+}
+
 TEST_F(SharedObjectTest, UnsafeNamesAreRefused) {
     const std::string bad[] = {"", ".", "..", "../escape", "a/b", "a\\b", "/abs", ".hidden", "sp ace", "semi;colon",
                                "new\nline", std::string("nul\0x", 5), "caf\xc3\xa9"};
