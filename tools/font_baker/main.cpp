@@ -40,7 +40,11 @@ namespace {
 constexpr int SHEET_WIDTH = 1024;  // pixels; the height is the smallest that fits
 constexpr int GLYPH_BORDER = 1;    // transparent pixels kept inside each glyph rectangle
 constexpr int GLYPH_GAP = 4;       // transparent pixels between glyph rectangles (mipmaps)
-constexpr int LINE_GAP = 4;        // pixels at least between the deepest descender and the next line's tallest glyph
+// Pixels at least between the deepest descender and the next line's tallest
+// glyph. Below a text's last line the same room is left inside its box, and
+// it is what keeps the speech box's text clear of the outline that runs
+// along the bottom of its text band (assets/art/generate_art.py).
+constexpr int LINE_GAP = 12;
 
 struct Glyph {
     char32_t code = 0;
