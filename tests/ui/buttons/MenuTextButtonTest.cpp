@@ -130,7 +130,7 @@ TEST(MenuTextButton, LabelsOfOneLineAreOneHeightWhateverTheirLetters) {
     const Case cases[] = {
         {&ui::Language::LANG_RU, "LEVELPACK_2"},        // БОЛЬШОЙ ВЗРЫВ: Й's breve above
         {&ui::Language::LANG_RU, "LEVELPACK_3"},        // ДА БУДЕТ СВЕТ: Д's feet below
-        {&ui::Language::LANG_RU, "LEVELPACK_4"},        // СУПЕРМАССИВНАЯ ЧЕРНАЯ ДЫРА
+        {&ui::Language::LANG_RU, "LEVELPACK_4"},        // СУПЕРМАССИВНАЯ ЧЁРНАЯ ДЫРА: Ё and Д
         {&ui::Language::LANG_RU, "BACK"},               // НАЗАД
         {&ui::Language::LANG_RU, "PROCEED"},            // ВПЕРЕД
         {&ui::Language::LANG_RU, "SKIPTUTORIAL"},       // ПРОПУСТИТЬ ОБЛУЧЕНИЕ: on the baseline
