@@ -627,25 +627,34 @@ def title_glows():
 def speech_box():
     # The tutorial writes its text into the centred 95% of the picture's
     # width and the lower 90% of its height (TutorialLayout's text shares),
-    # also when the picture is mirrored for the left guide: the body covers
-    # that whole band, and the tail lives in the strip above it, curving out
-    # of the top edge by the right corner up toward the professor's head
-    # (mirrored, toward Sofia's).
+    # also when the picture is mirrored for the left guide, and a text that
+    # fills that band reaches its edges. So the outline runs outside the
+    # band, close to the picture's edges, with clear space between it and
+    # the band on three sides: 14 pixels at the sides, 12 at the top. The
+    # band ends at the picture's bottom edge, where the outline runs inside
+    # it; there the font's line gap (below the last line's descenders)
+    # keeps the text clear of it. The tail lives in the strip above the
+    # body, curving out of the top edge by the right corner up toward the
+    # professor's head (mirrored, toward Sofia's). The halo is small enough
+    # to fit between the outline and the picture's edges.
     w, h = 820, 300
-    left, right = 10, w - 10        # outside the text band, 20.5 .. 799.5
-    top, bottom = 27, h - 4          # the band starts at y = 30 and ends at the bottom edge
-    r = 24                           # corner radius
+    stroke = 3
+    left, right = 5, w - 5          # inner edges 6.5 and 813.5; the band runs 20.5 .. 799.5
+    top, bottom = 16, h - 2          # inner edges 17.5 and 296.5; the band runs 30 .. 300
+    r = 20                           # corner radius
     tail_from, tail_to = right - 110, right - r  # where the tail leaves and rejoins the top edge
-    tip = (w - 6, 5)
-    defs = linear("fill", [(0, "#10245e", 0.94), (1, "#070f2e", 0.94)]) + glow_filter("glow", 5, CYAN, 2)
+    tip = (w - 7, 3)
+    defs = linear("fill", [(0, "#10245e", 0.94), (1, "#070f2e", 0.94)]) + glow_filter("glow", 2, CYAN, 2)
     d = (
-        f"M{left + r},{top} L{tail_from},{top} Q{tail_from + 50},{top - 6} {tip[0]},{tip[1]} "
-        f"Q{tail_to + 8},{top - 8} {tail_to},{top} Q{right},{top} {right},{top + r} "
+        f"M{left + r},{top} L{tail_from},{top} Q{tail_from + 50},{top - 4} {tip[0]},{tip[1]} "
+        f"Q{tail_to + 6},{top - 5} {tail_to},{top} Q{right},{top} {right},{top + r} "
         f"L{right},{bottom - r} Q{right},{bottom} {right - r},{bottom} "
         f"L{left + r},{bottom} Q{left},{bottom} {left},{bottom - r} L{left},{top + r} Q{left},{top} {left + r},{top} Z"
     )
-    body = f'<g filter="url(#glow)"><path d="{d}" fill="url(#fill)" stroke="{CYAN}" stroke-width="4" stroke-linejoin="round"/></g>'
-    body += f'<path d="M{left + 24},{top + 13} L{right - 24},{top + 13}" stroke="#ffffff" stroke-opacity="0.12" stroke-width="3" stroke-linecap="round"/>'
+    body = (f'<g filter="url(#glow)"><path d="{d}" fill="url(#fill)" stroke="{CYAN}" stroke-width="{stroke}" '
+            f'stroke-linejoin="round"/></g>')
+    body += (f'<path d="M{left + 24},{top + 7} L{right - 24},{top + 7}" stroke="#ffffff" stroke-opacity="0.12" '
+             f'stroke-width="3" stroke-linecap="round"/>')
     svg("tutorialTextField0000", w, h, body, defs)
 
 

@@ -7,6 +7,16 @@
 // typographic marks, Russian Cyrillic in both cases, and every character that
 // occurs in the given UTF-8 text files (the language tables), so no text the
 // game shows can miss a glyph. A character the font lacks is an error.
+//
+// Every glyph that draws is one rectangle of the same height, from the top
+// of the line (yoffset 0) down to the font's descent, padded with
+// transparent rows above and below its ink. A text field that sizes itself
+// takes the bounds of its glyph quads, so a label is then as tall as any
+// other label of one line, whatever letters it holds: the feet of Д, Ц and
+// Щ, descenders and accents change nothing. The line's top is the top of
+// the tallest glyph (accented capitals), and the span reaches below the
+// font's descent only when some glyph's ink does, so no ink lies outside
+// its rectangle.
 #include "ToolImage.h"
 
 #include <ft2build.h>
@@ -30,7 +40,11 @@ namespace {
 constexpr int SHEET_WIDTH = 1024;  // pixels; the height is the smallest that fits
 constexpr int GLYPH_BORDER = 1;    // transparent pixels kept inside each glyph rectangle
 constexpr int GLYPH_GAP = 4;       // transparent pixels between glyph rectangles (mipmaps)
-constexpr int LINE_GAP = 4;        // pixels at least between the deepest descender and the next line's tallest glyph
+// Pixels at least between the deepest descender and the next line's tallest
+// glyph. Below a text's last line the same room is left inside its box, and
+// it is what keeps the speech box's text clear of the outline that runs
+// along the bottom of its text band (assets/art/generate_art.py).
+constexpr int LINE_GAP = 12;
 
 struct Glyph {
     char32_t code = 0;
@@ -123,6 +137,21 @@ Glyph renderGlyph(FT_Face face, char32_t code) {
     return glyph;
 }
 
+// Puts the glyph's ink into a rectangle of `span` rows whose first row is
+// the line's top, `base` rows above the baseline; yoffset is then 0.
+void padToSpan(Glyph& glyph, int base, int span) {
+    if (glyph.image.width == 0) return;
+    const int inkTop = base - glyph.top;
+    if (inkTop < 0 || inkTop + glyph.image.height > span) {
+        throw std::runtime_error("a glyph reaches outside the line span: U+" + std::to_string(glyph.code));
+    }
+    tools::ToolImage padded(glyph.image.width, span);
+    padded.blit(glyph.image, 0, inkTop);
+    glyph.image = std::move(padded);
+    glyph.top = base;
+    glyph.yOffset = 0;
+}
+
 int packSheet(std::vector<Glyph>& glyphs) {
     for (int height = 64; height <= 4096; height += 64) {
         std::vector<stbrp_node> nodes(SHEET_WIDTH);
@@ -176,12 +205,6 @@ int main(int argc, char** argv) {
         }
         std::vector<Glyph> glyphs;
         for (char32_t code : charset) glyphs.push_back(renderGlyph(face, code));
-        const int sheetHeight = packSheet(glyphs);
-        tools::ToolImage sheet(SHEET_WIDTH, sheetHeight);
-        for (const Glyph& g : glyphs) {
-            if (g.image.width > 0) sheet.blit(g.image, g.x, g.y);
-        }
-        tools::savePng(sheet, argv[4]);
 
         // The line must hold every baked glyph: accented capitals (É, È, Й, Ё)
         // rise above the face's ascender, so the base moves down by the
@@ -190,17 +213,26 @@ int main(int argc, char** argv) {
         // top, an auto-sized box holds the whole text, and in running text
         // an accent stays clear of the descenders of the line above.
         const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+        const int descent = -static_cast<int>(face->size->metrics.descender >> 6);  // pixels below the baseline
         int tallest = ascender;
-        int deepest = 0;
+        int deepest = descent;
         for (const Glyph& g : glyphs) {
             if (g.image.width == 0) continue;
             tallest = std::max(tallest, g.top);
             deepest = std::max(deepest, g.image.height - g.top);
         }
         const int base = tallest;
+        const int span = base + deepest;  // every glyph rectangle's height, pixels from the line's top
         const int lineHeight =
-            std::max(static_cast<int>(face->size->metrics.height >> 6) + (tallest - ascender), base + deepest + LINE_GAP);
-        for (Glyph& g : glyphs) g.yOffset = base - g.top;
+            std::max(static_cast<int>(face->size->metrics.height >> 6) + (tallest - ascender), span + LINE_GAP);
+        for (Glyph& g : glyphs) padToSpan(g, base, span);
+
+        const int sheetHeight = packSheet(glyphs);
+        tools::ToolImage sheet(SHEET_WIDTH, sheetHeight);
+        for (const Glyph& g : glyphs) {
+            if (g.image.width > 0) sheet.blit(g.image, g.x, g.y);
+        }
+        tools::savePng(sheet, argv[4]);
         std::ostringstream xml;
         xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<font>\n";
         xml << "  <info face=\"" << argv[3] << "\" size=\"" << pixelSize << "\" bold=\"0\" italic=\"0\" smooth=\"1\"/>\n";

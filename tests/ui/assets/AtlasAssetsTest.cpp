@@ -340,17 +340,17 @@ TEST(AtlasAssets, LevelButtonGlowHasGreen) {
 }
 
 // The tutorial writes its text into the centred band of the speech box's
-// picture that TutorialLayout gives, also mirrored for the left guide: the
-// bubble's body, not its outline or the tail's empty corner, lies under all
-// of that band (3 pixels in from its sides, 7 from the picture's bottom
-// edge, where the outline runs).
+// picture that TutorialLayout gives, also mirrored for the left guide, and a
+// text that fills the band reaches its edges: the bubble's body, not its
+// outline or the tail's empty corner, lies under all of that band, but for
+// the last 7 pixels above the picture's bottom edge, where the outline runs.
 TEST(AtlasAssets, SpeechBubbleBodyCoversTheTextBand) {
     using game::TutorialLayout;
     const Picture p = atlases().crop("tutorialTextField0000");
     ASSERT_GT(p.width, 0);
-    const int left = static_cast<int>(std::ceil(p.width * (1 - TutorialLayout::TEXT_WIDTH_SHARE) / 2)) + 3;
+    const int left = static_cast<int>(std::floor(p.width * (1 - TutorialLayout::TEXT_WIDTH_SHARE) / 2));
     const int right = p.width - left;
-    const int top = static_cast<int>(std::ceil(p.height * (1 - TutorialLayout::TEXT_HEIGHT_SHARE))) + 3;
+    const int top = static_cast<int>(std::floor(p.height * (1 - TutorialLayout::TEXT_HEIGHT_SHARE)));
     const int bottom = p.height - 7;
     int outside = 0;
     for (int y = top; y < bottom; ++y) {

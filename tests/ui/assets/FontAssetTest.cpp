@@ -12,7 +12,7 @@
 namespace {
 
 struct Glyph {
-    int x, y, width, height, xAdvance;
+    int x, y, width, height, yOffset, xAdvance;
 };
 
 class FontAssetTest : public ::testing::Test {
@@ -21,9 +21,9 @@ protected:
         ok = document.load_file(assettest::assetPath("gothic.xml").c_str());
         if (!ok) return;
         for (pugi::xml_node c : document.document_element().child("chars").children("char")) {
-            glyphs[c.attribute("id").as_int()] = Glyph{c.attribute("x").as_int(), c.attribute("y").as_int(),
-                                                       c.attribute("width").as_int(), c.attribute("height").as_int(),
-                                                       c.attribute("xadvance").as_int()};
+            glyphs[c.attribute("id").as_int()] =
+                Glyph{c.attribute("x").as_int(),      c.attribute("y").as_int(),       c.attribute("width").as_int(),
+                      c.attribute("height").as_int(), c.attribute("yoffset").as_int(), c.attribute("xadvance").as_int()};
         }
     }
 
@@ -60,6 +60,26 @@ TEST_F(FontAssetTest, GlyphsLieInsideTheGlyphSheet) {
         EXPECT_GT(g.xAdvance, 0);
     }
     EXPECT_EQ(glyphs.at(' ').width, 0);
+}
+
+// A text field that sizes itself takes the bounds of its glyph quads: every
+// glyph that draws spans the same lines, from the line's top down past the
+// baseline to the descent, so a label's height does not depend on its
+// letters. The line holds that span.
+TEST_F(FontAssetTest, EveryGlyphSpansTheSameLines) {
+    ASSERT_TRUE(ok);
+    const pugi::xml_node common = document.document_element().child("common");
+    const int base = common.attribute("base").as_int();
+    const int lineHeight = common.attribute("lineHeight").as_int();
+    const int span = glyphs.at(u'Н').height;
+    EXPECT_GT(span, base + base / 8);  // a descent below the baseline
+    EXPECT_LE(span, lineHeight);
+    for (const auto& [code, g] : glyphs) {
+        if (g.width == 0) continue;  // draws nothing (the space)
+        SCOPED_TRACE(code);
+        EXPECT_EQ(g.yOffset, 0);
+        EXPECT_EQ(g.height, span);
+    }
 }
 
 TEST_F(FontAssetTest, CoversTheRequiredCharacterSets) {

@@ -9,6 +9,7 @@
 #include "engine/text/TextField.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "support/MenuHarness.h"
+#include "ui/Language.h"
 #include "ui/buttons/LevelPackButton.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,50 @@ TEST(MenuTextButton, HeightLimitHoldsThroughAnimationsAndTextChanges) {
         const platform::Rectangle bounds = b->getBounds(b.get());
         EXPECT_NEAR(bounds.x + bounds.width / 2, 0.0, 1e-6);
         EXPECT_NEAR(bounds.y + bounds.height / 2, 0.0, 1e-6);
+    }
+}
+
+// A label's box is the bounds of its glyph quads, and every glyph of the
+// game font spans the same lines: labels of one line are one height, and so
+// under one height limit one scale, whatever letters they hold (the feet of
+// Д, Ц and Щ, descenders, accents, or none of these).
+TEST(MenuTextButton, LabelsOfOneLineAreOneHeightWhateverTheirLetters) {
+    struct Case {
+        const std::string* lang;
+        const char* id;
+    };
+    const Case cases[] = {
+        {&ui::Language::LANG_RU, "LEVELPACK_2"},        // БОЛЬШОЙ ВЗРЫВ: Й's breve above
+        {&ui::Language::LANG_RU, "LEVELPACK_3"},        // ДА БУДЕТ СВЕТ: Д's feet below
+        {&ui::Language::LANG_RU, "LEVELPACK_4"},        // СУПЕРМАССИВНАЯ ЧЁРНАЯ ДЫРА: Ё and Д
+        {&ui::Language::LANG_RU, "BACK"},               // НАЗАД
+        {&ui::Language::LANG_RU, "PROCEED"},            // ВПЕРЕД
+        {&ui::Language::LANG_RU, "SKIPTUTORIAL"},       // ПРОПУСТИТЬ ОБЛУЧЕНИЕ: on the baseline
+        {&ui::Language::LANG_RU, "HELP"},               // ПОМОЩЬ: Щ's tail
+        {&ui::Language::LANG_RU, "MODE_CONCENTRATOR"},  // КОНЦЕНТРАТОР: Ц's tail
+        {&ui::Language::LANG_RU, "GREEN"},              // ЗЕЛЁНЫЙ: Ё's dots
+        {&ui::Language::LANG_FR, "ABOUT"},              // CRÉDITS: an accent above
+        {&ui::Language::LANG_FR, "MUSIC"},              // MUSIQUE: Q's tail
+        {&ui::Language::LANG_EN, "CHARNAME2"},          // Sofia: lower case, no descender
+        {&ui::Language::LANG_EN, "UI_Force_of_EMITTER"},  // Photon Speed: p's descender
+        {&ui::Language::LANG_EN, "PPS"},                // PHOTONS PER SECOND
+    };
+    MenuHarness h;
+    constexpr double LIMIT = 20;  // points: under every label's own height
+    double height = 0;
+    double scale = 0;
+    for (const Case& c : cases) {
+        ui::Language::setLang(*c.lang);
+        auto b = MenuTextButton::create(c.id, 0, LIMIT);
+        SCOPED_TRACE(b->text());
+        if (height == 0) {
+            height = b->tf->height();
+            scale = b->targetScale();
+            ASSERT_GT(height, LIMIT);
+        }
+        EXPECT_DOUBLE_EQ(b->tf->height(), height);
+        EXPECT_DOUBLE_EQ(b->targetScale(), scale);
+        b->destroy();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Cookies.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
+#include "platform/BitmapData.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/levelpacks/LevelMan.h"
 #include "support/MenuHarness.h"
@@ -14,8 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,61 @@ TEST(LevelPacksList, PackLabelCountsPassedLevels) {
     h.cookies().setLevelPassed(0, 1);
     list->updateLevelPackTitles();
     EXPECT_EQ(list->buttons()[0]->text(), ui::Language::getStringByID("LEVELPACK_0") + " (4/18)");
+}
+
+// On the Russian pack list at 1024x768 every row is drawn at one size: the
+// closing parenthesis that ends each fully shown row is as tall as in the
+// others, within 3%, whatever letters the pack's name holds (the feet of Д
+// once made a name's label taller, and so its row smaller). The height is
+// measured on the parenthesis's own columns, each pixel row counting as the
+// share of the glyph's brightest row it reaches, so anti-aliasing counts
+// fractionally and a row's alpha does not.
+TEST(LevelPacksList, EveryRowIsDrawnAtOneSize) {
+    MenuHarness h(MenuHarness::Options{1024, 768, 1, "_ru"});
+    auto list = shownList(h);
+    const platform::BitmapData& frame = h.view().renderFrame();
+    const auto brightness = [&frame](int x, int y) {
+        const std::uint32_t p = frame.getPixel32(x, y);
+        return static_cast<int>(std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}));
+    };
+    constexpr int INK = 64;
+    std::vector<std::string> measured;
+    double lowest = 1e9;
+    double highest = 0;
+    for (const auto& button : list->buttons()) {
+        if (!button->visible() || button->alpha() <= 0) continue;
+        const platform::Rectangle box = button->getBounds(&h.engine().stage());
+        const int top = std::max(0, static_cast<int>(box.y));
+        const int bottom = std::min(frame.height() - 1, static_cast<int>(box.y + box.height));
+        if (bottom - top < 10) continue;
+        const auto inkIn = [&](int x) {
+            for (int y = top; y <= bottom; ++y)
+                if (brightness(x, y) > INK) return true;
+            return false;
+        };
+        int right = std::min(frame.width() - 1, static_cast<int>(box.x + box.width) + 2);
+        while (right > box.x && !inkIn(right)) --right;
+        int left = right;
+        while (left > box.x && inkIn(left - 1)) --left;
+        std::vector<int> rowPeak;
+        for (int y = top; y <= bottom; ++y) {
+            int peak = 0;
+            for (int x = left; x <= right; ++x) peak = std::max(peak, brightness(x, y));
+            rowPeak.push_back(peak);
+        }
+        const int glyphPeak = *std::max_element(rowPeak.begin(), rowPeak.end());
+        ASSERT_GT(glyphPeak, INK) << button->text();
+        double height = 0;
+        for (int peak : rowPeak) height += static_cast<double>(peak) / glyphPeak;
+        measured.push_back(button->text() + ": " + std::to_string(height));
+        lowest = std::min(lowest, height);
+        highest = std::max(highest, height);
+    }
+    std::string report;
+    for (const std::string& m : measured) report += m + "\n";
+    ASSERT_GE(measured.size(), 5u) << report;
+    EXPECT_NE(report.find("ДА БУДЕТ СВЕТ"), std::string::npos) << report;
+    EXPECT_GE(lowest, highest * 0.97) << report;
 }
 
 TEST(LevelPacksList, AlphaBand) {

@@ -6,9 +6,11 @@
 #include "game/SpaceEvent.h"
 #include "game/graphics/TutorialLayout.h"
 #include "game/levelpacks/LevelMan.h"
+#include "platform/BitmapData.h"
 #include "platform/NativeEvent.h"
 #include "platform/geom/Rectangle.h"
 #include "support/MenuHarness.h"
+#include "ui/Language.h"
 #include "ui/buttons/MenuTextButton.h"
 #include "ui/tutorial/Character.h"
 #include "ui/tutorial/TutorialTextField.h"
@@ -16,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -265,6 +269,72 @@ TEST(TutorialLayoutTest, PicturesStandWhereTheLayoutSays) {
     }
 }
 
+// Every text the speech box shows, in every language, with the box on
+// either side (its picture mirrored for Sofia), keeps its ink inside the
+// box's outline and MARGIN stage pixels clear of it, at 1024x768. The box is
+// drawn alone on black: its outline and halo are cyan (far less red than
+// green), the text is white (as much red as green).
+TEST(SpeechBoxTextTest, EveryTextStaysInsideTheOutline) {
+    constexpr int MARGIN = 4;  // stage pixels
+    test_support::MenuHarness menus(test_support::MenuHarness::Options{1024, 768, 1, "_en"});
+    auto box = std::make_shared<ui::TutorialTextField>();
+    menus.root().addChild(box);
+    std::vector<std::string> ids = {"GREETINGS_1", "GREETINGS_2", "TUT_BASICS_13_2"};
+    for (int step = 0; step <= 18; ++step) ids.push_back("TUT_BASICS_" + std::to_string(step));
+    const auto channels = [](std::uint32_t p) {
+        return std::array<int, 3>{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                  static_cast<int>(p & 0xFF)};
+    };
+    for (int speaker : {1, 2}) {
+        SCOPED_TRACE("speaker " + std::to_string(speaker));
+        box->setCharacterID(speaker);
+        box->setText("");
+        box->show();
+        menus.engine().step(60);  // risen and at rest
+        const platform::BitmapData& empty = menus.view().renderFrame();
+        const int w = empty.width();
+        const int h = empty.height();
+        std::vector<bool> outline(static_cast<std::size_t>(w * h), false);
+        int left = w, right = -1, top = h, bottom = -1;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const auto [r, g, b] = channels(empty.getPixel32(x, y));
+                if (g < 100 || r * 10 >= g * 6) continue;
+                outline[static_cast<std::size_t>(y * w + x)] = true;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_LT(left, right);
+        for (const std::string& lang : {ui::Language::LANG_EN, ui::Language::LANG_FR, ui::Language::LANG_RU}) {
+            ui::Language::setLang(lang);
+            for (const std::string& id : ids) {
+                SCOPED_TRACE(lang + " " + id);
+                box->setText(ui::Language::getStringByID(id));
+                const platform::BitmapData& frame = menus.view().renderFrame();
+                int ink = 0;
+                int faults = 0;
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        if (channels(frame.getPixel32(x, y))[0] < 128) continue;
+                        ++ink;
+                        bool clear = x > left && x < right && y > top && y < bottom;
+                        for (int v = std::max(0, y - MARGIN); clear && v <= std::min(h - 1, y + MARGIN); ++v)
+                            for (int u = std::max(0, x - MARGIN); clear && u <= std::min(w - 1, x + MARGIN); ++u)
+                                clear = !outline[static_cast<std::size_t>(v * w + u)];
+                        if (!clear && faults++ < 3) ADD_FAILURE() << "text ink at " << x << "," << y;
+                    }
+                }
+                EXPECT_GT(ink, 2000);
+                EXPECT_EQ(faults, 0);
+            }
+        }
+    }
+    box->removeFromParent(true);
+}
+
 // A character and the speech box hold their running tweens, and a tween holds
 // its target: disposing them must let them go.
 TEST_F(TutorialTest, DisposedGuidesAndSpeechBoxAreReleased) {
@@ -289,3 +359,4 @@ TEST_F(TutorialTest, DisposedGuidesAndSpeechBoxAreReleased) {
 }
 
 }  // namespace
+
