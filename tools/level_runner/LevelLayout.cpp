@@ -1,5 +1,6 @@
 #include "LevelLayout.h"
 
+#include "EntryKeys.h"
 #include "LevelCheck.h"
 #include "LevelRun.h"
 
@@ -26,21 +27,6 @@ using json = nlohmann::json;
 
 // Element radii and segment half-lengths are shares of the design diagonal.
 constexpr double DESIGN_DIAGONAL = 1280;
-
-double numberOr(const json& entry, const char* key, double fallback) {
-    const auto it = entry.find(key);
-    return it != entry.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-bool truthy(const json& entry, const char* key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return false;
-    if (it->is_boolean()) return it->get<bool>();
-    if (it->is_number()) return it->get<double>() != 0;
-    if (it->is_string()) return !it->get_ref<const std::string&>().empty();
-    return true;
-}
-
 
 }  // namespace
 
