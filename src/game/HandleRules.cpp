@@ -133,6 +133,13 @@ int HandleRules::pickerColourCount(std::string_view type) {
     return 0;
 }
 
+std::optional<int> HandleRules::pickerValueID(std::string_view type, double colour) {
+    for (int k = 0; k < pickerColourCount(type); ++k) {
+        if (colour == pickerColours()[static_cast<std::size_t>(k)]) return k;
+    }
+    return std::nullopt;
+}
+
 platform::Point HandleRules::scrambledPosition(platform::Point lockCentre, double diag, double positionRadius,
                                                double u1, double u2) {
     const double theta = 2 * PI * u1;

@@ -133,6 +133,9 @@ struct HandleRules {
     // How many of pickerColours() a parameter type offers: 3 for
     // "UI_ColorPicker3", 4 for "UI_ColorPicker4", 0 for any other type.
     [[nodiscard]] static int pickerColourCount(std::string_view type);
+    // The currentValueID of `colour` on a picker of `type`: its place among
+    // the colours the picker offers; nullopt when it offers no such colour.
+    [[nodiscard]] static std::optional<int> pickerValueID(std::string_view type, double colour);
 
     // The scrambling's position draw from two uniform draws u1 (direction)
     // and u2 (distance, a share of the lock circle's radius).

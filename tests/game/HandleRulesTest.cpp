@@ -237,6 +237,15 @@ TEST(HandleRules, PickerColoursAndTheEmittersTurnHandle) {
     EXPECT_EQ(HandleRules::pickerColourCount("UI_ColorPicker3"), 3);
     EXPECT_EQ(HandleRules::pickerColourCount("UI_ColorPicker4"), 4);
     EXPECT_EQ(HandleRules::pickerColourCount("UI_Force"), 0);
+    // A colour's place in its picker's cycle, when the picker offers it.
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const double colour = order[static_cast<std::size_t>(k)];
+        EXPECT_EQ(HandleRules::pickerValueID("UI_ColorPicker4", colour), k);
+        EXPECT_EQ(HandleRules::pickerValueID("UI_ColorPicker3", colour), k < 3 ? std::optional<int>(k) : std::nullopt);
+        EXPECT_EQ(HandleRules::pickerValueID("UI_Force", colour), std::nullopt);
+    }
+    EXPECT_EQ(HandleRules::pickerValueID("UI_ColorPicker4", 0x123456), std::nullopt);
     // The emitter's handle stands a quarter turn ahead of its angle; a
     // mirror's is its end A, on its angle.
     EXPECT_EQ(HandleRules::turnHandleOffset("Emitter"), PI / 2);

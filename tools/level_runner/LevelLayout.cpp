@@ -4,6 +4,7 @@
 #include "LevelCheck.h"
 #include "LevelRun.h"
 
+#include "game/DesignArea.h"
 #include "game/levelpacks/LevelMan.h"
 #include "platform/TextExcerpt.h"
 
@@ -25,8 +26,9 @@ namespace {
 
 using json = nlohmann::json;
 
-// Element radii and segment half-lengths are shares of the design diagonal.
-constexpr double DESIGN_DIAGONAL = 1280;
+// Element radii and segment half-lengths are shares of the design area's
+// diagonal (px), as the level manager reads them.
+const double DESIGN_DIAGONAL = game::DesignArea::of(DESIGN_WIDTH, DESIGN_HEIGHT).diagonal;
 
 }  // namespace
 

@@ -65,13 +65,9 @@ std::optional<int> tapsNeeded(const game::AbstractOpt& e, const level_runner::El
     const double current = e.getProperty(key).value_or(0);
     switch (HandleRules::tapOf(type, e.toString(), straight)) {
         case HandleRules::Tap::Colour: {
-            const auto& colours = HandleRules::pickerColours();
-            for (int k = 0; k < count; ++k) {
-                if (colours[static_cast<std::size_t>(k)] == target.parameter) {
-                    return HandleRules::tapsBetween(e.currentValueID, k, count);
-                }
-            }
-            return std::nullopt;
+            const std::optional<int> k = HandleRules::pickerValueID(type, target.parameter);
+            if (!k) return std::nullopt;
+            return HandleRules::tapsBetween(e.currentValueID, *k, count);
         }
         case HandleRules::Tap::BackState: {
             const std::optional<int> k = HandleRules::backStateValueID(target.parameter);

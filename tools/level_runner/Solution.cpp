@@ -131,16 +131,12 @@ private:
         }
         switch (HandleRules::tapOf(type, mElement.toString(), straight)) {
             case HandleRules::Tap::Colour: {
-                const auto& colours = HandleRules::pickerColours();
                 const double wanted = number(value, key);
-                for (int k = 0; k < HandleRules::pickerColourCount(type); ++k) {
-                    if (wanted == colours[static_cast<std::size_t>(k)]) {
-                        mElement.setProperty(key, colours[static_cast<std::size_t>(k)]);
-                        mElement.currentValueID = k;
-                        return;
-                    }
-                }
-                fail("colour " + std::to_string(wanted) + " is not offered by " + type);
+                const std::optional<int> valueID = HandleRules::pickerValueID(type, wanted);
+                if (!valueID) fail("colour " + std::to_string(wanted) + " is not offered by " + type);
+                mElement.setProperty(key, HandleRules::pickerColours()[static_cast<std::size_t>(*valueID)]);
+                mElement.currentValueID = *valueID;
+                return;
             }
             case HandleRules::Tap::BackState: {
                 const std::optional<int> valueID = HandleRules::backStateValueID(number(value, key));
