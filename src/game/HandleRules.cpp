@@ -61,9 +61,65 @@ bool HandleRules::parameterCycles(double min, double max) {
     return nonZero(min) || nonZero(max);
 }
 
-std::array<double, 4> HandleRules::parameterSteps(double min, double max) {
+std::array<double, HandleRules::PARAMETER_STEPS> HandleRules::parameterSteps(double min, double max) {
     const double d = (max - min) / 3;
     return {min, min + d, min + 2 * d, max};
+}
+
+HandleRules::Tap HandleRules::tapOf(std::string_view type, std::string_view className, bool straight) {
+    if (pickerColourCount(type) > 0) return Tap::Colour;
+    if (type == "UI_OnewayBlackBack") return Tap::BackState;
+    if (type == "UI_BackBlack" || type == "UI_Concentrator" || type == "UI_Transparent") return Tap::Toggle;
+    // A force on a round element moves nothing but a magnet.
+    if (type == "UI_Force" && !straight && className != "Magnet") return Tap::Nothing;
+    return Tap::Step;
+}
+
+std::optional<std::string> HandleRules::handleProperty(std::string_view type, std::string_view className,
+                                                       bool straight) {
+    if (pickerColourCount(type) > 0) return "color";
+    if (type == "UI_Force") {
+        if (straight) return "speed";
+        if (className == "Magnet") return "force";
+        return "";
+    }
+    if (type == "UI_Diffuser") return className == "Emitter" ? "spread" : "diffuse";
+    if (type == "UI_Flux") return "flux";
+    if (type == "UI_IOR") return className == "Prism" ? "spread" : "ior";
+    if (type == "UI_EmittingWidth") return "concentrationWidthPerc";
+    if (type == "UI_Separator") return "separation";
+    if (type == "UI_BackBlack") return "oneway";
+    if (type == "UI_OnewayBlackBack") return "backState";
+    if (type == "UI_Concentrator") return "isConcentrator";
+    if (type == "UI_Transparent") return "transparent";
+    return std::nullopt;
+}
+
+bool HandleRules::choosesBackSide(std::string_view type) {
+    return type == "UI_BackBlack" || type == "UI_OnewayBlackBack";
+}
+
+int HandleRules::tapCycle(std::string_view type, std::string_view className, bool straight, double min, double max) {
+    switch (tapOf(type, className, straight)) {
+        case Tap::Colour:
+            return pickerColourCount(type);
+        case Tap::BackState:
+            return BACK_STATES;
+        case Tap::Toggle:
+            return 2;
+        case Tap::Step:
+            return parameterCycles(min, max) ? PARAMETER_STEPS : 1;
+        case Tap::Nothing:
+            return 1;
+    }
+    return 1;
+}
+
+std::optional<int> HandleRules::backStateValueID(double backState) {
+    for (int k = 0; k < BACK_STATES; ++k) {
+        if (backState == HandleRules::backState(k)) return k;
+    }
+    return std::nullopt;
 }
 
 const std::array<std::uint32_t, 4>& HandleRules::pickerColours() {
@@ -75,6 +131,13 @@ int HandleRules::pickerColourCount(std::string_view type) {
     if (type == "UI_ColorPicker3") return 3;
     if (type == "UI_ColorPicker4") return 4;
     return 0;
+}
+
+std::optional<int> HandleRules::pickerValueID(std::string_view type, double colour) {
+    for (int k = 0; k < pickerColourCount(type); ++k) {
+        if (colour == pickerColours()[static_cast<std::size_t>(k)]) return k;
+    }
+    return std::nullopt;
 }
 
 platform::Point HandleRules::scrambledPosition(platform::Point lockCentre, double diag, double positionRadius,

@@ -4,13 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace game {
 
 // What a level's locks allow: how far the handles let a player move, turn
-// and resize an element, which values its parameter handle steps through,
-// and which drawn values the start-of-level scrambling takes. The handles
+// and resize an element, which property its parameter handle changes and
+// which values its taps go round, and which drawn values the start-of-level scrambling takes. The handles
 // (OpticController), the level manager, the scrambling (AbstractOpt) and the
 // level tools that apply solutions and check documents all reckon with these
 // functions, so that a tool proves what a player's finger can do.
@@ -69,7 +71,61 @@ struct HandleRules {
     // The four values the parameter handle steps through, in tap order:
     // min, min + d, min + 2d and max, d being a third of max - min, so that
     // the first and last are the bounds exactly.
-    [[nodiscard]] static std::array<double, 4> parameterSteps(double min, double max);
+    static constexpr int PARAMETER_STEPS = 4;
+    [[nodiscard]] static std::array<double, PARAMETER_STEPS> parameterSteps(double min, double max);
+
+    // What a tap on the parameter handle does, by the element's
+    // lockedParameterType.
+    enum class Tap {
+        Step,       // the next of parameterSteps(); nothing without a range (parameterCycles)
+        Colour,     // the next of pickerColours(): "UI_ColorPicker3", "UI_ColorPicker4"
+        BackState,  // backState 1, 2, 3, 1, ...: "UI_OnewayBlackBack"
+        Toggle,     // a flag flips: "UI_BackBlack", "UI_Concentrator", "UI_Transparent"
+        Nothing,    // "UI_Force" on a round element other than a "Magnet"
+    };
+    // The tap of a parameter type on an element of class `className`
+    // (`straight`: a segment element). A type outside the table steps.
+    [[nodiscard]] static Tap tapOf(std::string_view type, std::string_view className, bool straight);
+
+    // The property the parameter handle changes: "color" for the pickers;
+    // "speed" for "UI_Force" on a straight element, "force" on a "Magnet",
+    // "" (none) on another round element; "spread" for "UI_Diffuser" on an
+    // "Emitter", "diffuse" on others; "flux"; "spread" for "UI_IOR" on a
+    // "Prism", "ior" on others; "concentrationWidthPerc"; "separation";
+    // the back sides' "oneway" ("UI_BackBlack") and "backState"
+    // ("UI_OnewayBlackBack"); the flags "isConcentrator" and "transparent".
+    // Nullopt for a type outside the table.
+    [[nodiscard]] static std::optional<std::string> handleProperty(std::string_view type, std::string_view className,
+                                                                   bool straight);
+    // Whether the type chooses an element's back side: "UI_BackBlack" (a
+    // black segment's one-way back) or "UI_OnewayBlackBack" (a mirror's back
+    // state). Only the player chooses it; the scrambling leaves it alone.
+    [[nodiscard]] static bool choosesBackSide(std::string_view type);
+
+    // How many values the parameter handle's taps go round: as many taps
+    // bring it back to the value it started from. The picker's colours
+    // (pickerColourCount), BACK_STATES, 2 for a toggle, the four
+    // parameterSteps when the range cycles, else 1 (a tap changes nothing).
+    [[nodiscard]] static int tapCycle(std::string_view type, std::string_view className, bool straight, double min,
+                                      double max);
+    // The index a tap moves the element's currentValueID to, in a cycle of
+    // `count` values (the ID stays within 0 to count - 1).
+    [[nodiscard]] static int nextValueID(int valueID, int count) { return (valueID + 1) % count; }
+    // How many taps take a cycle of `count` values from the value at index
+    // `from` to the one at `to`.
+    [[nodiscard]] static int tapsBetween(int from, int to, int count) { return ((to - from) % count + count) % count; }
+
+    // The back state cycles 1, 2, 3: the back state of currentValueID k is
+    // k + 1.
+    static constexpr int BACK_STATES = 3;
+    [[nodiscard]] static double backState(int valueID) { return valueID + 1; }
+    // The currentValueID of a back state; nullopt for anything but 1, 2 or 3.
+    [[nodiscard]] static std::optional<int> backStateValueID(double backState);
+
+    // A flag as the elements give it (1 on, 0 off) after one tap.
+    [[nodiscard]] static double toggled(double flag) { return flag != 0 ? 0 : 1; }
+    // A flag's place in its cycle of two: 0 off, 1 on.
+    [[nodiscard]] static int toggleIndex(double flag) { return flag != 0 ? 1 : 0; }
 
     // The photon colours a colour picker steps through, in tap order: red,
     // blue, green, white. "UI_ColorPicker3" offers the first three.
@@ -77,6 +133,9 @@ struct HandleRules {
     // How many of pickerColours() a parameter type offers: 3 for
     // "UI_ColorPicker3", 4 for "UI_ColorPicker4", 0 for any other type.
     [[nodiscard]] static int pickerColourCount(std::string_view type);
+    // The currentValueID of `colour` on a picker of `type`: its place among
+    // the colours the picker offers; nullopt when it offers no such colour.
+    [[nodiscard]] static std::optional<int> pickerValueID(std::string_view type, double colour);
 
     // The scrambling's position draw from two uniform draws u1 (direction)
     // and u2 (distance, a share of the lock circle's radius).

@@ -1,6 +1,7 @@
 #include "game/HandleRules.h"
 
 #include "game/Space.h"
+#include "game/optics/AbstractOpt.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -234,10 +237,105 @@ TEST(HandleRules, PickerColoursAndTheEmittersTurnHandle) {
     EXPECT_EQ(HandleRules::pickerColourCount("UI_ColorPicker3"), 3);
     EXPECT_EQ(HandleRules::pickerColourCount("UI_ColorPicker4"), 4);
     EXPECT_EQ(HandleRules::pickerColourCount("UI_Force"), 0);
+    // A colour's place in its picker's cycle, when the picker offers it.
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const double colour = order[static_cast<std::size_t>(k)];
+        EXPECT_EQ(HandleRules::pickerValueID("UI_ColorPicker4", colour), k);
+        EXPECT_EQ(HandleRules::pickerValueID("UI_ColorPicker3", colour), k < 3 ? std::optional<int>(k) : std::nullopt);
+        EXPECT_EQ(HandleRules::pickerValueID("UI_Force", colour), std::nullopt);
+    }
+    EXPECT_EQ(HandleRules::pickerValueID("UI_ColorPicker4", 0x123456), std::nullopt);
     // The emitter's handle stands a quarter turn ahead of its angle; a
     // mirror's is its end A, on its angle.
     EXPECT_EQ(HandleRules::turnHandleOffset("Emitter"), PI / 2);
     EXPECT_EQ(HandleRules::turnHandleOffset("Mirror"), 0);
+}
+
+TEST(HandleRules, EachParameterTypeTapsItsPropertyRoundItsCycle) {
+    using Tap = HandleRules::Tap;
+    struct Case {
+        const char* type;
+        const char* className;
+        bool straight;
+        double min;
+        double max;
+        Tap tap;
+        std::optional<std::string> property;
+        int cycle;  // taps that bring the handle back round
+    };
+    const Case cases[] = {
+        {"UI_ColorPicker3", "Receiver", false, 0, 0, Tap::Colour, "color", 3},
+        {"UI_ColorPicker4", "Emitter", true, 0, 0, Tap::Colour, "color", 4},
+        {"UI_OnewayBlackBack", "Mirror", true, 0, 0, Tap::BackState, "backState", 3},
+        {"UI_OnewayBlackBack", "LensMirror", true, 1, 2, Tap::BackState, "backState", 3},
+        {"UI_BackBlack", "SegmentBlackBody", true, 0, 0, Tap::Toggle, "oneway", 2},
+        {"UI_Concentrator", "Director", true, 1, 4, Tap::Toggle, "isConcentrator", 2},
+        {"UI_Transparent", "Receiver", false, 0, 0, Tap::Toggle, "transparent", 2},
+        {"UI_Force", "Moderator", true, 0.5, 2, Tap::Step, "speed", 4},
+        {"UI_Force", "Emitter", true, 0, 0, Tap::Step, "speed", 1},
+        {"UI_Force", "Magnet", false, -2, 2, Tap::Step, "force", 4},
+        {"UI_Force", "RoundBlackBody", false, 1, 4, Tap::Nothing, "", 1},
+        {"UI_Diffuser", "Emitter", true, 0, 0.2, Tap::Step, "spread", 4},
+        {"UI_Diffuser", "Luminophore", false, 0, 0.2, Tap::Step, "diffuse", 4},
+        {"UI_Flux", "Emitter", true, 1, 4, Tap::Step, "flux", 4},
+        {"UI_Flux", "Emitter", true, NaN, NaN, Tap::Step, "flux", 1},
+        {"UI_IOR", "Prism", true, 1, 2, Tap::Step, "spread", 4},
+        {"UI_IOR", "Lens", false, 1, 2, Tap::Step, "ior", 4},
+        {"UI_EmittingWidth", "Director", true, 0.1, 1, Tap::Step, "concentrationWidthPerc", 4},
+        {"UI_Separator", "Prism", true, 0, 1, Tap::Step, "separation", 4},
+        {"UI_Gravity", "Magnet", false, 1, 2, Tap::Step, std::nullopt, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " on a " << c.className);
+        EXPECT_EQ(HandleRules::tapOf(c.type, c.className, c.straight), c.tap);
+        EXPECT_EQ(HandleRules::handleProperty(c.type, c.className, c.straight), c.property);
+        EXPECT_EQ(HandleRules::tapCycle(c.type, c.className, c.straight, c.min, c.max), c.cycle);
+        // The scrambling draws the handle's property, but leaves the back
+        // sides to the player.
+        const bool backSide = c.tap == Tap::BackState || c.property == "oneway";
+        EXPECT_EQ(HandleRules::choosesBackSide(c.type), backSide);
+        EXPECT_EQ(game::AbstractOpt::parameterProperty(c.type, c.className, c.straight),
+                  backSide ? std::optional<std::string>("") : c.property);
+    }
+}
+
+TEST(HandleRules, TapsGoRoundAndCountTheWayFromOneValueToAnother) {
+    for (int count = 1; count <= 4; ++count) {
+        for (int from = 0; from < count; ++from) {
+            SCOPED_TRACE(testing::Message() << "from " << from << " of " << count);
+            int id = from;
+            for (int taps = 0; taps <= 2 * count; ++taps) {
+                EXPECT_GE(id, 0);
+                EXPECT_LT(id, count);
+                EXPECT_EQ(HandleRules::tapsBetween(from, id, count), taps % count);
+                id = HandleRules::nextValueID(id, count);
+            }
+        }
+    }
+}
+
+TEST(HandleRules, BackStatesAreOneToThreeAndFlagsFlip) {
+    for (int valueID = 0; valueID < HandleRules::BACK_STATES; ++valueID) {
+        SCOPED_TRACE(valueID);
+        EXPECT_EQ(HandleRules::backState(valueID), valueID + 1);
+        EXPECT_EQ(HandleRules::backStateValueID(HandleRules::backState(valueID)), valueID);
+    }
+    for (const double refused : {0.0, 4.0, 2.5, -1.0, NaN}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(HandleRules::backStateValueID(refused), std::nullopt);
+    }
+    struct Case {
+        double flag;
+        double toggled;
+        int index;
+    };
+    for (const Case c : {Case{0, 1, 0}, Case{1, 0, 1}}) {
+        SCOPED_TRACE(c.flag);
+        EXPECT_EQ(HandleRules::toggled(c.flag), c.toggled);
+        EXPECT_EQ(HandleRules::toggleIndex(c.flag), c.index);
+        EXPECT_EQ(HandleRules::toggled(HandleRules::toggled(c.flag)), c.flag);
+    }
 }
 
 }  // namespace

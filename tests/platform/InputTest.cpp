@@ -355,7 +355,7 @@ TEST_F(InputTest, FingerPositionsFollowTheStageSize) {
     EXPECT_EQ(recorder.summary(), (Lines{"touchBegin#2@(400,150)", "mouseDown@(400,150)"}));
 }
 
-TEST(Multitouch, InputModeAcceptsOnlyTheRuntimesNames) {
+TEST(Multitouch, InputModeTakesOnlyItsThreeNamesAndKeepsItsModeOnARefusal) {
     test_support::PlatformHarness harness;
     EXPECT_EQ(Multitouch::inputMode(), MultitouchInputMode::GESTURE);
     for (const char* mode :

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <pwd.h>
@@ -205,10 +204,11 @@ TEST_F(OutputFileTest, WhatAUserMayNotWriteIsRefusedAndAReadOnlyFolderIsWrittenI
         {"another user's writable file in the user's folder", 0755, true, 0666, true, "", After::Replaced},
     };
     int n = 0;
+    std::string skipped;  // the cases this user cannot set up
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.fileOwnedByRoot && !writer.dropsFromRoot) {
-            std::cout << "[  SKIPPED ] " << c.name << ": needs root to give the file another owner\n";
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.name;
             continue;
         }
         const fs::path place = folder / ("case-" + std::to_string(n++));
@@ -244,6 +244,7 @@ TEST_F(OutputFileTest, WhatAUserMayNotWriteIsRefusedAndAReadOnlyFolderIsWrittenI
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, c.fileThere ? std::vector<std::string>{"shot.png"} : std::vector<std::string>{});
     }
+    if (!skipped.empty()) GTEST_SKIP() << "giving a file another owner needs root; not run: " << skipped;
 }
 
 // Holds the lock a live writer holds on its temporary file.

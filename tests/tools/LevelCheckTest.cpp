@@ -3,10 +3,17 @@
 #include "LevelRun.h"
 #include "Solution.h"
 #include "ToolImage.h"
+#include "TouchProof.h"
+
+#include "game/Space.h"
+#include "game/optics/AbstractOpt.h"
+#include "platform/TimerQueue.h"
+#include "platform/TouchScript.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -336,6 +343,124 @@ TEST_F(LevelFiles, ProvesAWinnableLevelAndRefusesOneThatWinsAtItsStart) {
     out.str("");
     EXPECT_FALSE(level_runner::proveLevel(proof, out));
     EXPECT_NE(out.str().find("needs its solution"), std::string::npos) << out.str();
+}
+
+// One element for each kind of parameter handle, apart from each other, at
+// the values the level starts with, each on the first value of its cycle
+// (currentValueID 0): flux 0 of the steps 0, 2/3, 4/3 and 2, back state 1,
+// every flag off, a red receiver.
+json tapLevel() {
+    return json::parse(R"({
+      "screenHeight": 768,
+      "optics": [
+        {"partClassName": "Emitter", "x": 0.15, "y": 0.3, "radius": 0.01, "angle": 0,
+         "spread": 0, "speed": 4, "color": 16716049, "flux": 0,
+         "lockedParameterType": "UI_Flux", "lockedParameterMin": 0, "lockedParameterMax": 2},
+        {"partClassName": "Mirror", "x": 0.4, "y": 0.3, "radius": 0.04, "angle": 0.7853981633974483, "backState": 1,
+         "lockedParameterType": "UI_OnewayBlackBack"},
+        {"partClassName": "SegmentBlackBody", "x": 0.65, "y": 0.3, "radius": 0.04, "angle": 0, "oneway": false,
+         "lockedParameterType": "UI_BackBlack"},
+        {"partClassName": "Director", "x": 0.15, "y": 0.7, "radius": 0.04, "angle": 0, "concentration": 0.5,
+         "isConcentrator": false, "lockedParameterType": "UI_Concentrator"},
+        {"partClassName": "Receiver", "x": 0.4, "y": 0.7, "radius": 0.03, "color": 16716049,
+         "targetPhotonsPerFrame": 1, "transparent": false, "breakable": false, "speedSensitive": false,
+         "lockedParameterType": "UI_Transparent"},
+        {"partClassName": "Receiver", "x": 0.65, "y": 0.7, "radius": 0.03, "color": 16716049,
+         "targetPhotonsPerFrame": 1, "transparent": false, "breakable": false, "speedSensitive": false,
+         "lockedParameterType": "UI_ColorPicker3"}
+      ]
+    })");
+}
+
+// A solution gives a parameter only a value its handle goes round to, and
+// leaves the element on that value's place in the cycle.
+TEST(Solution, AParameterTakesOnlyTheValuesItsHandleGoesRound) {
+    struct Case {
+        const char* name;
+        int element;
+        const char* key;
+        json value;
+        double expected;       // the element's value after
+        int valueID;           // its currentValueID after
+        const char* refusal;   // non-empty: the solution is refused with this
+    };
+    const double green = game::Space::GREEN;
+    const Case cases[] = {
+        {"flux on a step's whole photons", 0, "flux", 1, 1, 2, ""},
+        {"flux at the top", 0, "flux", 2, 2, 3, ""},
+        {"flux between steps", 0, "flux", 1.5, 0, 0, "is not one of the values its handle offers"},
+        {"back state 3", 1, "backState", 3, 3, 2, ""},
+        {"back state 4", 1, "backState", 4, 0, 0, "backState must be 1, 2 or 3"},
+        {"a mirror's back state only", 1, "ior", 1, 0, 0, "is not what its handle (UI_OnewayBlackBack) adjusts"},
+        {"one-way back", 2, "oneway", true, 1, 0, ""},
+        {"concentrator flag", 3, "isConcentrator", 1, 1, 0, ""},
+        {"transparency", 4, "transparent", true, 1, 0, ""},
+        {"a picker's colour", 5, "color", green, green, 2, ""},
+        {"white from three colours", 5, "color", double(game::Space::WHITE), 0, 0, "is not offered by UI_ColorPicker3"},
+    };
+    const std::string text = tapLevel().dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<game::Space> space = level_runner::startWorld(text, {}, "tap level");
+        const json solution = {{std::to_string(c.element), {{c.key, c.value}}}};
+        std::ostringstream notes;
+        if (*c.refusal) {
+            try {
+                level_runner::applySolution(solution, notes);
+                ADD_FAILURE() << "not refused";
+            } catch (const level_runner::InputError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            }
+        } else {
+            level_runner::applySolution(solution, notes);
+            const game::AbstractOpt& e = *space->optics().at(static_cast<std::size_t>(c.element));
+            EXPECT_EQ(e.getProperty(c.key), c.expected);
+            EXPECT_EQ(e.currentValueID, c.valueID);
+        }
+        space->reset();
+        platform::TimerQueue::clear();
+    }
+}
+
+// The touches that take the level to a solution tap each parameter handle
+// the way round its cycle from where the element starts.
+TEST_F(LevelFiles, TheTouchPlanTapsEachParameterHandleRoundToItsSolution) {
+    struct Case {
+        const char* name;
+        int element;
+        const char* key;
+        json value;
+        int taps;
+    };
+    const Case cases[] = {
+        {"flux to its third step", 0, "flux", 1, 2},
+        {"back state 1 to 2", 1, "backState", 2, 1},
+        {"back state 1 to 3", 1, "backState", 3, 2},
+        {"back state kept", 1, "backState", 1, 0},
+        {"one-way back on", 2, "oneway", true, 1},
+        {"one-way back kept off", 2, "oneway", false, 0},
+        {"concentrator on", 3, "isConcentrator", true, 1},
+        {"transparent on", 4, "transparent", true, 1},
+        {"red to blue", 5, "color", double(game::Space::BLUE), 1},
+        {"red to green", 5, "color", double(game::Space::GREEN), 2},
+    };
+    level_runner::RunOptions start;
+    start.levelPath = write("taps.json", tapLevel());
+    start.quiet = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json solution = {{std::to_string(c.element), {{c.key, c.value}}}};
+        level_runner::RunOptions solved = start;
+        solved.solutionValues = &solution;
+        std::vector<std::string> problems;
+        const platform::TouchScript script = level_runner::planSolutionTouches(start, solved, problems);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        const auto taps = std::count_if(script.touches().begin(), script.touches().end(),
+                                        [](const platform::TouchScript::Touch& t) {
+                                            return t.phase == platform::TouchScript::Phase::Down;
+                                        });
+        EXPECT_EQ(taps, c.taps);
+    }
 }
 
 }  // namespace

@@ -498,4 +498,31 @@ TEST_F(ProofFiles, TheReportListsTheLevelsFailingEachCheck) {
     EXPECT_NE(progress.str().find("level 20: 4 starts won by themselves"), std::string::npos) << progress.str();
 }
 
+TEST_F(ProofFiles, TheReportCountsTheValuesEachTapSettingGoesRound) {
+    // A flux lock without a range offers one value, a three-colour picker
+    // three: 3 states. A four-colour picker: 4. A flux range and a
+    // transparency flag: 4 x 2 = 8, more than a thin level has.
+    json oneByThree = flashingLevel();
+    oneByThree["optics"][0]["lockedParameterMin"] = 0;
+    oneByThree["optics"][0]["lockedParameterMax"] = 0;
+    oneByThree["optics"][1]["lockedParameterType"] = "UI_ColorPicker3";
+    json four = flashingLevel();
+    four["optics"][0]["lockedParameterType"] = "UI_ColorPicker4";
+    json fourByTwo = flashingLevel();
+    fourByTwo["optics"][1]["lockedParameterType"] = "UI_Transparent";
+    (void)write("level5.json", oneByThree);
+    (void)write("level6.json", four);
+    (void)write("level7.json", fourByTwo);
+    level_runner::ReportOptions options;
+    options.levelsDir = mDir.string();
+    options.stages = {{1024, 768, 1}};
+    options.startSeeds = 1;
+    options.startSteps = 60;
+    options.windows = false;
+    std::ostringstream out;
+    std::ostringstream progress;
+    level_runner::writeReport(options, out, progress);
+    EXPECT_NE(out.str().find("thin levels, level(states) (2): 5(3) 6(4)\n"), std::string::npos) << out.str();
+}
+
 }  // namespace

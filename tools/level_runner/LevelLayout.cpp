@@ -1,8 +1,10 @@
 #include "LevelLayout.h"
 
+#include "EntryKeys.h"
 #include "LevelCheck.h"
 #include "LevelRun.h"
 
+#include "game/DesignArea.h"
 #include "game/levelpacks/LevelMan.h"
 #include "platform/TextExcerpt.h"
 
@@ -24,23 +26,9 @@ namespace {
 
 using json = nlohmann::json;
 
-// Element radii and segment half-lengths are shares of the design diagonal.
-constexpr double DESIGN_DIAGONAL = 1280;
-
-double numberOr(const json& entry, const char* key, double fallback) {
-    const auto it = entry.find(key);
-    return it != entry.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-bool truthy(const json& entry, const char* key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return false;
-    if (it->is_boolean()) return it->get<bool>();
-    if (it->is_number()) return it->get<double>() != 0;
-    if (it->is_string()) return !it->get_ref<const std::string&>().empty();
-    return true;
-}
-
+// Element radii and segment half-lengths are shares of the design area's
+// diagonal (px), as the level manager reads them.
+const double DESIGN_DIAGONAL = game::DesignArea::of(DESIGN_WIDTH, DESIGN_HEIGHT).diagonal;
 
 }  // namespace
 

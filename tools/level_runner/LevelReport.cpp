@@ -1,5 +1,6 @@
 #include "LevelReport.h"
 
+#include "EntryKeys.h"
 #include "LevelCheck.h"
 #include "LevelLayout.h"
 #include "LevelProof.h"
@@ -8,6 +9,8 @@
 #include "ScreenCheck.h"
 #include "SeedRuns.h"
 
+#include "game/HandleRules.h"
+#include "game/levelpacks/ElementRegistry.h"
 #include "game/levelpacks/LevelMan.h"
 #include "platform/TextExcerpt.h"
 
@@ -28,6 +31,7 @@ namespace {
 using json = nlohmann::json;
 
 constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // Level 0 introduces the game: its receiver lights up by itself.
 constexpr int INTRODUCTION_LEVEL = 0;
 // A thin level: only tap settings, and this many possible states or fewer.
@@ -88,20 +92,14 @@ private:
     }
 };
 
-// The values a tap setting steps through.
-long long valueCount(const std::string& type) {
-    if (type == "UI_ColorPicker3" || type == "UI_OnewayBlackBack") return 3;
-    if (type == "UI_BackBlack" || type == "UI_Concentrator" || type == "UI_Transparent") return 2;
-    return 4;
-}
-
-bool truthy(const json& entry, const char* key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return false;
-    if (it->is_boolean()) return it->get<bool>();
-    if (it->is_number()) return it->get<double>() != 0;
-    if (it->is_string()) return !it->get_ref<const std::string&>().empty();
-    return true;
+// The values a tap setting steps through, as its handle goes round them.
+long long valueCount(const json& entry, const std::string& type) {
+    const auto name = entry.find("partClassName");
+    const std::string className = name != entry.end() && name->is_string() ? name->get<std::string>() : "";
+    const game::ElementRegistry::ElementClass* elementClass = game::ElementRegistry::find(className);
+    const bool straight = elementClass != nullptr && elementClass->straight;
+    return game::HandleRules::tapCycle(type, className, straight, numberOr(entry, "lockedParameterMin", NaN),
+                                       numberOr(entry, "lockedParameterMax", NaN));
 }
 
 void countStates(const json& document, LevelFigures& level) {
@@ -113,7 +111,7 @@ void countStates(const json& document, LevelFigures& level) {
             level.continuous = true;
         }
         if (truthy(entry, "lockedParameterType") && entry["lockedParameterType"].is_string()) {
-            level.states *= valueCount(entry["lockedParameterType"].get<std::string>());
+            level.states *= valueCount(entry, entry["lockedParameterType"].get<std::string>());
         }
     }
 }

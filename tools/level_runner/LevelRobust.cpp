@@ -1,5 +1,6 @@
 #include "LevelRobust.h"
 
+#include "EntryKeys.h"
 #include "LevelCheck.h"
 #include "LevelRun.h"
 #include "SeedRuns.h"
@@ -36,15 +37,6 @@ const double DESIGN_DIAGONAL = game::DesignArea::limitsDiagonal(DESIGN_WIDTH, DE
 constexpr double ANGLE_STEPS[] = {0.0025, 0.005, 0.01, 0.02, 0.03, 0.05, 0.075, 0.1, 0.15, 0.2, 0.3};
 constexpr double POSITION_STEPS[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48};
 constexpr double SIZE_STEPS[] = {0.01, 0.02, 0.03, 0.05, 0.08, 0.12, 0.2, 0.3};
-
-
-bool truthy(const json& entry, const char* key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return false;
-    if (it->is_boolean()) return it->get<bool>();
-    if (it->is_number()) return it->get<double>() != 0;
-    return true;
-}
 
 double numberOf(const json& entry, const char* key) {
     const auto it = entry.find(key);

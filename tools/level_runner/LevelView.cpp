@@ -1,5 +1,6 @@
 #include "LevelView.h"
 
+#include "Solution.h"
 #include "ToolImage.h"
 
 #include "engine/core/Engine.h"
@@ -52,38 +53,42 @@ using Phase = platform::TouchScript::Phase;
 // Which handle a gesture uses.
 enum class Handle { Move, Rotate, Scale, Parameter, Done };
 
-// The parameter handle's behaviour for planning: how many taps take the
-// element from its current step to the target value (nullopt: unreachable).
+// How many taps of the parameter handle take the element from its current
+// value to the target's (nullopt: the handle never offers it).
 std::optional<int> tapsNeeded(const game::AbstractOpt& e, const level_runner::ElementTarget& target) {
+    using game::HandleRules;
     const std::string& type = e.lockedParameterType;
     const std::string& key = target.parameterProperty;
     if (key.empty()) return 0;
-    auto mod = [](int a, int n) { return ((a % n) + n) % n; };
-    if (const int n = game::HandleRules::pickerColourCount(type); n > 0) {
-        const auto& colours = game::HandleRules::pickerColours();
-        for (int k = 0; k < n; ++k) {
-            if (colours[static_cast<std::size_t>(k)] == target.parameter) return mod(k - e.currentValueID, n);
-        }
-        return std::nullopt;
-    }
-    if (type == "UI_OnewayBlackBack") {
-        const int k = game::toInt32(target.parameter) - 1;
-        if (k < 0 || k > 2) return std::nullopt;
-        return mod(k - e.currentValueID, 3);
-    }
+    const bool straight = dynamic_cast<const game::AbstractSegmOpt*>(&e) != nullptr;
+    const int count = HandleRules::tapCycle(type, e.toString(), straight, e.lockedParameterMin, e.lockedParameterMax);
     const double current = e.getProperty(key).value_or(0);
-    if (type == "UI_BackBlack" || type == "UI_Concentrator" || type == "UI_Transparent") {
-        return (current != 0) != (target.parameter != 0) ? 1 : 0;
+    switch (HandleRules::tapOf(type, e.toString(), straight)) {
+        case HandleRules::Tap::Colour: {
+            const std::optional<int> k = HandleRules::pickerValueID(type, target.parameter);
+            if (!k) return std::nullopt;
+            return HandleRules::tapsBetween(e.currentValueID, *k, count);
+        }
+        case HandleRules::Tap::BackState: {
+            const std::optional<int> k = HandleRules::backStateValueID(target.parameter);
+            if (!k) return std::nullopt;
+            return HandleRules::tapsBetween(e.currentValueID, *k, count);
+        }
+        case HandleRules::Tap::Toggle:
+            return HandleRules::tapsBetween(HandleRules::toggleIndex(current),
+                                            HandleRules::toggleIndex(target.parameter), count);
+        case HandleRules::Tap::Step:
+        case HandleRules::Tap::Nothing:
+            break;
     }
-    if (!game::HandleRules::parameterCycles(e.lockedParameterMin, e.lockedParameterMax)) {
+    if (!HandleRules::parameterCycles(e.lockedParameterMin, e.lockedParameterMax)) {
         return current == target.parameter ? std::optional<int>(0) : std::nullopt;
     }
-    const std::array<double, 4> steps = game::HandleRules::parameterSteps(e.lockedParameterMin, e.lockedParameterMax);
-    for (int k = 0; k < 4; ++k) {
-        const double step = steps[static_cast<std::size_t>(k)];
-        const bool whole = key == "flux" && game::toUint32(step) == game::toUint32(target.parameter);
-        if (std::fabs(step - target.parameter) <= 1e-9 * std::max(1.0, std::fabs(step)) || whole) {
-            return mod(k - e.currentValueID, 4);
+    const std::array<double, HandleRules::PARAMETER_STEPS> steps =
+        HandleRules::parameterSteps(e.lockedParameterMin, e.lockedParameterMax);
+    for (int k = 0; k < HandleRules::PARAMETER_STEPS; ++k) {
+        if (isHandleStep(key, target.parameter, steps[static_cast<std::size_t>(k)])) {
+            return HandleRules::tapsBetween(e.currentValueID, k, count);
         }
     }
     return std::nullopt;
@@ -104,12 +109,9 @@ public:
             t.radius = e->radius();
             if (const auto* s = dynamic_cast<const game::AbstractSegmOpt*>(e.get())) t.angle = s->angle();
             if (e->parameterLocked) {
-                const std::string& type = e->lockedParameterType;
-                std::optional<std::string> key;
-                if (type == "UI_OnewayBlackBack") key = "backState";
-                else if (type == "UI_BackBlack") key = "oneway";
-                else key = game::AbstractOpt::parameterProperty(type, e->toString(),
-                                                               dynamic_cast<const game::AbstractSegmOpt*>(e.get()));
+                const bool straight = dynamic_cast<const game::AbstractSegmOpt*>(e.get()) != nullptr;
+                const std::optional<std::string> key =
+                    game::HandleRules::handleProperty(e->lockedParameterType, e->toString(), straight);
                 if (key && !key->empty()) {
                     t.parameterProperty = *key;
                     t.parameter = e->getProperty(*key).value_or(0);

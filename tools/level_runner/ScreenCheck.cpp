@@ -4,6 +4,7 @@
 #include "LevelRun.h"
 #include "Solution.h"
 
+#include "game/HandleRules.h"
 #include "game/Space.h"
 #include "game/graphics/ReferenceSizes.h"
 #include "game/graphics/controllers/OpticController.h"
@@ -94,8 +95,8 @@ public:
                 const game::OpticController::HandlePlaces places = game::OpticController::handlePlaces(
                     e, sizes.textButtonHeight, game::OpticController::screenCentreDirection(e));
                 const std::string colour =
-                    e.lockedParameterType.rfind("UI_ColorPicker", 0) == 0 ? "colour icon (parameter handle)"
-                                                                         : "parameter handle";
+                    game::HandleRules::pickerColourCount(e.lockedParameterType) > 0 ? "colour icon (parameter handle)"
+                                                                                   : "parameter handle";
                 const std::pair<const std::optional<Point>*, std::string> handles[] = {
                     {&places.move, "move handle"},
                     {&places.rotate, "turn handle"},

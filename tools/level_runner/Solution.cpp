@@ -121,53 +121,49 @@ private:
 
     // As the parameter handle: only the values its taps cycle through.
     void setParameter(const std::string& key, const json& value) {
+        using game::HandleRules;
         if (!mElement.parameterLocked) fail("\"" + key + "\" is not adjustable");
         const std::string& type = mElement.lockedParameterType;
-        std::optional<std::string> property =
-            AbstractOpt::parameterProperty(type, mElement.toString(), mSegment != nullptr);
-        // The back-side buttons toggle a property the scrambling leaves alone.
-        if (type == "UI_OnewayBlackBack") property = "backState";
-        if (type == "UI_BackBlack") property = "oneway";
+        const bool straight = mSegment != nullptr;
+        const std::optional<std::string> property = HandleRules::handleProperty(type, mElement.toString(), straight);
         if (!property || *property != key) {
             fail("\"" + key + "\" is not what its handle (" + type + ") adjusts");
         }
-        if (const int count = game::HandleRules::pickerColourCount(type); count > 0) {
-            const auto& colours = game::HandleRules::pickerColours();
-            const double wanted = number(value, key);
-            for (int k = 0; k < count; ++k) {
-                if (wanted == colours[static_cast<std::size_t>(k)]) {
-                    mElement.setProperty("color", colours[static_cast<std::size_t>(k)]);
-                    mElement.currentValueID = k;
-                    return;
-                }
+        switch (HandleRules::tapOf(type, mElement.toString(), straight)) {
+            case HandleRules::Tap::Colour: {
+                const double wanted = number(value, key);
+                const std::optional<int> valueID = HandleRules::pickerValueID(type, wanted);
+                if (!valueID) fail("colour " + std::to_string(wanted) + " is not offered by " + type);
+                mElement.setProperty(key, HandleRules::pickerColours()[static_cast<std::size_t>(*valueID)]);
+                mElement.currentValueID = *valueID;
+                return;
             }
-            fail("colour " + std::to_string(wanted) + " is not offered by " + type);
-        }
-        if (type == "UI_OnewayBlackBack") {
-            const double wanted = number(value, key);
-            if (wanted != 1 && wanted != 2 && wanted != 3) fail("backState must be 1, 2 or 3");
-            mElement.setProperty("backState", wanted);
-            mElement.currentValueID = static_cast<int>(wanted) - 1;
-            return;
-        }
-        if (type == "UI_BackBlack" || type == "UI_Concentrator" || type == "UI_Transparent") {
-            mElement.setProperty(key, flag(value, key) ? 1 : 0);
-            return;
+            case HandleRules::Tap::BackState: {
+                const std::optional<int> valueID = HandleRules::backStateValueID(number(value, key));
+                if (!valueID) fail("backState must be 1, 2 or 3");
+                mElement.setProperty(key, HandleRules::backState(*valueID));
+                mElement.currentValueID = *valueID;
+                return;
+            }
+            case HandleRules::Tap::Toggle:
+                mElement.setProperty(key, flag(value, key) ? 1 : 0);
+                return;
+            case HandleRules::Tap::Step:
+            case HandleRules::Tap::Nothing:
+                break;
         }
         const double wanted = number(value, key);
         const double min = mElement.lockedParameterMin;
         const double max = mElement.lockedParameterMax;
-        if (!game::HandleRules::parameterCycles(min, max)) {
+        if (!HandleRules::parameterCycles(min, max)) {
             fail("its handle has no values to cycle through (range " + std::to_string(min) + " to " +
                  std::to_string(max) + ")");
         }
-        const std::array<double, 4> steps = game::HandleRules::parameterSteps(min, max);
+        const std::array<double, HandleRules::PARAMETER_STEPS> steps = HandleRules::parameterSteps(min, max);
         std::string offered;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < HandleRules::PARAMETER_STEPS; ++k) {
             const double step = steps[static_cast<std::size_t>(k)];
-            const double tolerance = 1e-9 * std::max(1.0, std::fabs(step));
-            const bool whole = key == "flux" && wanted == game::toUint32(step);
-            if (std::fabs(wanted - step) <= tolerance || whole) {
+            if (isHandleStep(key, wanted, step)) {
                 mElement.setProperty(key, step);
                 mElement.currentValueID = k;
                 return;
@@ -184,6 +180,12 @@ private:
 };
 
 }  // namespace
+
+bool isHandleStep(const std::string& property, double value, double step) {
+    if (std::fabs(value - step) <= 1e-9 * std::max(1.0, std::fabs(step))) return true;
+    // The flux holds whole photons: the step the element takes is the whole part.
+    return property == "flux" && value == game::toUint32(step);
+}
 
 double handleMargin(double width, double height) {
     return game::HandleRules::margin(

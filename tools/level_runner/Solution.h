@@ -23,6 +23,11 @@ namespace level_runner {
 // else is an InputError.
 void applySolution(const nlohmann::json& solution, std::ostream& out);
 
+// Whether `value` of the parameter `property` is the handle's step `step`:
+// the same within rounding (1e-9 of the step, at least 1e-9), or, for the
+// flux, which the element keeps in whole photons, the step's whole part.
+[[nodiscard]] bool isHandleStep(const std::string& property, double value, double step);
+
 // The move handle's margin (whole px) on a width x height stage, as the tool
 // plays it: a screen of up to 200 dpi, sized as the game sizes that stage
 // (ReferenceSizes::forStage, HandleRules::margin). Solutions, their windows

@@ -166,36 +166,25 @@ void AbstractOpt::applyRandomValues() {
     }
 
     if (parameterLocked) {
-        const std::optional<std::string> property =
-            parameterProperty(lockedParameterType, toString(), dynamic_cast<AbstractSegmOpt*>(this) != nullptr);
+        const bool straight = dynamic_cast<AbstractSegmOpt*>(this) != nullptr;
+        const std::optional<std::string> property = parameterProperty(lockedParameterType, toString(), straight);
         if (!property) throw engine::Error("Unhandled parameter: " + lockedParameterType);
-        if (lockedParameterType == "UI_Concentrator" || lockedParameterType == "UI_Transparent") {
-            applyRandomToggle(*property);
-        } else if (!property->empty()) {
-            applyRandomValue(*property);
+        // "" draws nothing: the type changes nothing here, or only the player chooses it.
+        if (!property->empty()) {
+            if (HandleRules::tapOf(lockedParameterType, toString(), straight) == HandleRules::Tap::Toggle) {
+                applyRandomToggle(*property);
+            } else {
+                applyRandomValue(*property);
+            }
         }
     }
 }
 
 std::optional<std::string> AbstractOpt::parameterProperty(std::string_view type, std::string_view className,
                                                           bool straight) {
-    if (type == "UI_ColorPicker3" || type == "UI_ColorPicker4") return "color";
-    if (type == "UI_Force") {
-        if (straight) return "speed";
-        if (className == "Magnet") return "force";
-        return "";
-    }
-    if (type == "UI_Diffuser") return className == "Emitter" ? "spread" : "diffuse";
-    if (type == "UI_Flux") return "flux";
-    if (type == "UI_IOR") return className == "Prism" ? "spread" : "ior";
-    if (type == "UI_EmittingWidth") return "concentrationWidthPerc";
-    if (type == "UI_Separator") return "separation";
     // The player alone chooses the back face.
-    if (type == "UI_BackBlack" || type == "UI_OnewayBlackBack") return "";
-    // Flags the parameter handle toggles.
-    if (type == "UI_Concentrator") return "isConcentrator";
-    if (type == "UI_Transparent") return "transparent";
-    return std::nullopt;
+    if (HandleRules::choosesBackSide(type)) return "";
+    return HandleRules::handleProperty(type, className, straight);
 }
 
 void AbstractOpt::applyRandomToggle(std::string_view name) {
@@ -204,7 +193,7 @@ void AbstractOpt::applyRandomToggle(std::string_view name) {
         throw engine::Error("Property " + std::string(name) + " not found on " + toString());
     }
     // As one tap of the handle would, half of the time.
-    if (uniform() >= 0.5) setProperty(name, *current != 0 ? 0 : 1);
+    if (uniform() >= 0.5) setProperty(name, HandleRules::toggled(*current));
 }
 
 void AbstractOpt::applyRandomValue(std::string_view name) {

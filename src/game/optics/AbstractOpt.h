@@ -75,11 +75,12 @@ public:
     // False (nothing changed) for a name the element does not have or cannot write.
     bool setProperty(std::string_view name, double value) override;
 
-    // The property that the start-of-level scrambling and the parameter handle
-    // drive for a locked parameter type on an element of this class: "" for a
-    // type that changes nothing here ("UI_BackBlack", "UI_OnewayBlackBack",
-    // "UI_Force" on a round element other than a magnet), nullopt for a type
-    // outside the table.
+    // The property that the start-of-level scrambling draws for a locked
+    // parameter type on an element of this class: the parameter handle's
+    // (HandleRules::handleProperty), but "" for a type that changes nothing
+    // here ("UI_Force" on a round element other than a magnet) and for the
+    // back sides ("UI_BackBlack", "UI_OnewayBlackBack"), which only the
+    // player chooses; nullopt for a type outside the table.
     [[nodiscard]] static std::optional<std::string> parameterProperty(std::string_view type, std::string_view className,
                                                                       bool straight);
     // The locked parameter types the parameter handle offers, so the ones a

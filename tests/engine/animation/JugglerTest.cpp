@@ -287,8 +287,8 @@ TEST_F(JugglerFixture, TweenShortcutRefusesUnknownNamesAndBadValues) {
     EXPECT_EQ(target->x, 0);
 }
 
-// Also the fault: a pooled tween reused later must not start the nextTween of
-// its previous use again.
+// A finished tween goes back to the pool and starts its nextTween once; taken
+// from the pool again, it does not start the nextTween of its previous use.
 TEST_F(JugglerFixture, CompletedPooledTweenGoesBackAndStartsItsNextTween) {
     auto target = std::make_shared<Dummy>();
     auto next = std::make_shared<Tween>(target, 1.0);

@@ -654,7 +654,7 @@ TEST(FragmentFilter, ConstructionChecksAndErrors) {
     filter.dispose();  // twice is safe
 }
 
-TEST(FragmentFilter, DirectConstructionIsRefusedInADebuggingRuntimeOnly) {
+TEST(FragmentFilter, DirectConstructionIsRefusedOnlyUnderADebugger) {
     struct DebuggerOverride {
         ~DebuggerOverride() { platform::Capabilities::setIsDebugger(std::nullopt); }
     } restore;

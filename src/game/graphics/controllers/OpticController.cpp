@@ -201,39 +201,43 @@ void OpticController::applyNextValue() {
     const std::string& type = part->lockedParameterType;
     const bool isStraight = straight();
     const std::string className = part->toString();
-    // A force on a circular element other than a magnet drives nothing.
-    if (type == "UI_Force" && !isStraight && className != "Magnet") return;
+    const HandleRules::Tap tap = HandleRules::tapOf(type, className, isStraight);
+    if (tap == HandleRules::Tap::Nothing) return;
 
+    // The steps advance on every type with a range but the back sides and
+    // the pickers, which count their own cycles: the flags' steps too,
+    // although a flag reads none of them.
     double value = std::numeric_limits<double>::quiet_NaN();
-    const int colours = HandleRules::pickerColourCount(type);
-    const bool discrete = type == "UI_BackBlack" || type == "UI_OnewayBlackBack" || colours > 0;
-    if (HandleRules::parameterCycles(part->lockedParameterMin, part->lockedParameterMax) && !discrete) {
-        part->currentValueID += 1;
-        if (part->currentValueID >= 4) part->currentValueID = 0;
+    const bool ownCycle = HandleRules::choosesBackSide(type) || tap == HandleRules::Tap::Colour;
+    if (HandleRules::parameterCycles(part->lockedParameterMin, part->lockedParameterMax) && !ownCycle) {
+        part->currentValueID = HandleRules::nextValueID(part->currentValueID, HandleRules::PARAMETER_STEPS);
         value = HandleRules::parameterSteps(part->lockedParameterMin,
                                             part->lockedParameterMax)[static_cast<std::size_t>(part->currentValueID)];
     }
 
-    auto toggle = [this](std::string_view name) {
-        if (auto current = part->getProperty(name)) part->setProperty(name, *current != 0 ? 0 : 1);
-    };
-    if (type == "UI_BackBlack") {
-        toggle("oneway");
-    } else if (type == "UI_Concentrator") {
-        toggle("isConcentrator");
-    } else if (type == "UI_Transparent") {
-        toggle("transparent");
-    } else if (type == "UI_OnewayBlackBack") {
-        part->currentValueID = (part->currentValueID + 1) % 3;
-        part->setProperty("backState", part->currentValueID + 1);
-    } else if (colours > 0) {
-        part->currentValueID = (part->currentValueID + 1) % colours;
-        part->setProperty("color", HandleRules::pickerColours()[static_cast<std::size_t>(part->currentValueID)]);
-    } else if (!std::isnan(value)) {
-        // A zero range computes no value: the element keeps the one it has
-        // rather than receiving not-a-number.
-        const auto property = AbstractOpt::parameterProperty(type, className, isStraight);
-        if (property && !property->empty()) part->setProperty(*property, value);
+    const std::optional<std::string> property = HandleRules::handleProperty(type, className, isStraight);
+    if (!property || property->empty()) return;
+    switch (tap) {
+        case HandleRules::Tap::Toggle:
+            if (const auto current = part->getProperty(*property)) {
+                part->setProperty(*property, HandleRules::toggled(*current));
+            }
+            break;
+        case HandleRules::Tap::BackState:
+            part->currentValueID = HandleRules::nextValueID(part->currentValueID, HandleRules::BACK_STATES);
+            part->setProperty(*property, HandleRules::backState(part->currentValueID));
+            break;
+        case HandleRules::Tap::Colour:
+            part->currentValueID = HandleRules::nextValueID(part->currentValueID, HandleRules::pickerColourCount(type));
+            part->setProperty(*property, HandleRules::pickerColours()[static_cast<std::size_t>(part->currentValueID)]);
+            break;
+        case HandleRules::Tap::Step:
+            // A zero range computes no value: the element keeps the one it has
+            // rather than receiving not-a-number.
+            if (!std::isnan(value)) part->setProperty(*property, value);
+            break;
+        case HandleRules::Tap::Nothing:
+            break;
     }
 }
 
@@ -241,11 +245,12 @@ void OpticController::updateChangerIcon() {
     if (!changer) return;
     const std::string& type = part->lockedParameterType;
     const std::string id = std::to_string(part->currentValueID);
+    const std::string property = HandleRules::handleProperty(type, part->toString(), straight()).value_or("");
     std::string icon;
     if (type == "UI_BackBlack") {
-        icon = part->getProperty("oneway").value_or(0) != 0 ? "OnewayBlackBack3" : "OnewayBlackBack2";
+        icon = part->getProperty(property).value_or(0) != 0 ? "OnewayBlackBack3" : "OnewayBlackBack2";
     } else if (type == "UI_OnewayBlackBack") {
-        icon = "OnewayBlackBack" + std::to_string(toInt32(part->getProperty("backState").value_or(1)));
+        icon = "OnewayBlackBack" + std::to_string(toInt32(part->getProperty(property).value_or(1)));
     } else if (type == "UI_ColorPicker3") {
         icon = "color3";
     } else if (type == "UI_ColorPicker4") {

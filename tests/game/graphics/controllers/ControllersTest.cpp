@@ -3,9 +3,11 @@
 #include "engine/animation/Tween.h"
 #include "game/graphics/controllers/OpticController.h"
 #include "game/graphics/controllers/UIButton.h"
+#include "game/optics/Director.h"
 #include "game/optics/Emitter.h"
 #include "game/optics/Magnet.h"
 #include "game/optics/Mirror.h"
+#include "game/optics/Receiver.h"
 #include "game/optics/RoundBlackBody.h"
 #include "game/optics/SegmentBlackBody.h"
 #include "platform/EventInjector.h"
@@ -319,6 +321,12 @@ TEST(Controllers, ParameterCyclingAndIcons) {
         {"zero range keeps the value and its step", emitter, "UI_Force", 0, 0, "speed", "speed0",
          {{2, "speed0"}, {2, "speed0"}}},
         {"no range given", emitter, "UI_Flux", NAN, NAN, "flux", "flux0", {{1, "flux0"}}},
+        {"concentrator toggle, its range unread",
+         [](test_support::ViewHarness& h) { return h.addElement<game::Director>(128, 96, 20, 0.0, 0.5, false); },
+         "UI_Concentrator", 1, 4, "isConcentrator", "", {{1, ""}, {0, ""}, {1, ""}}},
+        {"transparency toggle",
+         [](test_support::ViewHarness& h) { return h.addElement<game::Receiver>(128, 96, 20, game::Space::RED); },
+         "UI_Transparent", 0, 0, "transparent", "", {{1, ""}, {0, ""}}},
         {"force on a round black body does nothing",
          [](test_support::ViewHarness& h) { return h.addElement<game::RoundBlackBody>(128, 96, 20); }, "UI_Force",
          1, 4, "radius", "", {{20, ""}, {20, ""}}},

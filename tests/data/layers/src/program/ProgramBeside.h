@@ -1,0 +1,3 @@
+#pragma once
+
+// A program header of the small tree the layer check's cases read.
