@@ -150,7 +150,9 @@ private:
             const JsonValue b = get("backState");
             if (b.exists() && b.isNumber()) {
                 const double s = b.asNumber();
-                if (s != 1 && s != 2 && s != 3) problem("\"backState\" is " + number(s) + "; it must be 1, 2 or 3");
+                if (!game::HandleRules::backStateValueID(s)) {
+                    problem("\"backState\" is " + number(s) + "; it must be 1, 2 or 3");
+                }
             }
         }
     }
@@ -168,9 +170,12 @@ private:
             return;
         }
         const std::string_view name = mType.name;
-        if (type == "UI_BackBlack" || type == "UI_OnewayBlackBack") {
-            const bool fits = type == "UI_BackBlack" ? name == "SegmentBlackBody" : (name == "Mirror" || name == "LensMirror");
-            if (!fits) problem("\"lockedParameterType\" " + type + " does nothing on a " + std::string(name));
+        if (game::HandleRules::choosesBackSide(type)) {
+            // A back side is chosen only on an element that has one.
+            const std::optional<std::string> side = game::HandleRules::handleProperty(type, name, mType.straight);
+            if (!side || !mType.hasProperty(*side)) {
+                problem("\"lockedParameterType\" " + type + " does nothing on a " + std::string(name));
+            }
             return;
         }
         const std::optional<std::string> property = AbstractOpt::parameterProperty(type, name, mType.straight);
