@@ -102,10 +102,10 @@ public:
 
     // The window system took the display or the window away: the next check
     // of a step ends the run (see above). The first loss is kept; a loss with
-    // Cause::None is ignored. Called by the watch from inside Xlib, so it only
+    // Cause::NoLoss is ignored. Called by the watch from inside Xlib, so it only
     // records.
     void displayLost(DisplayLoss loss);
-    // The loss that ended the run, or one with Cause::None.
+    // The loss that ended the run, or one with Cause::NoLoss.
     [[nodiscard]] const DisplayLoss& displayLoss() const { return mDisplayLoss; }
     // The stage's GPU layers (index 0..3), made on first use; they go with
     // the stage. The engine draws with the first one unless told otherwise.
