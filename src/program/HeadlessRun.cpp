@@ -74,7 +74,7 @@ platform::TouchScript HeadlessRun::prepare(const LaunchOptions& options) {
     return script;
 }
 
-HeadlessOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchScript script,
+RunOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchScript script,
                                   const StageHook& onStage) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -103,7 +103,7 @@ HeadlessOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchS
         picture = readBackBuffer(*context);
         captured = true;
     });
-    HeadlessOutcome outcome;
+    RunOutcome outcome;
     {
         Main main(stage);
         // An error on the way (a picture that cannot be written) ends the
@@ -135,6 +135,7 @@ HeadlessOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchS
         platform::EventInjector::pushQuit();
         stage.step();
         stage.removeBeforePresent(capture);
+        outcome.displayLoss = stage.displayLoss().message();
         if (game::Cookies::INSTANCE != nullptr) outcome.saveProblem = game::Cookies::INSTANCE->saveProblem();
     }
     // Errors that escaped a handler were logged and the frames went on, as

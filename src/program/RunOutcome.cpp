@@ -1,9 +1,12 @@
-#include "program/HeadlessOutcome.h"
+#include "program/RunOutcome.h"
 
-int HeadlessOutcome::exitCode() const { return failure.empty() && saveProblem.empty() && uncaught == 0 ? 0 : 1; }
+int RunOutcome::exitCode() const {
+    return displayLoss.empty() && failure.empty() && saveProblem.empty() && uncaught == 0 ? 0 : 1;
+}
 
-std::string HeadlessOutcome::report() const {
+std::string RunOutcome::report() const {
     std::string text;
+    if (!displayLoss.empty()) text += "lumiva: " + displayLoss + "\n";
     if (!failure.empty()) text += "lumiva: the run stopped at " + failure + "\n";
     if (!saveProblem.empty()) text += "lumiva: the exit save failed: " + saveProblem + "\n";
     if (uncaught > 0) {
