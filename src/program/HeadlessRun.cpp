@@ -1,6 +1,5 @@
 #include "program/HeadlessRun.h"
 
-#include "Cookies.h"
 #include "EngineRoot.h"
 #include "Main.h"
 #include "engine/core/Engine.h"
@@ -75,7 +74,7 @@ platform::TouchScript HeadlessRun::prepare(const LaunchOptions& options) {
 }
 
 RunOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchScript script,
-                                  const StageHook& onStage) {
+                             const StageHook& onStage) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform::UncaughtErrors::resetCount();
@@ -135,8 +134,7 @@ RunOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchScript
         platform::EventInjector::pushQuit();
         stage.step();
         stage.removeBeforePresent(capture);
-        outcome.displayLoss = stage.displayLoss().message();
-        if (game::Cookies::INSTANCE != nullptr) outcome.saveProblem = game::Cookies::INSTANCE->saveProblem();
+        outcome.readEnd(stage);
     }
     // Errors that escaped a handler were logged and the frames went on, as
     // in a window.

@@ -39,5 +39,5 @@ public:
     // run met is in the outcome; errors that escape the run itself (the
     // window system failing to start) are thrown.
     [[nodiscard]] static RunOutcome play(const LaunchOptions& options, platform::TouchScript script,
-                                              const StageHook& onStage = {});
+                                         const StageHook& onStage = {});
 };

@@ -1,5 +1,13 @@
 #include "program/RunOutcome.h"
 
+#include "Cookies.h"
+#include "platform/NativeStage.h"
+
+void RunOutcome::readEnd(const platform::NativeStage& stage) {
+    displayLoss = stage.displayLoss().message();
+    if (game::Cookies::INSTANCE != nullptr) saveProblem = game::Cookies::INSTANCE->saveProblem();
+}
+
 int RunOutcome::exitCode() const {
     return displayLoss.empty() && failure.empty() && saveProblem.empty() && uncaught == 0 ? 0 : 1;
 }

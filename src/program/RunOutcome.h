@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <string>
 
+namespace platform {
+class NativeStage;
+}
+
 // What a run of the program met on its way, and the exit the program makes
 // of it; a window run and a headless run end through it alike. A run fails
 // (exit 1) when the window system took its display or window away, when its
@@ -17,6 +21,11 @@ struct RunOutcome {
     std::string saveProblem;    // why the exit save did not reach the device; "" when it did
     std::size_t uncaught = 0;   // errors that escaped a handler and were logged
     std::string firstUncaught;  // the log line of the first of them
+
+    // Reads how the run on `stage` ended, once its exit save is made (on
+    // "exiting"): what the window system took, and why the save did not reach
+    // the device (from the save record, when there is one).
+    void readEnd(const platform::NativeStage& stage);
 
     // 0 for a run that met none of these, else 1.
     [[nodiscard]] int exitCode() const;

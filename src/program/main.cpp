@@ -14,7 +14,6 @@
 // window run with no display to show its window on (SDL reached none and
 // fell back to a video driver that shows nothing, see
 // platform::VideoDriverCheck), said before anything starts.
-#include "Cookies.h"
 #include "Main.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -49,8 +48,7 @@ int runWindowed(const LaunchOptions& options) {
     // The run has ended, the exit save included (on "exiting"), after a close
     // request as after a lost display; it is judged as a headless run is.
     RunOutcome outcome;
-    outcome.displayLoss = stage.displayLoss().message();
-    if (game::Cookies::INSTANCE != nullptr) outcome.saveProblem = game::Cookies::INSTANCE->saveProblem();
+    outcome.readEnd(stage);
     // Said before the engine and the window are released, so that nothing
     // their release meets on a lost display (the GL driver, Xlib) can keep
     // the lines from being said.
