@@ -37,13 +37,14 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// A scratch folder every user may enter (a run as the user nobody must reach
-// it and the program), with a copy of the program when the tests run as
-// root: the build may lie in a folder closed to other users.
+// A scratch folder under /tmp every user may enter (a run as the user nobody
+// must reach it and the program; TMPDIR may be private), with a copy of the
+// program when the tests run as root: the build may lie in a folder closed
+// to other users.
 class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lumiva-window-XXXXXX").string();
+        std::string pattern = "/tmp/lumiva-window-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         work = pattern;
         fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
