@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the display away from a real game window and reports how the game
-# ended: a manual check on a private Xvfb (needs the packages xvfb and
-# xdotool, which the build and CI do not).
+# ended: a manual check on a private Xvfb (needs the package xdotool, which
+# the build and CI do not; xvfb is in scripts/packages.txt). The tests with
+# the label window_system check the same in CI, without xdotool.
 #
 #   scripts/display-loss-check.sh [BUILD_DIR] [RUNS] [DISPLAY_NUMBER] [WAYS]
 #

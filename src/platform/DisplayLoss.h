@@ -27,7 +27,7 @@ namespace platform {
 class DisplayLoss {
 public:
     enum class Cause {
-        None,             // nothing lost
+        NoLoss,           // nothing lost
         WindowDestroyed,  // the stage's window no longer exists
         ConnectionBroken, // the display is gone
         RequestFailed,    // another failed request
@@ -60,14 +60,14 @@ public:
     [[nodiscard]] static DisplayLoss connectionBroken(std::string_view displayName);
 
     [[nodiscard]] Cause cause() const { return mCause; }
-    [[nodiscard]] explicit operator bool() const { return mCause != Cause::None; }
-    // One line without the program's name and without a newline; "" for None.
+    [[nodiscard]] explicit operator bool() const { return mCause != Cause::NoLoss; }
+    // One line without the program's name and without a newline; "" for NoLoss.
     [[nodiscard]] const std::string& message() const { return mMessage; }
 
 private:
     DisplayLoss(Cause cause, std::string message);
 
-    Cause mCause = Cause::None;
+    Cause mCause = Cause::NoLoss;
     std::string mMessage;
 };
 

@@ -13,12 +13,14 @@
 #include "platform/StageSize.h"
 #include "platform/TimerQueue.h"
 #include "platform/UncaughtErrors.h"
+#include "platform/VideoDriverCheck.h"
 #include "platform/WindowSystemWatch.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -143,6 +145,15 @@ NativeStage::NativeStage(const Options& options)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw PlatformError(std::string("Cannot start the video system: ") + SDL_GetError());
     }
+    if (!options.hidden) {
+        const std::string problem =
+            VideoDriverCheck::problem(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER),
+                                      std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+        if (!problem.empty()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            throw PlatformError(problem);
+        }
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -154,8 +165,12 @@ NativeStage::NativeStage(const Options& options)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
-    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Made hidden and shown once the watch watches: from the moment the
+    // window can be seen, another program can destroy it, and that is a
+    // loss from the start. The watch is armed once the window is open (see
+    // WindowSystemWatch): a server that ends before then ends the process in
+    // Xlib, before the game has read or written anything.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     mWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
@@ -166,7 +181,9 @@ NativeStage::NativeStage(const Options& options)
     }
     sCurrent = this;
     mWatch = std::make_unique<WindowSystemWatch>(mWindow, [this](DisplayLoss loss) { displayLost(std::move(loss)); });
+    if (!options.hidden) SDL_ShowWindow(mWindow);
     fitWindow(options);
+    mWatch->arm();
 }
 
 void NativeStage::fitWindow(const Options& options) {
@@ -226,14 +243,19 @@ NativeStage::~NativeStage() {
     // default is exit(1). Nothing more can be shown there anyway.
     const bool connectionBroken =
         mWatch->watching() && mDisplayLoss.cause() == DisplayLoss::Cause::ConnectionBroken;
-    if (!connectionBroken) {
-        // The watch meets the errors of closing a window already lost: SDL
-        // puts Xlib's default handler back before it closes the display.
-        SDL_DestroyWindow(mWindow);
-        mWatch->sync();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (connectionBroken) {
+        mWatch.reset();
+        return;
     }
+    // The watch meets the errors of closing a window already lost, then puts
+    // back the handlers it took from SDL before SDL puts back the ones it
+    // took from Xlib, when its video system quits: Xlib's handlers are
+    // restored in the reverse order they were taken, so the next stage
+    // starts from Xlib's own, as the first did.
+    SDL_DestroyWindow(mWindow);
+    mWatch->sync();
     mWatch.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 NativeStage* NativeStage::current() { return sCurrent; }
@@ -259,10 +281,13 @@ bool NativeStage::step() {
     } else {
         mPacer.waitForNextFrame();
     }
+    // The timers run next (the GPU context is made in one), then the frame
+    // draws: a server that ended since the events were read is found before
+    // each, not by the GL driver's first request, which may not survive it.
+    mWatch->check();
+    if (endIfDisplayLost() || application.exitRequested()) return false;
     TimerQueue::runDue();
     Audio::dispatchCompletions();
-    // The frame draws next: a server that ended since the events were read
-    // is found here, not by the GL driver's first request of the frame.
     mWatch->check();
     if (endIfDisplayLost() || application.exitRequested()) return false;
 

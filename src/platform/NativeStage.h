@@ -45,21 +45,26 @@ class WindowSystemWatch;
 // A display or window the window system takes away (the X server ends,
 // another program destroys the window) ends the loop as quitting does, the
 // application's "exiting" included, at the step's next check after the loss
-// (before and after the events are read, after the timers, after
+// (before and after the events are read, before and after the timers, after
 // "enterFrame"): no later part of the frame runs. run() then returns
 // DisplayLoss::EXIT_CODE and displayLoss() says what was lost. On X11 a
-// WindowSystemWatch reports the loss in place of Xlib's exit().
+// WindowSystemWatch reports the loss in place of Xlib's exit(), from the
+// window's creation for a destroyed window, from the end of the constructor
+// for a broken connection (before then Xlib ends the process: see
+// WindowSystemWatch).
 class NativeStage : public NativeEventDispatcher {
 public:
     struct Options {
         int width = 1024;    // pixels
         int height = 768;    // pixels
         bool fullscreen = false;
-        bool hidden = false;  // no visible window (tests, tools)
+        bool hidden = false;  // no visible window (tests, tools): any video driver serves
         std::string title = "Lumiva";
     };
 
-    // Opens the window (PlatformError when SDL or the window fails). One stage
+    // Opens the window (PlatformError when SDL or the window fails, and, for
+    // a visible window, when SDL fell back to a video driver that shows none
+    // without SDL_VIDEODRIVER asking for it: see VideoDriverCheck). One stage
     // exists at a time.
     explicit NativeStage(const Options& options);
     ~NativeStage() override;
@@ -102,10 +107,10 @@ public:
 
     // The window system took the display or the window away: the next check
     // of a step ends the run (see above). The first loss is kept; a loss with
-    // Cause::None is ignored. Called by the watch from inside Xlib, so it only
+    // Cause::NoLoss is ignored. Called by the watch from inside Xlib, so it only
     // records.
     void displayLost(DisplayLoss loss);
-    // The loss that ended the run, or one with Cause::None.
+    // The loss that ended the run, or one with Cause::NoLoss.
     [[nodiscard]] const DisplayLoss& displayLoss() const { return mDisplayLoss; }
     // The stage's GPU layers (index 0..3), made on first use; they go with
     // the stage. The engine draws with the first one unless told otherwise.
@@ -157,7 +162,9 @@ private:
     FramePacer mPacer;  // real clock only
     std::vector<std::unique_ptr<Stage3D>> mStage3Ds;  // destroyed before the window
     DisplayLoss mDisplayLoss;
-    std::unique_ptr<WindowSystemWatch> mWatch;  // from the window's creation until SDL's video system quits
+    // From the window's creation (before it is shown) until just before
+    // SDL's video system quits.
+    std::unique_ptr<WindowSystemWatch> mWatch;
 };
 
 }  // namespace platform

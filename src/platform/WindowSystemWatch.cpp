@@ -19,6 +19,7 @@ struct WindowSystemWatch::State {
     int glxFirstError = 0;       // 0: no GLX on the display
     Report report;
     bool reported = false;
+    bool armed = false;  // a broken connection returns to the caller
     XErrorHandler previousOnRequestFailed = nullptr;
     XIOErrorHandler previousOnConnectionBroken = nullptr;
     struct sigaction previousOnBrokenPipe = {};
@@ -54,10 +55,14 @@ struct WindowSystemWatch::State {
     // took that display's exit handler before calling here, so on a display
     // other than SDL's main one this first break still ends in Xlib's
     // exit(1); its later ones return. The stage leaves that connection alone
-    // once the main one broke (see NativeStage's destructor).
+    // once the main one broke (see NativeStage's destructor). Before the
+    // watch is armed, Xlib's own handler takes the break and Xlib ends the
+    // process.
     static int onConnectionBroken(Display* display) {
         State* state = sCurrent;
         if (state == nullptr) return 0;
+        if (!state->armed)
+            return state->previousOnConnectionBroken != nullptr ? state->previousOnConnectionBroken(display) : 0;
         XSetIOErrorExitHandler(display, &State::afterConnectionBroken, nullptr);
         state->lose(DisplayLoss::connectionBroken(DisplayString(display)));
         return 0;
@@ -97,6 +102,11 @@ WindowSystemWatch::WindowSystemWatch(SDL_Window* window, Report report) {
     sigaction(SIGPIPE, &ignore, &mState->previousOnBrokenPipe);
     mState->previousOnRequestFailed = XSetErrorHandler(&State::onRequestFailed);
     mState->previousOnConnectionBroken = XSetIOErrorHandler(&State::onConnectionBroken);
+}
+
+void WindowSystemWatch::arm() {
+    if (!mState || mState->armed) return;
+    mState->armed = true;
     XSetIOErrorExitHandler(mState->display, &State::afterConnectionBroken, nullptr);
 }
 
@@ -110,12 +120,14 @@ void WindowSystemWatch::check() {
 
 WindowSystemWatch::~WindowSystemWatch() {
     if (!mState) return;
-    XSetErrorHandler(mState->previousOnRequestFailed);
+    // In the reverse order of the constructor. SDL's display is still open
+    // here (SDL closes it when its video system quits, which comes after the
+    // watch; after a broken connection SDL leaves it open): it gets Xlib's
+    // own exit handler back.
+    XSetIOErrorExitHandler(mState->display, nullptr, nullptr);
     XSetIOErrorHandler(mState->previousOnConnectionBroken);
+    XSetErrorHandler(mState->previousOnRequestFailed);
     sigaction(SIGPIPE, &mState->previousOnBrokenPipe, nullptr);
-    // SDL closes the display when its video system quits; one still open
-    // gets Xlib's own exit handler back.
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) XSetIOErrorExitHandler(mState->display, nullptr, nullptr);
     State::sCurrent = nullptr;
 }
 

@@ -1,6 +1,5 @@
 #include "program/HeadlessRun.h"
 
-#include "Cookies.h"
 #include "EngineRoot.h"
 #include "Main.h"
 #include "engine/core/Engine.h"
@@ -74,8 +73,8 @@ platform::TouchScript HeadlessRun::prepare(const LaunchOptions& options) {
     return script;
 }
 
-HeadlessOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchScript script,
-                                  const StageHook& onStage) {
+RunOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchScript script,
+                             const StageHook& onStage) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform::UncaughtErrors::resetCount();
@@ -103,7 +102,7 @@ HeadlessOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchS
         picture = readBackBuffer(*context);
         captured = true;
     });
-    HeadlessOutcome outcome;
+    RunOutcome outcome;
     {
         Main main(stage);
         // An error on the way (a picture that cannot be written) ends the
@@ -135,7 +134,7 @@ HeadlessOutcome HeadlessRun::play(const LaunchOptions& options, platform::TouchS
         platform::EventInjector::pushQuit();
         stage.step();
         stage.removeBeforePresent(capture);
-        if (game::Cookies::INSTANCE != nullptr) outcome.saveProblem = game::Cookies::INSTANCE->saveProblem();
+        outcome.readEnd(stage);
     }
     // Errors that escaped a handler were logged and the frames went on, as
     // in a window.

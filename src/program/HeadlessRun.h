@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/TouchScript.h"
-#include "program/HeadlessOutcome.h"
+#include "program/RunOutcome.h"
 
 #include <functional>
 
@@ -38,6 +38,6 @@ public:
     // ends the frames, not the run: the exit save still follows. Whatever the
     // run met is in the outcome; errors that escape the run itself (the
     // window system failing to start) are thrown.
-    [[nodiscard]] static HeadlessOutcome play(const LaunchOptions& options, platform::TouchScript script,
-                                              const StageHook& onStage = {});
+    [[nodiscard]] static RunOutcome play(const LaunchOptions& options, platform::TouchScript script,
+                                         const StageHook& onStage = {});
 };

@@ -4,16 +4,18 @@
 // (HeadlessRun).
 //
 // Exit codes: 0 done; 2 a command line refused before anything runs (the
-// option, its file or folder); 1 a headless run that failed on the way, that
-// logged an uncaught error (one that escaped a listener, timer or frame
-// handler) or whose exit save did not reach the device (it still ends with
-// the exit save; see HeadlessOutcome); 1 also for a window whose display or
-// window was lost (the X server ended, another program destroyed the
-// window): the game ends as a closed window does, exit save included, and
-// says what was lost (see platform::DisplayLoss).
+// option, its file or folder); 1 a run that failed, each with a line saying
+// why (see RunOutcome): a window whose display or window was lost (the X
+// server ended, another program destroyed the window: the game ends as a
+// closed window does, exit save included, and says what was lost, see
+// platform::DisplayLoss), a run whose exit save did not reach the device,
+// and a headless run that failed on the way or logged an uncaught error
+// (one that escaped a listener, timer or frame handler); 1 also for a
+// window run with no display to show its window on (SDL reached none and
+// fell back to a video driver that shows nothing, see
+// platform::VideoDriverCheck), said before anything starts.
 #include "Main.h"
 #include "platform/Clock.h"
-#include "platform/DisplayLoss.h"
 #include "platform/Input.h"
 #include "platform/NativeStage.h"
 #include "platform/Random.h"
@@ -21,6 +23,7 @@
 #include "platform/TouchScript.h"
 #include "program/HeadlessRun.h"
 #include "program/LaunchOptions.h"
+#include "program/RunOutcome.h"
 
 #include <csignal>
 #include <exception>
@@ -41,11 +44,16 @@ int runWindowed(const LaunchOptions& options) {
     platform::NativeStage stage(options.stage);
     platform::Input input(stage);
     Main main(stage);
-    const int code = stage.run();
-    // Said before the engine and the window are released: the exit save is
-    // already made.
-    if (const platform::DisplayLoss& loss = stage.displayLoss()) std::cerr << "lumiva: " << loss.message() << '\n';
-    return code;
+    stage.run();
+    // The run has ended, the exit save included (on "exiting"), after a close
+    // request as after a lost display; it is judged as a headless run is.
+    RunOutcome outcome;
+    outcome.readEnd(stage);
+    // Said before the engine and the window are released, so that nothing
+    // their release meets on a lost display (the GL driver, Xlib) can keep
+    // the lines from being said.
+    std::cerr << outcome.report();
+    return outcome.exitCode();
 }
 
 }  // namespace
@@ -75,7 +83,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (!options.headless) return runWindowed(options);
-        const HeadlessOutcome outcome = HeadlessRun::play(options, std::move(script));
+        const RunOutcome outcome = HeadlessRun::play(options, std::move(script));
         std::cerr << outcome.report();
         return outcome.exitCode();
     } catch (const std::filesystem::filesystem_error& error) {

@@ -78,7 +78,7 @@ TEST(DisplayLoss, ABrokenConnectionNamesTheDisplayAsAnExcerpt) {
     }
     const DisplayLoss nothing;
     EXPECT_FALSE(static_cast<bool>(nothing));
-    EXPECT_EQ(nothing.cause(), Cause::None);
+    EXPECT_EQ(nothing.cause(), Cause::NoLoss);
     EXPECT_EQ(nothing.message(), "");
 }
 

@@ -16,6 +16,7 @@ TEST(WindowSystemWatch, InstallsNothingOffTheX11Driver) {
     EXPECT_FALSE(watch.watching());
     platform::WindowSystemWatch noWindow(nullptr, [&](platform::DisplayLoss) { ++reports; });
     EXPECT_FALSE(noWindow.watching());
+    watch.arm();
     watch.sync();
     EXPECT_EQ(reports, 0);
 }

@@ -64,7 +64,7 @@ TEST_F(HeadlessRunTest, AnErrorEscapingAListenerFailsTheRunAfterItsFramesAndExit
             if (frames++ == 3) throw std::runtime_error("the error planned at frame 3");
         });
     };
-    HeadlessOutcome outcome;
+    RunOutcome outcome;
     {
         const test_support::LogCapture log;
         outcome = HeadlessRun::play(options, HeadlessRun::prepare(options), throwAtFrame3);
