@@ -19,6 +19,8 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace test_support {
 
@@ -37,7 +39,12 @@ void prepareChild(const std::string& outputPath, const ChildProcess::Launch& lau
         ::_exit(126);
     const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (input >= 0) ::dup2(input, STDIN_FILENO);
-    for (const std::string& name : launch.unset) ::unsetenv(name.c_str());
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
+    }
+    ::clearenv();
+    for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
     for (const auto& [name, value] : launch.set) ::setenv(name.c_str(), value.c_str(), 1);
     if (launch.asNobody && ::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");

@@ -16,8 +16,11 @@ namespace test_support {
 class ChildProcess {
 public:
     struct Launch {
-        std::vector<std::string> unset;                          // variables removed from the test's environment
-        std::vector<std::pair<std::string, std::string>> set;   // and set in it
+        // The child's environment: these variables, with PATH and the
+        // sanitizers' options of the test's own. Nothing else of the test's
+        // environment reaches it, so the machine's video driver, display and
+        // socket folders stay out of a child that must find its own.
+        std::vector<std::pair<std::string, std::string>> set;
         bool asNobody = false;  // when the test runs as root, the child runs as the user nobody
     };
 

@@ -34,7 +34,6 @@ TEST(StagesInOneProcess, ALaterXErrorMeetsXlibsOwnHandler) {
     XvfbServer server;
     const std::string display = server.name();
     ChildProcess::Launch launch;
-    launch.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
     launch.set = {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}};
     for (const int stages : {1, 2, 3}) {
         SCOPED_TRACE(std::to_string(stages) + " stages");

@@ -79,16 +79,14 @@ protected:
         return home;
     }
 
-    // The environment of a run: the test's, without the offscreen video
-    // driver CTest sets, on the display given ("" for none).
+    // The environment of a run, on the display given ("" for none): no video
+    // driver named (not the offscreen one CTest sets), no Wayland display,
+    // the record under `home`.
     static ChildProcess::Launch launchFor(const fs::path& home, const std::string& display, bool asNobody) {
         ChildProcess::Launch launch;
-        launch.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY"};
         launch.set = {{"SDL_AUDIODRIVER", "dummy"},
                       {"HOME", home.string()},
-                      {"XDG_DATA_HOME", (home / "data").string()},
-                      // No Wayland socket there either.
-                      {"XDG_RUNTIME_DIR", home.string()}};
+                      {"XDG_DATA_HOME", (home / "data").string()}};
         if (!display.empty()) launch.set.emplace_back("DISPLAY", display);
         launch.asNobody = asNobody;
         return launch;
